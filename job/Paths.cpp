@@ -1,0 +1,17 @@
+#include "Paths.h"
+
+std::string JoinPath(const std::string& folder, const std::string& name)
+{
+    std::string joined;
+    joined.reserve(folder.size() + 1 + name.size());
+    joined += folder;
+    joined += '/';
+    joined += name;
+    return joined;
+}
+
+std::string FileNameOf(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
