@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct TCandidate {
     std::string Path;
@@ -18,5 +19,17 @@ public:
     std::int32_t Count() const;
     const TCandidate& At(std::int32_t index) const;  // index in ascending Path order
     void Delete(std::int32_t index);                 // those behind move up by one
-    // (private representation left to the implementation)
+
+private:
+    // Appends only collect; the first read after them sorts once. Deleted
+    // slots stay in place and a Fenwick tree over the live flags finds the
+    // slot of an index, so reading and deleting cost O(log n), not a shift.
+    void Arrange() const;
+    std::size_t SlotOf(std::int32_t index) const;
+
+    mutable std::vector<TCandidate> m_slots;
+    mutable std::vector<bool> m_live;
+    mutable std::vector<std::int32_t> m_tree;  // 1-based Fenwick tree of live counts
+    mutable bool m_sorted = true;
+    std::int32_t m_count = 0;
 };

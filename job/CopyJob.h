@@ -5,9 +5,12 @@
 
 #include <cstdint>
 #include <optional>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "CandidatePool.h"
+#include "FileId.h"
 
 // The inputs of one run, read from the window when Copy is pressed.
 struct TJobSettings {
@@ -49,6 +52,14 @@ public:
     virtual void DeselectSource(std::int32_t index) = 0;        // the entry stays in the list
 };
 
+// What the last run did, for the driver and the tests; the window shows none of it.
+struct TRunSummary {
+    std::int32_t Copied = 0;      // copies written
+    std::int32_t Deselected = 0;  // selected entries that could not be placed
+    std::int32_t Failed = 0;      // copies drawn but not written
+    std::int32_t Disks = 0;       // disk folders opened
+};
+
 class TCopyJob {
 public:
     // Runs one Copy command to its end; reports only through host, never throws.
@@ -58,12 +69,21 @@ public:
     // seeds from the clock.
     void SetSeed(std::optional<std::uint64_t> seed) { m_fixedSeed = seed; }
 
+    const TRunSummary& LastRun() const { return m_summary; }
+
 private:
+    bool DestinationUsable();    // false when the run ended early
     bool GatherCandidates();     // false when the run ended early
     void DistributeCandidates();
+    void CopyCandidate(const TCandidate& candidate, const std::string& targetPath);
+    void CreateAlbumFolder(const std::string& diskFolder, std::int32_t albumNo);
 
     const TJobSettings* m_settings = nullptr;
     TJobHost* m_host = nullptr;
     CandidatePool m_pool;
     std::optional<std::uint64_t> m_fixedSeed;
+    std::mt19937_64 m_random;
+    std::vector<TFileId> m_sourceFiles;  // sorted; no copy may replace one of them
+    std::string m_firstFailure;          // target path, ": " and the reason
+    TRunSummary m_summary;
 };
