@@ -1,0 +1,58 @@
+#include "MessageBoxes.h"
+
+#include <QApplication>
+#include <QPushButton>
+
+#include <utility>
+
+namespace {
+TBoxObserver& BoxObserver()
+{
+    static TBoxObserver observer;
+    return observer;
+}
+}  // namespace
+
+void SetBoxObserver(TBoxObserver observer)
+{
+    BoxObserver() = std::move(observer);
+}
+
+void ShowMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& caption,
+                    const QString& text)
+{
+    QMessageBox box(parent);
+    box.setIcon(icon);
+    box.setWindowTitle(caption);
+    box.setTextFormat(Qt::PlainText);  // file names are never markup
+    box.setText(text);
+    QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box.setDefaultButton(ok);
+    box.setEscapeButton(ok);
+    if (const TBoxObserver& observer = BoxObserver())
+        observer(box);
+    box.exec();
+}
+
+void ShowInformationBox(QWidget* parent, const QString& text)
+{
+    ShowMessageBox(parent, QMessageBox::Information, QStringLiteral("Informationen"), text);
+}
+
+void ShowWarningBox(QWidget* parent, const QString& text)
+{
+    ShowMessageBox(parent, QMessageBox::Warning, QStringLiteral("Warnung"), text);
+}
+
+QString ErrorBoxText(const QString& message)
+{
+    if (!message.isEmpty() && message.back() > u'.')
+        return message + u'.';
+    return message;
+}
+
+void ShowErrorBox(const QString& message)
+{
+    ShowMessageBox(QApplication::activeWindow(), QMessageBox::Critical,
+                   QGuiApplication::applicationDisplayName(), ErrorBoxText(message));
+}

@@ -1,0 +1,317 @@
+#include "Unit1.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyleOptionProgressBar>
+#include <QTreeWidget>
+
+#include "MessageBoxes.h"
+#include "ShellViews.h"
+#include "SpinEdit.h"
+#include "VantrelResources.h"
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+// Qt draws a 0-to-0 range as an endlessly running busy bar; an empty source
+// list gives the job exactly that range, and the bar should then look empty.
+class TProgressBar : public QProgressBar {
+public:
+    using QProgressBar::QProgressBar;
+
+protected:
+    void initStyleOption(QStyleOptionProgressBar* option) const override
+    {
+        QProgressBar::initStyleOption(option);
+        if (option->minimum == 0 && option->maximum == 0) {
+            option->maximum = 1;
+            option->progress = 0;
+        }
+    }
+};
+
+template <typename T>
+T* Named(T* object, const char* name)
+{
+    object->setObjectName(QString::fromLatin1(name));
+    return object;
+}
+
+QString FromJob(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                          | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                          | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Vantrel"));
+    setFixedSize(727, 439);
+    setProperty("helpContext", 1);
+
+    setWindowIcon(VantrelDiscIcon());
+
+    // The classic 8-point dialog font; where it is missing, Qt picks the
+    // desktop's sans font.
+    QFont font(QStringLiteral("MS Sans Serif"), 8);
+    font.setStyleHint(QFont::SansSerif);
+    setFont(font);
+
+    CreateControls();
+    SetTabOrder();
+    CenterOnScreen();
+
+    FormCreate();
+
+    // The tree would pick its first row itself when it first gets the focus;
+    // make the computer node current so the file list does not move.
+    if (!SourceDirs->currentIndex().isValid())
+        SourceDirs->SelectPath(QString());
+    SourceDirs->setFocus(Qt::OtherFocusReason);
+}
+
+TForm1::~TForm1()
+{
+    // Runs before QWidget's destructor takes the controls down.
+    FormDestroy();
+}
+
+void TForm1::CreateControls()
+{
+    FilePopUp = Named(new QMenu(this), "FilePopUp");
+    FilePopUp->setFont(font());  // a popup is a window of its own and inherits no font
+    SelectAll1 = Named(new QAction(QStringLiteral("Select All"), this), "SelectAll1");
+    SelectAll1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+    SelectAll1->setShortcutContext(Qt::WidgetShortcut);
+    SelectAll1->setShortcutVisibleInContextMenu(true);
+    FilePopUp->addAction(SelectAll1);
+
+    GroupBox1 = Named(new QGroupBox(QStringLiteral(" Source "), this), "GroupBox1");
+    GroupBox1->setGeometry(8, 8, 713, 209);
+
+    SourceDirs = Named(new TShellTreeView(GroupBox1), "SourceDirs");
+    SourceDirs->setGeometry(8, 16, 169, 185);
+
+    SourceFiles = Named(new TShellListView(GroupBox1), "SourceFiles");
+    SourceFiles->setGeometry(192, 16, 513, 185);
+    SourceFiles->addAction(SelectAll1);  // Ctrl+A works while the list has the focus
+    SourceFiles->SetEmptyMenu(FilePopUp);
+
+    GroupBox2 = Named(new QGroupBox(QStringLiteral(" Destination "), this), "GroupBox2");
+    GroupBox2->setGeometry(8, 224, 713, 209);
+
+    lTracks = Named(new QLabel(QStringLiteral("Tracks."), GroupBox2), "lTracks");
+    lTracks->setGeometry(360, 106, 49, 13);
+
+    DestDirs = Named(new TShellTreeView(GroupBox2), "DestDirs");
+    DestDirs->setGeometry(8, 16, 169, 185);
+
+    Medien = Named(new TImageList(this), "Medien");
+    Medien->Add(QIcon(QStringLiteral(":/vantrel/medium-disc.png")));
+    Medien->Add(QIcon(QStringLiteral(":/vantrel/medium-flash.png")));
+
+    Size = Named(new QComboBox(GroupBox2), "Size");
+    Size->setGeometry(192, 16, 145, 22);
+    Size->setEditable(false);
+    Size->setIconSize(QSize(16, 16));
+    Size->setMaxVisibleItems(8);
+    Size->addItem(Medien->Image(0), QStringLiteral("74 min / 650 MB"));
+    Size->addItem(Medien->Image(0), QStringLiteral("80 min / 700 MB"));
+    Size->addItem(Medien->Image(1), QStringLiteral("32 MB"));
+    Size->addItem(Medien->Image(1), QStringLiteral("64 MB"));
+    Size->setCurrentIndex(-1);  // FormCreate chooses the first medium
+
+    Go = Named(new QPushButton(QStringLiteral("&Copy"), GroupBox2), "Go");
+    Go->setGeometry(368, 16, 75, 25);
+    Go->setDefault(false);
+    // Outside a dialog Qt's push button ignores Enter unless it is auto-default;
+    // this only lets Enter press the focused button, it makes no default button.
+    Go->setAutoDefault(true);
+
+    Auswahl = Named(new QTreeWidget(GroupBox2), "Auswahl");
+    Auswahl->setGeometry(184, 152, 337, 49);
+    Auswahl->setHeaderLabels({QStringLiteral("Pfad"), QStringLiteral("Größe")});
+    Auswahl->setColumnWidth(0, 250);
+    Auswahl->setColumnWidth(1, 80);
+    Auswahl->setRootIsDecorated(false);
+    Auswahl->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Auswahl->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Auswahl->setSortingEnabled(true);
+    Auswahl->sortByColumn(0, Qt::AscendingOrder);
+    Auswahl->setFocusPolicy(Qt::NoFocus);
+    Auswahl->hide();
+
+    MyDone = Named(new TProgressBar(GroupBox2), "MyDone");
+    MyDone->setGeometry(192, 80, 249, 17);
+    MyDone->setOrientation(Qt::Horizontal);
+    MyDone->setRange(0, 100);
+    MyDone->setValue(0);
+    MyDone->setTextVisible(false);
+    MyDone->setFocusPolicy(Qt::NoFocus);
+
+    Status = Named(new QLineEdit(GroupBox2), "Status");
+    Status->setGeometry(192, 48, 249, 21);
+    Status->setReadOnly(true);
+    Status->setFocusPolicy(Qt::StrongFocus);  // read-only, yet on the Tab round
+    QPalette statusPalette = Status->palette();
+    statusPalette.setColor(QPalette::Base, statusPalette.color(QPalette::Window));
+    Status->setPalette(statusPalette);
+
+    Albums = Named(new QCheckBox(QStringLiteral("Make Albums every "), GroupBox2), "Albums");
+    Albums->setGeometry(192, 104, 121, 17);
+    Albums->setTristate(false);
+    Albums->setChecked(true);
+
+    sTracks = Named(new TSpinEdit(GroupBox2), "sTracks");
+    sTracks->setGeometry(312, 101, 41, 22);
+    sTracks->SetRange(5, 50);
+    sTracks->SetIncrement(1);
+    sTracks->SetMaxLength(2);
+    sTracks->SetValue(5);
+    sTracks->setEnabled(true);
+
+    BindShellViews(SourceDirs, SourceFiles);
+
+    connect(SelectAll1, &QAction::triggered, this, &TForm1::SelectAll1Click);
+    connect(Go, &QPushButton::clicked, this, &TForm1::GoClick);
+    connect(Albums, &QCheckBox::toggled, this, &TForm1::AlbumsClick);
+}
+
+void TForm1::SetTabOrder()
+{
+    const QList<QWidget*> order = {SourceDirs, SourceFiles, DestDirs, Size,
+                                   Go,         Status,      Albums,   sTracks};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+}
+
+void TForm1::CenterOnScreen()
+{
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame = rect();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+TJobSettings TForm1::JobSettings() const
+{
+    TJobSettings settings;
+    settings.DestinationPath = QFile::encodeName(DestDirs->SelectedPath()).toStdString();
+    settings.MediumIndex = Size->currentIndex();
+    settings.MakeAlbums = Albums->isChecked();
+    settings.TracksPerAlbum = sTracks->Value();  // the text as it stands, 5 to 50
+    return settings;
+}
+
+// --- TJobHost ---
+
+void TForm1::EnableCopy(bool enabled)
+{
+    Go->setEnabled(enabled);
+}
+
+void TForm1::ShowStatus(const std::string& text)
+{
+    Status->setText(FromJob(text));
+}
+
+void TForm1::RepaintWindow()
+{
+    repaint();  // paints now; the event queue is not served
+}
+
+void TForm1::SetProgressMax(std::int32_t count)
+{
+    MyDone->setMaximum(count);
+}
+
+void TForm1::SetProgressPosition(std::int32_t position)
+{
+    MyDone->setValue(position);
+}
+
+void TForm1::StepProgress()
+{
+    // QProgressBar repaints itself at once when the bar visibly grows.
+    MyDone->setValue(MyDone->value() + 1);
+}
+
+void TForm1::ShowInformation(const std::string& text)
+{
+    ShowInformationBox(this, FromJob(text));
+}
+
+void TForm1::ShowWarning(const std::string& text)
+{
+    ShowWarningBox(this, FromJob(text));
+}
+
+std::int32_t TForm1::SourceCount() const
+{
+    return SourceFiles->EntryCount();
+}
+
+bool TForm1::IsSourceSelected(std::int32_t index) const
+{
+    return SourceFiles->IsEntrySelected(index);
+}
+
+std::string TForm1::SourcePath(std::int32_t index) const
+{
+    return QFile::encodeName(SourceFiles->EntryPath(index)).toStdString();
+}
+
+void TForm1::DeselectSource(std::int32_t index)
+{
+    SourceFiles->DeselectEntry(index);
+}
+
+// --- Handlers ---
+
+void TForm1::FormCreate()
+{
+    Size->setCurrentIndex(0);
+    // The size probe opens its files O_RDONLY by itself, so there is no
+    // process-wide open mode to set here.
+
+    // --- Context help: install the help hook here. ---
+}
+
+void TForm1::FormDestroy()
+{
+    // --- Context help: close all help windows and release the help hook here. ---
+}
+
+void TForm1::SelectAll1Click()
+{
+    SourceFiles->SelectAllEntries();
+}
+
+void TForm1::AlbumsClick()
+{
+    sTracks->setEnabled(Albums->isChecked());
+}
+
+void TForm1::GoClick()
+{
+    TCopyJob job;
+    job.Run(JobSettings(), *this);
+}

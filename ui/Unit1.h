@@ -1,0 +1,96 @@
+#pragma once
+// Vantrel's one window: the source browser, the destination tree, the medium
+// list and the Copy button, and the host through which the copy job reports.
+
+#include <QIcon>
+#include <QList>
+#include <QObject>
+#include <QWidget>
+
+#include "CopyJob.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QTreeWidget;
+class TShellListView;
+class TShellTreeView;
+class TSpinEdit;
+
+// A list of small images, shared by controls that show them by index.
+class TImageList : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    void Add(const QIcon& image) { m_images.append(image); }
+    int Count() const { return static_cast<int>(m_images.size()); }
+    QIcon Image(int index) const { return m_images.value(index); }
+
+private:
+    QList<QIcon> m_images;
+};
+
+class TForm1 : public QWidget, public TJobHost {
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // Controls, in the window's declaration order; each objectName is its member name.
+    QMenu* FilePopUp = nullptr;
+    QAction* SelectAll1 = nullptr;
+    QGroupBox* GroupBox1 = nullptr;
+    TShellTreeView* SourceDirs = nullptr;
+    TShellListView* SourceFiles = nullptr;
+    QGroupBox* GroupBox2 = nullptr;
+    TShellTreeView* DestDirs = nullptr;
+    QComboBox* Size = nullptr;
+    TImageList* Medien = nullptr;
+    QPushButton* Go = nullptr;
+    QTreeWidget* Auswahl = nullptr;
+    QProgressBar* MyDone = nullptr;
+    QLineEdit* Status = nullptr;
+    QCheckBox* Albums = nullptr;
+    TSpinEdit* sTracks = nullptr;
+    QLabel* lTracks = nullptr;
+    // XPManifest1 has no counterpart here: the manifest only matters to the
+    // Windows build, which takes it from res/.
+
+    // The inputs of a run as the controls hold them now.
+    TJobSettings JobSettings() const;
+
+    // TJobHost, on the controls named above.
+    void EnableCopy(bool enabled) override;
+    void ShowStatus(const std::string& text) override;
+    void RepaintWindow() override;
+    void SetProgressMax(std::int32_t count) override;
+    void SetProgressPosition(std::int32_t position) override;
+    void StepProgress() override;
+    void ShowInformation(const std::string& text) override;
+    void ShowWarning(const std::string& text) override;
+    std::int32_t SourceCount() const override;
+    bool IsSourceSelected(std::int32_t index) const override;
+    std::string SourcePath(std::int32_t index) const override;
+    void DeselectSource(std::int32_t index) override;
+
+    // Handlers.
+    void FormCreate();
+    void SelectAll1Click();
+    void GoClick();
+    void AlbumsClick();
+    void FormDestroy();
+
+private:
+    void CreateControls();
+    void SetTabOrder();
+    void CenterOnScreen();
+};
+
+// The application's main window; set by the program's start-up.
+extern TForm1* Form1;
