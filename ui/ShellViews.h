@@ -57,6 +57,10 @@ public:
 signals:
     // The list moved to another folder by itself (Backspace to the parent).
     void FolderChanged(const QString& path);
+
+private:
+    QString m_folder;
+    QMenu* m_emptyMenu = nullptr;
 };
 
 // SourceDirs hands its selected folder to SourceFiles, and SourceFiles'
