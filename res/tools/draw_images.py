@@ -64,7 +64,7 @@ class Disc:
         s = self.r_out
         # Small images get relatively wider inner rings, or they vanish.
         if size <= 16:
-            self.r_hole, self.r_hub, self.r_pink, self.r_rim = 1.25, 2.3, 3.4, s - 1.0
+            self.r_hole, self.r_hub, self.r_pink, self.r_rim = 1.45, 2.5, 3.5, s - 1.0
         elif size <= 32:
             self.r_hole, self.r_hub, self.r_pink, self.r_rim = 2.1, 3.8, 5.6, s - 1.3
         else:
@@ -184,11 +184,11 @@ def disc_vga(size):
             deg = math.degrees(a) % 360.0
             col = V_SILVER
             if d.r_pink <= r < d.r_rim + 0.5:
-                # Sectors 105..165 and 285..345 degrees, three bands each.
-                for start in (105.0, 285.0):
+                # Sectors 110..155 and 290..335 degrees, three bands each.
+                for start in (110.0, 290.0):
                     off = (deg - start) % 360.0
-                    if off < 60.0:
-                        col = band[min(2, int(off // 20.0))]
+                    if off < 45.0:
+                        col = band[min(2, int(off // 15.0))]
             elif r < d.r_hub:
                 col = V_GREY
             idx[py][px] = col
@@ -254,6 +254,8 @@ def medium_disc():
     d = Disc(16)
     d.r_out = 7.9
     d.r_rim = 6.9
+    d.r_hub = 2.0
+    d.r_pink = 3.3
     rgba = render(16, lambda x, y: disc_colour(d, x, y) if d.polar(x, y)[0] < d.r_out else None)
     # No hole: the hub is solid dark grey.
     for y in (7, 8):
@@ -262,8 +264,9 @@ def medium_disc():
     out = [[p if p[3] >= 128 else (0, 0, 0, 0) for p in row] for row in rgba]
     out = [[(p[0], p[1], p[2], 255) if p[3] else p for p in row] for row in out]
     # Two small arrow-shaped highlight patches, masked: one at the upper
-    # left of the surface, one at the lower right, pointing along the disc.
-    upper_left = [(4, 4), (5, 4), (6, 4), (4, 5), (4, 6), (5, 5)]
+    # left of the surface pointing up and right along the disc, and its
+    # mirror image through the centre at the lower right.
+    upper_left = [(5, 3), (6, 3), (6, 4), (5, 4), (4, 5)]
     for x, y in upper_left:
         out[y][x] = (0, 0, 0, 0)
         out[15 - y][15 - x] = (0, 0, 0, 0)
