@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -69,9 +70,13 @@ TForm1::TForm1(QWidget* parent)
     setWindowIcon(VantrelDiscIcon());
 
     // The classic 8-point dialog font; where it is missing, Qt picks the
-    // desktop's sans font.
+    // desktop's sans font. Those are wider, and the fixed control sizes were
+    // made for the narrow classic font ("Make Albums every " would lose its
+    // last letter), so the stand-in is asked for a little narrower.
     QFont font(QStringLiteral("MS Sans Serif"), 8);
     font.setStyleHint(QFont::SansSerif);
+    if (QFontInfo(font).family() != font.family())
+        font.setStretch(QFont::SemiCondensed);
     setFont(font);
 
     CreateControls();
