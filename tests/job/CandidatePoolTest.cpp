@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+
+#include "CandidatePool.h"
+#include "TestSupport.h"
+
+namespace {
+
+std::vector<std::string> PathsOf(const CandidatePool& pool)
+{
+    std::vector<std::string> paths;
+    for (std::int32_t i = 0; i < pool.Count(); ++i)
+        paths.push_back(pool.At(i).Path);
+    return paths;
+}
+
+TEST(CandidatePool, KeepsAscendingPathOrderAndDeletesByIndex)
+{
+    CandidatePool pool;
+    EXPECT_EQ(pool.Count(), 0);
+    for (const char* path : {"/m/c.mp3", "/m/a.mp3", "/m/d.mp3", "/m/b.mp3", "/m/a.mp3"})
+        pool.Append(TCandidate{path, static_cast<std::int32_t>(std::strlen(path))});
+    EXPECT_EQ(pool.Count(), 5);
+    EXPECT_EQ(PathsOf(pool),
+              (std::vector<std::string>{"/m/a.mp3", "/m/a.mp3", "/m/b.mp3", "/m/c.mp3", "/m/d.mp3"}));
+
+    pool.Delete(2);  // b: c and d move up
+    EXPECT_EQ(PathsOf(pool), (std::vector<std::string>{"/m/a.mp3", "/m/a.mp3", "/m/c.mp3", "/m/d.mp3"}));
+    pool.Delete(3);  // the last one
+    pool.Delete(0);  // the first one
+    EXPECT_EQ(PathsOf(pool), (std::vector<std::string>{"/m/a.mp3", "/m/c.mp3"}));
+    EXPECT_EQ(pool.At(1).Bytes, 8);
+
+    // Appending after deletions sorts the newcomer in among the survivors.
+    pool.Append(TCandidate{"/m/b.mp3", 3});
+    EXPECT_EQ(PathsOf(pool), (std::vector<std::string>{"/m/a.mp3", "/m/b.mp3", "/m/c.mp3"}));
+
+    pool.Clear();
+    EXPECT_EQ(pool.Count(), 0);
+    pool.Append(TCandidate{"/z", 1});
+    EXPECT_EQ(PathsOf(pool), std::vector<std::string>{"/z"});
+}
+
+// Random appends, reads and deletes against a plain sorted vector.
+TEST(CandidatePool, AgreesWithAPlainSortedList)
+{
+    std::mt19937 random(42);
+    CandidatePool pool;
+    std::vector<TCandidate> model;
+    const auto before = [](const TCandidate& a, const TCandidate& b) {
+        return std::strcoll(a.Path.c_str(), b.Path.c_str()) < 0;
+    };
+    int appended = 0;
+    for (int round = 0; round < 40; ++round) {
+        const int appends = static_cast<int>(random() % 60);
+        for (int i = 0; i < appends; ++i) {
+            TCandidate c{"/src/" + std::to_string(random() % 500) + ".mp3", ++appended};
+            pool.Append(c);
+            model.insert(std::upper_bound(model.begin(), model.end(), c, before), c);
+        }
+        const int deletes = model.empty() ? 0 : static_cast<int>(random() % (model.size() + 1));
+        for (int i = 0; i < deletes; ++i) {
+            const auto index = static_cast<std::int32_t>(random() % model.size());
+            ASSERT_EQ(pool.At(index).Path, model[index].Path);
+            pool.Delete(index);
+            model.erase(model.begin() + index);
+        }
+        ASSERT_EQ(pool.Count(), static_cast<std::int32_t>(model.size()));
+        for (std::size_t i = 0; i < model.size(); ++i)
+            ASSERT_EQ(pool.At(static_cast<std::int32_t>(i)).Path, model[i].Path) << "round " << round;
+    }
+}
+
+// Under a German collation lower and upper case interleave ("apfel" before
+// "Birne"), unlike the byte order of the C locale. The locale is built into a
+// temporary folder so the test needs no locale installed system-wide.
+TEST(CandidatePool, SortsUnderTheUsersCollation)
+{
+    TempDir dir;
+    const std::string built = dir / "de_DE.UTF-8";
+    const std::string command = "localedef -i de_DE -f UTF-8 '" + built + "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0 || !fs::exists(built))
+        GTEST_SKIP() << "localedef or the de_DE locale source is missing (Debian package locales)";
+    ::setenv("LOCPATH", dir.Path().c_str(), 1);
+    const std::string previous = std::setlocale(LC_COLLATE, nullptr);
+    ASSERT_NE(std::setlocale(LC_COLLATE, "de_DE.UTF-8"), nullptr);
+
+    CandidatePool pool;
+    for (const char* path : {"/m/zebra.mp3", "/m/Birne.mp3", "/m/apfel.mp3", "/m/Äpfel.mp3", "/m/Zug.mp3"})
+        pool.Append(TCandidate{path, 1});
+    const std::vector<std::string> paths = PathsOf(pool);
+
+    std::setlocale(LC_COLLATE, previous.c_str());
+    ::unsetenv("LOCPATH");
+    EXPECT_EQ(paths, (std::vector<std::string>{"/m/apfel.mp3", "/m/Äpfel.mp3", "/m/Birne.mp3",
+                                               "/m/zebra.mp3", "/m/Zug.mp3"}));
+}
+
+}  // namespace

@@ -1,0 +1,575 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <set>
+#include <system_error>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "CopyJob.h"
+#include "TestSupport.h"
+
+namespace {
+
+using Calls = std::vector<std::string>;
+
+constexpr std::int32_t kCd74 = 0;
+constexpr std::int32_t kMb32 = 2;
+constexpr std::int32_t kMb64 = 3;
+
+std::string Reason(int code)
+{
+    return std::system_category().message(code);
+}
+
+std::string Number3(int n)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%3.3d", n);
+    return text;
+}
+
+// A source folder and a destination folder, and one run of the job.
+class CopyJobTest : public ::testing::Test {
+protected:
+    std::string Source(const std::string& name) const { return src / name; }
+
+    // A file of size bytes named name; sizes from 64 KiB up are sparse, with
+    // a few bytes of their own at both ends so no two are alike.
+    std::string MakeSource(const std::string& name, off_t size)
+    {
+        const std::string path = Source(name);
+        if (size < (64 << 10)) {
+            WriteFile(path, PatternBytes(static_cast<std::size_t>(size), m_nextSeed++));
+        } else {
+            WriteSparse(path, size, {{0, PatternBytes(512, m_nextSeed)},
+                                     {size - 100, PatternBytes(100, m_nextSeed + 1)}});
+            m_nextSeed += 2;
+        }
+        m_sourceByName[name] = path;
+        return path;
+    }
+
+    void Run(std::int32_t medium, std::int32_t tracks = 0, std::uint64_t seed = 1)
+    {
+        settings.DestinationPath = dest.Path();
+        settings.MediumIndex = medium;
+        settings.MakeAlbums = tracks > 0;
+        settings.TracksPerAlbum = tracks > 0 ? tracks : 5;
+        job.SetSeed(seed);
+        job.Run(settings, host);
+    }
+
+    std::map<std::string, std::string> CheckedCopies(const std::set<std::string>& others = {})
+    {
+        return CheckCopies(dest.Path(), m_sourceByName, others);
+    }
+
+    TempDir src;
+    TempDir dest;
+    RecordingHost host;
+    TJobSettings settings;
+    TCopyJob job;
+
+private:
+    std::uint32_t m_nextSeed = 100;
+    std::map<std::string, std::string> m_sourceByName;
+};
+
+// ---- The frame: whole host-call sequences ------------------------------------
+
+struct EntrySpec {
+    const char* name;  // created in the source folder unless kind says otherwise
+    int size;          // bytes; -1: no file at all
+    bool selected;
+};
+
+struct SequenceCase {
+    const char* name;
+    std::vector<EntrySpec> entries;
+    Calls calls;                     // StepProgress included
+    std::vector<bool> selectedAfter;
+    std::vector<std::int32_t> probed;  // entries asked for their path
+    std::vector<std::string> tree;   // below the destination
+};
+
+void PrintTo(const SequenceCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const Calls kStart = {"EnableCopy(false)", "ShowStatus(Init)", "SetProgressPosition(0)",
+                      "ShowStatus(Hole Fileinfos)", "RepaintWindow"};
+const Calls kNothingLeft = {"ShowWarning(Zumindest ein File auswählen!)", "EnableCopy(true)",
+                            "ShowStatus(Kein File ausgewählt)", "RepaintWindow"};
+
+Calls Join(std::initializer_list<Calls> parts)
+{
+    Calls all;
+    for (const auto& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+const SequenceCase kSequences[] = {
+    {"empty source list", {}, Join({kStart, {"SetProgressMax(0)"}, kNothingLeft}), {}, {}, {}},
+    {"nothing selected",
+     {{"a.mp3", 10, false}, {"b.mp3", 10, false}},
+     Join({kStart, {"SetProgressMax(2)", "StepProgress", "StepProgress"}, kNothingLeft}),
+     {false, false}, {}, {}},
+    {"every selected file fails",
+     {{"empty.mp3", 0, true}, {"other.mp3", 5, false}, {"gone.mp3", -1, true}},
+     Join({kStart,
+           {"SetProgressMax(3)", "DeselectSource(0)", "StepProgress", "StepProgress",
+            "DeselectSource(2)", "StepProgress", "ShowInformation(2 File(s) wieder deselektiert.)"},
+           kNothingLeft}),
+     {false, false, false}, {0, 2}, {}},
+    {"mixed",
+     {{"a.mp3", 7, true}, {"empty.mp3", 0, true}, {"skip.mp3", 9, false}, {"b.mp3", 3, true}},
+     Join({kStart,
+           {"SetProgressMax(4)", "StepProgress", "DeselectSource(1)", "StepProgress", "StepProgress",
+            "StepProgress", "ShowInformation(1 File(s) wieder deselektiert.)",
+            "SetProgressPosition(0)", "ShowStatus(Init Filecopy)", "RepaintWindow", "SetProgressMax(2)",
+            "ShowStatus(Kopiere Files Disk 1)", "RepaintWindow", "StepProgress", "StepProgress",
+            "ShowStatus(Fertig)", "EnableCopy(true)"}}),
+     {true, false, false, true}, {0, 1, 3}, {"Disk001/", "Disk001/001_*", "Disk001/002_*"}},
+    {"all fit, none deselected",
+     {{"only.mp3", 1, true}},
+     Join({kStart,
+           {"SetProgressMax(1)", "StepProgress", "SetProgressPosition(0)", "ShowStatus(Init Filecopy)",
+            "RepaintWindow", "SetProgressMax(1)", "ShowStatus(Kopiere Files Disk 1)", "RepaintWindow",
+            "StepProgress", "ShowStatus(Fertig)", "EnableCopy(true)"}}),
+     {true}, {0}, {"Disk001/", "Disk001/001_only.mp3"}},
+};
+
+class SequenceTest : public CopyJobTest, public ::testing::WithParamInterface<SequenceCase> {};
+
+TEST_P(SequenceTest, HostCallsInOrder)
+{
+    const SequenceCase& c = GetParam();
+    for (const auto& e : c.entries) {
+        if (e.size >= 0)
+            MakeSource(e.name, e.size);
+        host.entries.push_back(TSourceEntry{Source(e.name), e.selected});
+    }
+    Run(kMb32);
+
+    EXPECT_EQ(host.calls, c.calls);
+    std::vector<bool> selected;
+    for (const auto& e : host.entries)
+        selected.push_back(e.Selected);
+    EXPECT_EQ(selected, c.selectedAfter);
+    EXPECT_EQ(host.pathRequests, c.probed);
+    EXPECT_EQ(host.progressPosition, host.progressMax);
+
+    // Copies whose name depends on the draw are matched by their number.
+    const std::vector<std::string> tree = ListTree(dest.Path());
+    ASSERT_EQ(tree.size(), c.tree.size());
+    for (std::size_t i = 0; i < tree.size(); ++i) {
+        const std::string& want = c.tree[i];
+        if (!want.empty() && want.back() == '*')
+            EXPECT_EQ(tree[i].substr(0, want.size() - 1), want.substr(0, want.size() - 1));
+        else
+            EXPECT_EQ(tree[i], want);
+    }
+    const auto copies = CheckedCopies();
+    std::set<std::string> sources;
+    for (const auto& [copy, source] : copies)
+        sources.insert(source);
+    EXPECT_EQ(sources.size(), copies.size()) << "a source copied twice";
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, SequenceTest, ::testing::ValuesIn(kSequences),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             for (auto& ch : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
+                             return name;
+                         });
+
+// ---- The capacity boundary ----------------------------------------------------
+
+struct BoundaryCase { const char* name; std::int32_t medium; std::int64_t size; bool placed; };
+const BoundaryCase kBoundaries[] = {
+    {"exactly 32 MB", kMb32, 33554432, true},
+    {"one byte over 32 MB", kMb32, 33554433, false},
+    {"one byte", kMb32, 1, true},
+    {"empty", kMb32, 0, false},
+    {"over 4 GiB must not wrap to 100", kMb32, (4LL << 30) + 100, false},
+    {"2 GiB", kCd74, 2LL << 30, false},
+    {"exactly 74 min", kCd74, 676331520, true},
+    {"one byte over 74 min", kCd74, 676331521, false},
+    {"over 32 MB fits 64 MB", kMb64, 33554433, true},
+};
+
+TEST_F(CopyJobTest, CapacityBoundary)
+{
+    for (const auto& c : kBoundaries) {
+        TempDir out;
+        RecordingHost one({TSourceEntry{MakeSource(std::string(c.name) + ".bin", c.size), true}});
+        settings.DestinationPath = out.Path();
+        settings.MediumIndex = c.medium;
+        job.SetSeed(1);
+        job.Run(settings, one);
+
+        EXPECT_EQ(one.entries[0].Selected, c.placed) << c.name;
+        EXPECT_EQ(job.LastRun().Copied, c.placed ? 1 : 0) << c.name;
+        EXPECT_EQ(job.LastRun().Deselected, c.placed ? 0 : 1) << c.name;
+        const std::string copy = out / ("Disk001/001_" + std::string(c.name) + ".bin");
+        if (c.placed) {
+            EXPECT_TRUE(SameContent(Source(std::string(c.name) + ".bin"), copy)) << c.name;
+        } else {
+            EXPECT_EQ(ListTree(out.Path()), std::vector<std::string>{}) << c.name;
+            EXPECT_EQ(one.Warnings(), Calls{"Zumindest ein File auswählen!"}) << c.name;
+        }
+    }
+}
+
+// ---- Albums ---------------------------------------------------------------------
+
+struct AlbumCase {
+    const char* name;
+    std::int32_t tracks;
+    int candidates;
+    off_t size;
+    std::vector<std::string> tree;  // copies as "NNN_"
+};
+
+const AlbumCase kAlbums[] = {
+    {"one candidate", 5, 1, 10, {"Disk001/", "Disk001/Album001/", "Disk001/Album001/001_"}},
+    {"five tracks, five candidates", 5, 5, 10,
+     {"Disk001/", "Disk001/Album001/", "Disk001/Album001/001_", "Disk001/Album001/002_",
+      "Disk001/Album001/003_", "Disk001/Album001/004_", "Disk001/Album001/005_"}},
+    {"five tracks, six candidates", 5, 6, 10,
+     {"Disk001/", "Disk001/Album001/", "Disk001/Album001/001_", "Disk001/Album001/002_",
+      "Disk001/Album001/003_", "Disk001/Album001/004_", "Disk001/Album001/005_",
+      "Disk001/Album002/", "Disk001/Album002/006_"}},
+    // Four of 8 MiB fill 32 MB exactly; the fifth draw does not fit, but it
+    // reaches the album boundary while two are left and opens Album002.
+    {"last draw of a disk opens an empty album", 5, 6, 8 << 20,
+     {"Disk001/", "Disk001/Album001/", "Disk001/Album001/001_", "Disk001/Album001/002_",
+      "Disk001/Album001/003_", "Disk001/Album001/004_", "Disk001/Album002/", "Disk002/",
+      "Disk002/Album001/", "Disk002/Album001/001_", "Disk002/Album001/002_"}},
+    // The same with only one left: no album folder is opened for it.
+    {"no empty album for the last candidate", 5, 5, 8 << 20,
+     {"Disk001/", "Disk001/Album001/", "Disk001/Album001/001_", "Disk001/Album001/002_",
+      "Disk001/Album001/003_", "Disk001/Album001/004_", "Disk002/", "Disk002/Album001/",
+      "Disk002/Album001/001_"}},
+};
+
+TEST_F(CopyJobTest, AlbumFolders)
+{
+    int n = 0;
+    for (const auto& c : kAlbums) {
+        TempDir out;
+        std::map<std::string, std::string> byName;
+        RecordingHost albumHost;
+        for (int i = 0; i < c.candidates; ++i) {
+            const std::string name = "t" + std::to_string(n++) + ".mp3";
+            byName[name] = MakeSource(name, c.size);
+            albumHost.entries.push_back(TSourceEntry{byName[name], true});
+        }
+        settings.DestinationPath = out.Path();
+        settings.MediumIndex = kMb32;
+        settings.MakeAlbums = true;
+        settings.TracksPerAlbum = c.tracks;
+        job.SetSeed(7);
+        job.Run(settings, albumHost);
+
+        std::vector<std::string> tree = ListTree(out.Path());
+        for (auto& entry : tree)  // the file names behind the numbers come from the draw
+            if (entry.back() != '/')
+                entry = entry.substr(0, entry.rfind('_') + 1);
+        EXPECT_EQ(tree, c.tree) << c.name;
+        EXPECT_EQ(CheckCopies(out.Path(), byName).size(), static_cast<std::size_t>(c.candidates)) << c.name;
+        EXPECT_EQ(albumHost.progressPosition, c.candidates) << c.name;
+    }
+}
+
+// ---- Many copies, many disks ------------------------------------------------------
+
+struct CountCase {
+    const char* name;
+    std::int32_t medium;
+    int candidates;
+    off_t size;
+    int disks;
+};
+
+const CountCase kCounts[] = {
+    // Tiny files all fit into one disk folder: the 1000th copy is "1000_".
+    {"1000 copies in one disk", kMb32, 1000, 3, 1},
+    // Just over half of 32 MB each: one copy per disk, the last disk is Disk1000.
+    {"1000 disks", kMb32, 1000, (16 << 20) + 1, 1000},
+    {"400 MiB on 74 min", kCd74, 3, 400LL << 20, 3},
+};
+
+TEST_F(CopyJobTest, NumbersBeyond999)
+{
+    int n = 0;
+    for (const auto& c : kCounts) {
+        TempDir out;
+        std::map<std::string, std::string> byName;
+        RecordingHost countHost;
+        for (int i = 0; i < c.candidates; ++i) {
+            const std::string name = "f" + std::to_string(n++) + ".bin";
+            byName[name] = MakeSource(name, c.size);
+            countHost.entries.push_back(TSourceEntry{byName[name], true});
+        }
+        settings.DestinationPath = out.Path();
+        settings.MediumIndex = c.medium;
+        settings.MakeAlbums = false;
+        job.SetSeed(3);
+        job.Run(settings, countHost);
+
+        const auto copies = CheckCopies(out.Path(), byName);
+        EXPECT_EQ(copies.size(), static_cast<std::size_t>(c.candidates)) << c.name;
+        std::set<std::string> expected, made, sources;
+        const int perDisk = c.candidates / c.disks;
+        for (int disk = 1; disk <= c.disks; ++disk)
+            for (int file = 1; file <= perDisk; ++file)
+                expected.insert("Disk" + Number3(disk) + "/" + Number3(file) + "_");
+        for (const auto& [copy, source] : copies) {
+            made.insert(copy.substr(0, copy.find('_') + 1));
+            sources.insert(source);
+        }
+        EXPECT_EQ(made, expected) << c.name;
+        EXPECT_EQ(sources.size(), copies.size()) << c.name;
+        EXPECT_EQ(job.LastRun().Disks, c.disks) << c.name;
+        const Calls calls = countHost.CallsWithoutSteps();
+        EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                                [](const auto& call) { return call.rfind("ShowStatus(Kopiere", 0) == 0; }),
+                  c.disks)
+            << c.name;
+        EXPECT_EQ(calls.end()[-4], "ShowStatus(Kopiere Files Disk " + std::to_string(c.disks) + ")") << c.name;
+        EXPECT_EQ(countHost.progressPosition, c.candidates) << c.name;
+    }
+}
+
+// ---- Random draws ---------------------------------------------------------------
+
+TEST_F(CopyJobTest, EveryCandidateIsEquallyLikelyToBeDrawnFirst)
+{
+    const std::vector<std::string> names = {"a.mp3", "b.mp3", "c.mp3"};
+    for (const auto& name : names)
+        host.entries.push_back(TSourceEntry{MakeSource(name, 10), true});
+    std::map<std::string, int> first;
+    for (std::uint64_t seed = 1; seed <= 300; ++seed) {
+        TempDir out;
+        settings.DestinationPath = out.Path();
+        settings.MediumIndex = kMb32;
+        job.SetSeed(seed);
+        job.Run(settings, host);
+        for (const auto& name : names)
+            if (fs::exists(out / ("Disk001/001_" + name)))
+                ++first[name];
+    }
+    for (const auto& name : names)  // about 100 each; 60 is far outside chance
+        EXPECT_GT(first[name], 60) << name;
+}
+
+TEST_F(CopyJobTest, SameSeedSameOrderAndTheClockVaries)
+{
+    for (int i = 0; i < 8; ++i)
+        host.entries.push_back(TSourceEntry{MakeSource("s" + std::to_string(i) + ".mp3", 10), true});
+    const auto order = [&](std::optional<std::uint64_t> seed) {
+        TempDir out;
+        settings.DestinationPath = out.Path();
+        settings.MediumIndex = kMb32;
+        job.SetSeed(seed);
+        job.Run(settings, host);
+        return ListTree(out.Path());
+    };
+    EXPECT_EQ(order(5), order(5));
+    // Three clock-seeded runs all alike would happen once in 1.6e9 times.
+    const auto a = order(std::nullopt), b = order(std::nullopt), c = order(std::nullopt);
+    EXPECT_FALSE(a == b && b == c);
+}
+
+// ---- Destination that is no folder -------------------------------------------
+
+TEST_F(CopyJobTest, DestinationThatIsNoFolderEndsBeforeAnyProbe)
+{
+    // The process's folder holds a folder named like the computer node, so a
+    // relative name would find somewhere to write.
+    TempDir cwd;
+    ASSERT_EQ(::mkdir((cwd / "Computer").c_str(), 0755), 0);
+    WriteFile(dest / "file.txt", "x");
+    const std::string previous = fs::current_path().string();
+    ASSERT_EQ(::chdir(cwd.Path().c_str()), 0);
+
+    const std::string paths[] = {"", "Computer", "Computer/", dest / "missing", dest / "file.txt"};
+    for (const auto& path : paths) {
+        RecordingHost badHost({TSourceEntry{MakeSource("a.mp3", 10), true}});
+        settings.DestinationPath = path;
+        job.Run(settings, badHost);
+        EXPECT_EQ(badHost.calls,
+                  (Calls{"EnableCopy(false)", "ShowStatus(Init)", "SetProgressPosition(0)",
+                         "ShowWarning(Kein gültiger Zielordner: " + path + ")", "EnableCopy(true)",
+                         "ShowStatus(Kein Zielordner)", "RepaintWindow"}))
+            << path;
+        EXPECT_TRUE(badHost.pathRequests.empty()) << path;
+        EXPECT_TRUE(badHost.entries[0].Selected) << path;
+    }
+    ASSERT_EQ(::chdir(previous.c_str()), 0);
+    EXPECT_EQ(ListTree(cwd.Path()), std::vector<std::string>{"Computer/"});
+    EXPECT_EQ(ListTree(dest.Path()), std::vector<std::string>{"file.txt"});
+
+    // A link to a folder is a folder.
+    ASSERT_EQ(::symlink(dest.Path().c_str(), (cwd / "link").c_str()), 0);
+    RecordingHost goodHost({TSourceEntry{Source("a.mp3"), true}});
+    settings.DestinationPath = cwd / "link";
+    job.Run(settings, goodHost);
+    EXPECT_EQ(goodHost.calls.back(), "EnableCopy(true)");
+    EXPECT_TRUE(SameContent(Source("a.mp3"), dest / "Disk001/001_a.mp3"));
+}
+
+// ---- Failed copies are counted and reported --------------------------------
+
+TEST_F(CopyJobTest, FailedCopiesAreReported)
+{
+    // Three disks of one copy each: Disk002 cannot be made (a file has its
+    // name), Disk003 exists already and keeps what it holds.
+    for (const char* name : {"x.mp3", "y.mp3", "z.mp3"})
+        host.entries.push_back(TSourceEntry{MakeSource(name, (20 << 20)), true});
+    WriteFile(dest / "Disk002", "in the way");
+    ASSERT_EQ(::mkdir((dest / "Disk003").c_str(), 0755), 0);
+    WriteFile(dest / "Disk003/notes.txt", "mine");
+    Run(kMb32);
+
+    ASSERT_EQ(ListTree(dest.Path()).size(), 6u);  // Disk001/ + copy, Disk002, Disk003/ + copy + notes
+    const auto copies = CheckedCopies({"Disk002", "Disk003/notes.txt"});
+    ASSERT_EQ(copies.size(), 2u);
+    std::string failedName;
+    for (const char* name : {"x.mp3", "y.mp3", "z.mp3"}) {
+        bool copied = false;
+        for (const auto& [copy, source] : copies)
+            copied = copied || source == Source(name);
+        if (!copied)
+            failedName = name;
+    }
+    const Calls tail(host.calls.end() - 4, host.calls.end());
+    EXPECT_EQ(tail, (Calls{"StepProgress",
+                           "ShowWarning(1 File(s) konnten nicht kopiert werden.\n" + dest.Path()
+                               + "/Disk002/001_" + failedName + ": " + Reason(ENOTDIR) + ")",
+                           "ShowStatus(Fertig mit Fehlern)", "EnableCopy(true)"}));
+    EXPECT_EQ(ReadFile(dest / "Disk002"), "in the way");
+    EXPECT_EQ(ReadFile(dest / "Disk003/notes.txt"), "mine");
+    EXPECT_EQ(host.progressPosition, 3);
+    EXPECT_EQ(job.LastRun().Copied, 2);
+    EXPECT_EQ(job.LastRun().Failed, 1);
+}
+
+TEST_F(CopyJobTest, EveryCopyFailingEndsWithErrorsNotFertig)
+{
+    for (const char* name : {"a.mp3", "b.mp3"})
+        host.entries.push_back(TSourceEntry{MakeSource(name, 10), true});
+    WriteFile(dest / "Disk001", "in the way");
+    Run(kMb32);
+
+    const Calls expected = Join({kStart,
+        {"SetProgressMax(2)", "StepProgress", "StepProgress", "SetProgressPosition(0)",
+         "ShowStatus(Init Filecopy)", "RepaintWindow", "SetProgressMax(2)",
+         "ShowStatus(Kopiere Files Disk 1)", "RepaintWindow", "StepProgress", "StepProgress"}});
+    ASSERT_EQ(host.calls.size(), expected.size() + 3);
+    EXPECT_EQ(Calls(host.calls.begin(), host.calls.begin() + expected.size()), expected);
+    const std::string warning = host.calls[expected.size()];
+    const std::string prefix = "ShowWarning(2 File(s) konnten nicht kopiert werden.\n" + dest.Path() + "/Disk001/001_";
+    EXPECT_EQ(warning.substr(0, prefix.size()), prefix);
+    EXPECT_TRUE(warning == prefix + "a.mp3: " + Reason(ENOTDIR) + ")"
+                || warning == prefix + "b.mp3: " + Reason(ENOTDIR) + ")")
+        << warning;
+    EXPECT_EQ(host.calls.end()[-2], "ShowStatus(Fertig mit Fehlern)");
+    EXPECT_EQ(host.calls.back(), "EnableCopy(true)");
+    EXPECT_EQ(ListTree(dest.Path()), Calls{"Disk001"});
+}
+
+// ---- A copy that fails half-way ---------------------------------------------
+
+TEST_F(CopyJobTest, CopyFailingHalfWayLeavesNoPartialTarget)
+{
+    host.entries.push_back(TSourceEntry{MakeSource("big.bin", 60000), true});  // not sparse
+    host.entries.push_back(TSourceEntry{MakeSource("small.bin", 1000), true});
+    // A copy from an earlier run of the same name must survive intact.
+    ASSERT_EQ(::mkdir((dest / "Disk001").c_str(), 0755), 0);
+    WriteFile(dest / "Disk001/001_big.bin", "earlier copy");
+    WriteFile(dest / "Disk001/002_big.bin", "earlier copy");
+
+    // The limit and the ignored SIGXFSZ stay in the forked child.
+    const auto limitedRun = [&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const struct rlimit limit {20000, 20000};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        Run(kMb32);
+        const Calls warnings = host.Warnings();
+        const bool reported = warnings.size() == 1
+            && (warnings[0] == "1 File(s) konnten nicht kopiert werden.\n" + dest.Path()
+                                   + "/Disk001/001_big.bin: " + Reason(EFBIG)
+                || warnings[0] == "1 File(s) konnten nicht kopiert werden.\n" + dest.Path()
+                                      + "/Disk001/002_big.bin: " + Reason(EFBIG));
+        const bool ended = host.calls.end()[-2] == "ShowStatus(Fertig mit Fehlern)";
+        if (!reported || !ended)
+            for (const auto& call : host.calls)
+                std::fprintf(stderr, "%s\n", call.c_str());
+        ::_exit(reported && ended && job.LastRun().Copied == 1 ? 0 : 1);
+    };
+    EXPECT_EXIT(limitedRun(), ::testing::ExitedWithCode(0), "");
+
+    EXPECT_EQ(ReadFile(dest / "Disk001/001_big.bin"), "earlier copy");
+    EXPECT_EQ(ReadFile(dest / "Disk001/002_big.bin"), "earlier copy");
+    const std::vector<std::string> tree = ListTree(dest.Path());
+    ASSERT_EQ(tree.size(), 4u) << "a partial file or temporary was left";
+    const std::string smallCopy = tree[1] == "Disk001/001_big.bin" ? tree[3] : tree[1];
+    EXPECT_TRUE(smallCopy == "Disk001/001_small.bin" || smallCopy == "Disk001/002_small.bin") << smallCopy;
+    EXPECT_TRUE(SameContent(Source("small.bin"), dest / smallCopy));
+}
+
+// ---- Never overwrite a source ------------------------------------------------
+
+// The destination is where an earlier run put its copies, and one of them is
+// selected again. When song.mp3 is drawn first, its target
+// Disk001/001_song.mp3 is that selected file, still waiting to be copied.
+TEST_F(CopyJobTest, NeverReplacesASourceOfTheRun)
+{
+    const std::string song = MakeSource("song.mp3", 5000);
+    std::set<std::string> outcomes;
+    for (std::uint64_t seed = 1; seed <= 12; ++seed) {
+        TempDir out;
+        ASSERT_EQ(::mkdir((out / "Disk001").c_str(), 0755), 0);
+        const std::string earlier = out / "Disk001/001_song.mp3";
+        const std::string earlierContent = PatternBytes(3000, 99);
+        WriteFile(earlier, earlierContent);
+        RecordingHost seedHost(SelectedEntries({song, earlier}));
+        settings.DestinationPath = out.Path();
+        settings.MediumIndex = kMb32;
+        job.SetSeed(seed);
+        job.Run(settings, seedHost);
+
+        EXPECT_EQ(ReadFile(earlier), earlierContent) << "seed " << seed;
+        if (fs::exists(out / "Disk001/001_001_song.mp3")) {  // the earlier copy came first
+            outcomes.insert("earlier first");
+            EXPECT_EQ(ReadFile(out / "Disk001/001_001_song.mp3"), earlierContent);
+            EXPECT_EQ(ReadFile(out / "Disk001/002_song.mp3"), ReadFile(song));
+            EXPECT_EQ(seedHost.Warnings(), Calls{});
+            EXPECT_EQ(job.LastRun().Failed, 0);
+        } else {
+            outcomes.insert("song first");
+            EXPECT_EQ(ListTree(out.Path()),
+                      (Calls{"Disk001/", "Disk001/001_song.mp3", "Disk001/002_001_song.mp3"}));
+            EXPECT_EQ(ReadFile(out / "Disk001/002_001_song.mp3"), earlierContent);
+            EXPECT_EQ(seedHost.Warnings(),
+                      Calls{"1 File(s) konnten nicht kopiert werden.\n" + earlier
+                            + ": Ziel ist eine der Quelldateien"});
+            EXPECT_EQ(seedHost.calls.end()[-2], "ShowStatus(Fertig mit Fehlern)");
+            EXPECT_EQ(job.LastRun().Failed, 1);
+        }
+        EXPECT_EQ(LeftoverTemps(out.Path()), Calls{});
+    }
+    EXPECT_EQ(outcomes.size(), 2u) << "the seeds did not reach both draw orders";
+}
+
+}  // namespace

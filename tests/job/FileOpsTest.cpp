@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#include <fcntl.h>
+#include <system_error>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "FileOps.h"
+#include "TestSupport.h"
+
+namespace {
+
+std::string Reason(int code)
+{
+    return std::system_category().message(code);
+}
+
+struct stat StatOf(const std::string& path)
+{
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st;
+}
+
+class FileOpsTest : public ::testing::Test {
+protected:
+    TempDir dir;
+};
+
+TEST_F(FileOpsTest, CreateFolderMakesOneLevel)
+{
+    WriteFile(dir / "file", "x");
+    ASSERT_EQ(::mkdir((dir / "old").c_str(), 0755), 0);
+    WriteFile(dir / "old/keep.txt", "keep");
+
+    struct Case { const char* name; std::string path; int code; };
+    const Case cases[] = {
+        {"new folder", dir / "new", 0},
+        {"existing folder", dir / "old", 0},
+        {"missing parent", dir / "no/such", ENOENT},
+        {"parent is a file", dir / "file/sub", ENOTDIR},
+        {"name taken by a file", dir / "file", EEXIST},
+    };
+    for (const auto& c : cases) {
+        const FsResult result = CreateFolder(c.path);
+        EXPECT_EQ(result.ok, c.code == 0) << c.name;
+        EXPECT_EQ(result.code, c.code) << c.name;
+        EXPECT_EQ(result.error, c.code ? Reason(c.code) : "") << c.name;
+    }
+    EXPECT_TRUE(IsFolder(dir / "new"));
+    EXPECT_EQ(ReadFile(dir / "old/keep.txt"), "keep");
+    EXPECT_FALSE(fs::exists(dir / "no"));
+    EXPECT_EQ(ReadFile(dir / "file"), "x");
+}
+
+TEST_F(FileOpsTest, CopyKeepsContentPermissionsAndModificationTime)
+{
+    struct Case { const char* name; std::string content; mode_t mode; };
+    const Case cases[] = {
+        {"one byte", "x", 0644},
+        {"empty", "", 0600},
+        {"one MiB and a bit, executable", PatternBytes((1 << 20) + 7, 1), 0755},
+        {"read-only source", PatternBytes(4096, 2), 0444},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string source = dir / ("src" + std::to_string(n));
+        const std::string target = dir / ("dst" + std::to_string(n++));
+        WriteFile(source, c.content);
+        ASSERT_EQ(::chmod(source.c_str(), c.mode), 0);
+        const struct timespec times[2] = {{1000000000, 0}, {1234567890, 123456789}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, source.c_str(), times, 0), 0);
+
+        const FsResult result = CopyFileReplacing(source, target);
+        ASSERT_TRUE(result.ok) << c.name << ": " << result.error;
+        EXPECT_EQ(ReadFile(target), c.content) << c.name;
+        const struct stat st = StatOf(target);
+        EXPECT_EQ(st.st_mode & 07777, c.mode) << c.name;
+        EXPECT_EQ(st.st_mtim.tv_sec, 1234567890) << c.name;
+        EXPECT_EQ(st.st_mtim.tv_nsec, 123456789) << c.name;
+    }
+    EXPECT_EQ(LeftoverTemps(dir.Path()), std::vector<std::string>{});
+}
+
+TEST_F(FileOpsTest, CopyOfASparseFileKeepsItsHoles)
+{
+    const off_t size = 64LL << 20;
+    const std::string head = PatternBytes(5000, 3), middle = PatternBytes(100, 4), tail = "end";
+    WriteSparse(dir / "sparse.img", size,
+                {{0, head}, {20LL << 20, middle}, {size - 3, tail}});
+    ASSERT_TRUE(CopyFileReplacing(dir / "sparse.img", dir / "copy.img").ok);
+    EXPECT_TRUE(SameContent(dir / "sparse.img", dir / "copy.img"));
+    EXPECT_EQ(StatOf(dir / "copy.img").st_size, size);
+    // Written data only: far below the 64 MiB the holes stand for.
+    EXPECT_LT(StatOf(dir / "copy.img").st_blocks * 512, 4LL << 20);
+
+    // A trailing hole must come out as length, not be dropped.
+    WriteSparse(dir / "tailhole.img", 10LL << 20, {{4096, "data"}});
+    ASSERT_TRUE(CopyFileReplacing(dir / "tailhole.img", dir / "tailcopy.img").ok);
+    EXPECT_TRUE(SameContent(dir / "tailhole.img", dir / "tailcopy.img"));
+}
+
+TEST_F(FileOpsTest, CopyAcrossFileSystems)
+{
+    // /dev/shm is a different file system on Debian; the kernel may refuse
+    // its own copy between the two and the plain loop takes over.
+    struct stat shm {};
+    if (::stat("/dev/shm", &shm) != 0 || shm.st_dev == StatOf(dir.Path()).st_dev
+        || ::access("/dev/shm", W_OK) != 0)
+        GTEST_SKIP() << "no separate writable /dev/shm to copy across";
+    const std::string content = PatternBytes((3 << 20) + 11, 5);
+    WriteFile(dir / "here.bin", content);
+    char shmDir[] = "/dev/shm/vantrel-test.XXXXXX";
+    ASSERT_NE(::mkdtemp(shmDir), nullptr);
+    const std::string there = std::string(shmDir) + "/there.bin";
+    const FsResult out = CopyFileReplacing(dir / "here.bin", there);
+    const FsResult back = CopyFileReplacing(there, dir / "back.bin");
+    EXPECT_TRUE(out.ok) << out.error;
+    EXPECT_TRUE(back.ok) << back.error;
+    EXPECT_EQ(ReadFile(there), content);
+    EXPECT_EQ(ReadFile(dir / "back.bin"), content);
+    fs::remove_all(shmDir);
+}
+
+TEST_F(FileOpsTest, ReplacesAnExistingTargetWhole)
+{
+    WriteFile(dir / "new.txt", "short");
+    WriteFile(dir / "target.txt", "a much longer old content");
+    ASSERT_EQ(::chmod((dir / "target.txt").c_str(), 0600), 0);
+    ASSERT_EQ(::chmod((dir / "new.txt").c_str(), 0664), 0);
+    ASSERT_TRUE(CopyFileReplacing(dir / "new.txt", dir / "target.txt").ok);
+    EXPECT_EQ(ReadFile(dir / "target.txt"), "short");
+    EXPECT_EQ(StatOf(dir / "target.txt").st_mode & 07777, 0664u);
+    EXPECT_EQ(LeftoverTemps(dir.Path()), std::vector<std::string>{});
+}
+
+TEST_F(FileOpsTest, FailedCopiesLeaveNothingBehind)
+{
+    WriteFile(dir / "src.txt", "content");
+    WriteFile(dir / "plainfile", "plain");
+    ASSERT_EQ(::mkdir((dir / "out").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((dir / "out/taken").c_str(), 0755), 0);
+
+    struct Case { const char* name; std::string source; std::string target; int code; };
+    const Case cases[] = {
+        {"source missing", dir / "gone.txt", dir / "out/a.txt", ENOENT},
+        {"target folder missing", dir / "src.txt", dir / "nofolder/a.txt", ENOENT},
+        {"target folder is a file", dir / "src.txt", dir / "plainfile/a.txt", ENOTDIR},
+        {"target is a folder", dir / "src.txt", dir / "out/taken", EISDIR},
+    };
+    for (const auto& c : cases) {
+        const FsResult result = CopyFileReplacing(c.source, c.target);
+        EXPECT_FALSE(result.ok) << c.name;
+        EXPECT_EQ(result.code, c.code) << c.name;
+        EXPECT_EQ(result.error, Reason(c.code)) << c.name;
+    }
+    EXPECT_EQ(ListTree(dir.Path()),
+              (std::vector<std::string>{"out/", "out/taken/", "plainfile", "src.txt"}));
+    EXPECT_EQ(ReadFile(dir / "plainfile"), "plain");
+}
+
+TEST_F(FileOpsTest, ReplaceCheckCanKeepTheExistingFile)
+{
+    WriteFile(dir / "src.txt", "new");
+    WriteFile(dir / "target.txt", "keep me");
+    WriteFile(dir / "other.txt", "old");
+    const TFileId keep{StatOf(dir / "target.txt").st_dev, StatOf(dir / "target.txt").st_ino};
+    std::vector<TFileId> asked;
+    const auto check = [&](const TFileId& existing) {
+        asked.push_back(existing);
+        return existing != keep;
+    };
+
+    const FsResult refused = CopyFileReplacing(dir / "src.txt", dir / "target.txt", check);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_TRUE(refused.refused);
+    EXPECT_EQ(ReadFile(dir / "target.txt"), "keep me");
+
+    EXPECT_TRUE(CopyFileReplacing(dir / "src.txt", dir / "other.txt", check).ok);
+    EXPECT_EQ(ReadFile(dir / "other.txt"), "new");
+    // A free name is not asked about.
+    EXPECT_TRUE(CopyFileReplacing(dir / "src.txt", dir / "fresh.txt", check).ok);
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_EQ(LeftoverTemps(dir.Path()), std::vector<std::string>{});
+}
+
+// A file-size limit makes the real write fail after part of the file; the
+// limit and the ignored SIGXFSZ live only in the forked child.
+TEST_F(FileOpsTest, CopyFailingHalfWayKeepsTheOldTargetAndLeavesNoTemp)
+{
+    const std::string content = PatternBytes(1 << 20, 6);
+    WriteFile(dir / "big.bin", content);
+    WriteFile(dir / "existing.bin", "old content");
+
+    for (const std::string& target : {dir / "existing.bin", dir / "fresh.bin"}) {
+        const auto limitedCopy = [&] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const struct rlimit limit {256 * 1024, 256 * 1024};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            const FsResult result = CopyFileReplacing(dir / "big.bin", target);
+            ::_exit(!result.ok && result.code == EFBIG ? 0 : 1);
+        };
+        EXPECT_EXIT(limitedCopy(), ::testing::ExitedWithCode(0), "") << target;
+    }
+    EXPECT_EQ(ReadFile(dir / "existing.bin"), "old content");
+    EXPECT_EQ(ListTree(dir.Path()), (std::vector<std::string>{"big.bin", "existing.bin"}));
+
+    // The same copy without the limit goes through.
+    ASSERT_TRUE(CopyFileReplacing(dir / "big.bin", dir / "existing.bin").ok);
+    EXPECT_EQ(ReadFile(dir / "existing.bin"), content);
+}
+
+}  // namespace

@@ -1,0 +1,272 @@
+#include "TestSupport.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+TempDir::TempDir()
+{
+    std::string base = fs::temp_directory_path().string() + "/vantrel-test.XXXXXX";
+    if (!::mkdtemp(base.data()))
+        throw std::runtime_error("mkdtemp failed");
+    m_path = base;
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ignored;
+    fs::remove_all(m_path, ignored);
+}
+
+void WriteFile(const std::string& path, const std::string& content)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+    if (!out)
+        throw std::runtime_error("cannot write " + path);
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string PatternBytes(std::size_t size, std::uint32_t seed)
+{
+    std::mt19937 random(seed);
+    std::string bytes(size, '\0');
+    for (auto& byte : bytes)
+        byte = static_cast<char>(random() & 0xff);
+    return bytes;
+}
+
+void WriteSparse(const std::string& path, off_t size,
+                 const std::vector<std::pair<off_t, std::string>>& chunks)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        throw std::runtime_error("cannot create " + path);
+    bool ok = true;
+    for (const auto& [offset, data] : chunks)
+        ok = ok && ::pwrite(fd, data.data(), data.size(), offset) == static_cast<ssize_t>(data.size());
+    ok = ok && ::ftruncate(fd, size) == 0;
+    ::close(fd);
+    if (!ok)
+        throw std::runtime_error("cannot fill " + path);
+}
+
+namespace {
+
+// Where the range that starts at pos ends: at the next change between data
+// and hole.
+off_t NextBoundary(int fd, off_t pos, off_t size)
+{
+    const off_t data = ::lseek(fd, pos, SEEK_DATA);
+    if (data < 0)
+        return size;  // a hole up to the end
+    if (data > pos)
+        return data;
+    const off_t hole = ::lseek(fd, pos, SEEK_HOLE);
+    return hole < 0 ? size : std::min(hole, size);
+}
+
+bool InHole(int fd, off_t pos)
+{
+    const off_t data = ::lseek(fd, pos, SEEK_DATA);
+    return data < 0 || data > pos;
+}
+
+}  // namespace
+
+bool SameContent(const std::string& a, const std::string& b)
+{
+    const int fa = ::open(a.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fb = ::open(b.c_str(), O_RDONLY | O_CLOEXEC);
+    bool same = fa >= 0 && fb >= 0;
+    struct stat sa {}, sb {};
+    same = same && ::fstat(fa, &sa) == 0 && ::fstat(fb, &sb) == 0 && sa.st_size == sb.st_size;
+    const off_t size = sa.st_size;
+    std::vector<char> ba(1 << 20), bb(1 << 20);
+    for (off_t pos = 0; same && pos < size;) {
+        const off_t end = std::min(NextBoundary(fa, pos, size), NextBoundary(fb, pos, size));
+        if (!(InHole(fa, pos) && InHole(fb, pos))) {
+            for (off_t at = pos; same && at < end;) {
+                const size_t want = static_cast<size_t>(std::min<off_t>(end - at, static_cast<off_t>(ba.size())));
+                same = ::pread(fa, ba.data(), want, at) == static_cast<ssize_t>(want)
+                    && ::pread(fb, bb.data(), want, at) == static_cast<ssize_t>(want)
+                    && std::memcmp(ba.data(), bb.data(), want) == 0;
+                at += static_cast<off_t>(want);
+            }
+        }
+        pos = end;
+    }
+    if (fa >= 0)
+        ::close(fa);
+    if (fb >= 0)
+        ::close(fb);
+    return same;
+}
+
+std::vector<std::string> ListTree(const std::string& root)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        std::string name = fs::relative(entry.path(), root).string();
+        if (entry.is_directory() && !entry.is_symlink())
+            name += "/";
+        names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> LeftoverTemps(const std::string& root)
+{
+    std::vector<std::string> temps;
+    for (const auto& name : ListTree(root)) {
+        if (fs::path(name).filename().string().rfind(".vantrel-", 0) == 0)
+            temps.push_back(name);
+    }
+    return temps;
+}
+
+void RecordingHost::EnableCopy(bool enabled)
+{
+    calls.push_back(enabled ? "EnableCopy(true)" : "EnableCopy(false)");
+}
+
+void RecordingHost::ShowStatus(const std::string& text)
+{
+    calls.push_back("ShowStatus(" + text + ")");
+}
+
+void RecordingHost::RepaintWindow()
+{
+    calls.push_back("RepaintWindow");
+}
+
+void RecordingHost::SetProgressMax(std::int32_t count)
+{
+    progressMax = count;
+    calls.push_back("SetProgressMax(" + std::to_string(count) + ")");
+}
+
+void RecordingHost::SetProgressPosition(std::int32_t position)
+{
+    progressPosition = position;
+    calls.push_back("SetProgressPosition(" + std::to_string(position) + ")");
+}
+
+void RecordingHost::StepProgress()
+{
+    ++progressPosition;
+    calls.push_back("StepProgress");
+}
+
+void RecordingHost::ShowInformation(const std::string& text)
+{
+    calls.push_back("ShowInformation(" + text + ")");
+}
+
+void RecordingHost::ShowWarning(const std::string& text)
+{
+    calls.push_back("ShowWarning(" + text + ")");
+}
+
+std::int32_t RecordingHost::SourceCount() const
+{
+    return static_cast<std::int32_t>(entries.size());
+}
+
+bool RecordingHost::IsSourceSelected(std::int32_t index) const
+{
+    if (index < 0 || index >= SourceCount()) {
+        ADD_FAILURE() << "IsSourceSelected(" << index << ") out of range";
+        return false;
+    }
+    return entries[index].Selected;
+}
+
+std::string RecordingHost::SourcePath(std::int32_t index) const
+{
+    if (index < 0 || index >= SourceCount()) {
+        ADD_FAILURE() << "SourcePath(" << index << ") out of range";
+        return {};
+    }
+    pathRequests.push_back(index);
+    return entries[index].Path;
+}
+
+void RecordingHost::DeselectSource(std::int32_t index)
+{
+    if (index < 0 || index >= SourceCount()) {
+        ADD_FAILURE() << "DeselectSource(" << index << ") out of range";
+        return;
+    }
+    entries[index].Selected = false;
+    calls.push_back("DeselectSource(" + std::to_string(index) + ")");
+}
+
+std::vector<std::string> RecordingHost::CallsWithoutSteps() const
+{
+    std::vector<std::string> kept;
+    std::copy_if(calls.begin(), calls.end(), std::back_inserter(kept),
+                 [](const std::string& call) { return call != "StepProgress"; });
+    return kept;
+}
+
+std::vector<std::string> RecordingHost::Warnings() const
+{
+    std::vector<std::string> warnings;
+    for (const auto& call : calls) {
+        if (call.rfind("ShowWarning(", 0) == 0)
+            warnings.push_back(call.substr(12, call.size() - 13));
+    }
+    return warnings;
+}
+
+std::vector<TSourceEntry> SelectedEntries(const std::vector<std::string>& paths)
+{
+    std::vector<TSourceEntry> entries;
+    for (const auto& path : paths)
+        entries.push_back(TSourceEntry{path, true});
+    return entries;
+}
+
+std::map<std::string, std::string> CheckCopies(const std::string& dest,
+                                               const std::map<std::string, std::string>& sourceByName,
+                                               const std::set<std::string>& others)
+{
+    std::map<std::string, std::string> copies;
+    for (const auto& entry : fs::recursive_directory_iterator(dest)) {
+        if (!entry.is_regular_file())
+            continue;
+        const std::string relative = fs::relative(entry.path(), dest).string();
+        if (others.count(relative))
+            continue;
+        const std::string name = entry.path().filename().string();
+        const auto underscore = name.find('_');
+        const auto source = underscore == std::string::npos ? sourceByName.end()
+                                                            : sourceByName.find(name.substr(underscore + 1));
+        if (source == sourceByName.end()) {
+            ADD_FAILURE() << "stray file " << relative;
+            continue;
+        }
+        EXPECT_TRUE(SameContent(source->second, entry.path().string()))
+            << relative << " differs from " << source->second;
+        copies[relative] = source->second;
+    }
+    return copies;
+}

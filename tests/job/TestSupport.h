@@ -1,0 +1,90 @@
+#pragma once
+// Temporary file trees, file comparison and a recording host for the job tests.
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <sys/types.h>
+
+#include "CopyJob.h"
+
+namespace fs = std::filesystem;
+
+// A fresh folder under the temporary directory, removed with everything in it.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& Path() const { return m_path; }
+    std::string operator/(const std::string& name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+};
+
+void WriteFile(const std::string& path, const std::string& content);
+std::string ReadFile(const std::string& path);
+// Repeatable bytes that differ from seed to seed.
+std::string PatternBytes(std::size_t size, std::uint32_t seed);
+// A file of the given size whose only data are the chunks at their offsets;
+// everything else is a hole.
+void WriteSparse(const std::string& path, off_t size,
+                 const std::vector<std::pair<off_t, std::string>>& chunks);
+
+// Byte for byte, holes read as the zeros they are; only ranges that are
+// holes in both files are skipped, so a huge sparse file compares quickly.
+bool SameContent(const std::string& a, const std::string& b);
+
+// Every file and folder below root, relative, folders with a trailing "/".
+std::vector<std::string> ListTree(const std::string& root);
+
+// Files whose name starts like the copy layer's temporary files.
+std::vector<std::string> LeftoverTemps(const std::string& root);
+
+// Records every call that changes something, in order, as one text each;
+// the queries are answered from entries.
+class RecordingHost : public TJobHost {
+public:
+    explicit RecordingHost(std::vector<TSourceEntry> sourceEntries = {})
+        : entries(std::move(sourceEntries)) {}
+
+    void EnableCopy(bool enabled) override;
+    void ShowStatus(const std::string& text) override;
+    void RepaintWindow() override;
+    void SetProgressMax(std::int32_t count) override;
+    void SetProgressPosition(std::int32_t position) override;
+    void StepProgress() override;
+    void ShowInformation(const std::string& text) override;
+    void ShowWarning(const std::string& text) override;
+    std::int32_t SourceCount() const override;
+    bool IsSourceSelected(std::int32_t index) const override;
+    std::string SourcePath(std::int32_t index) const override;
+    void DeselectSource(std::int32_t index) override;
+
+    // The calls without the StepProgress lines, which large runs have plenty of.
+    std::vector<std::string> CallsWithoutSteps() const;
+    std::vector<std::string> Warnings() const;
+
+    std::vector<TSourceEntry> entries;
+    std::vector<std::string> calls;
+    mutable std::vector<std::int32_t> pathRequests;  // indexes asked for their path
+    std::int32_t progressMax = 0;
+    std::int32_t progressPosition = 0;
+};
+
+std::vector<TSourceEntry> SelectedEntries(const std::vector<std::string>& paths);
+
+// Checks every file below dest as a numbered copy "NNN_name" of the source
+// whose file name is name: same bytes. Returns the copies, relative to dest,
+// each with the source it came from. Fails the test on a stray file that is
+// not one of the others given.
+std::map<std::string, std::string> CheckCopies(const std::string& dest,
+                                               const std::map<std::string, std::string>& sourceByName,
+                                               const std::set<std::string>& others = {});
