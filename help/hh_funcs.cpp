@@ -1,0 +1,68 @@
+#include "hh_funcs.h"
+
+#include "hh.h"
+
+#include <QMessageBox>
+#include <QWidget>
+
+#include <thread>
+#include <utility>
+
+THookHelpSystem::THookHelpSystem(std::string helpFile, std::string windowDefinition, int hostKind)
+    : m_helpFile(std::move(helpFile))
+    , m_windowDefinition(std::move(windowDefinition))
+    , m_hostKind(hostKind)
+    , m_savedOnHelp(AppHelp().OnHelp)
+{
+    AppHelp().OnHelp = [this](std::uint16_t command, std::int32_t data, bool& callHelp) {
+        return HelpHook(command, data, callHelp);
+    };
+}
+
+THookHelpSystem::~THookHelpSystem()
+{
+    if (m_hostKind == htHHAPI)
+        CloseAllHelpWindows();
+    AppHelp().OnHelp = std::move(m_savedOnHelp);
+}
+
+bool THookHelpSystem::HelpHook(std::uint16_t Command, std::int32_t Data, bool& CallHelp) noexcept
+{
+    CallHelp = false;
+    if (Command != HELP_CONTEXT)
+        return true;
+    try {
+        if (!HtmlHelpInstalled()) {
+            ShowHtmlHelpNotInstalled();
+            return true;
+        }
+        std::string file = m_helpFile;
+        if (!m_windowDefinition.empty())
+            file += '>' + m_windowDefinition;
+        // The desktop (nullptr) calls, so the help window belongs to no window of ours.
+        const auto context = static_cast<std::uintptr_t>(static_cast<std::uint32_t>(Data));
+        if (QWidget* window = HtmlHelpA(nullptr, file.c_str(), HH_HELP_CONTEXT, context)) {
+            window->raise();
+            window->activateWindow();
+        }
+    } catch (...) {
+        // A help request never takes the program down; the control shows what it can.
+    }
+    return true;
+}
+
+void CloseAllHelpWindows() noexcept
+{
+    if (HtmlHelpInstalled())
+        HtmlHelpA(nullptr, nullptr, HH_CLOSE_ALL, 0);
+    std::this_thread::yield();
+}
+
+void ShowHtmlHelpNotInstalled()
+{
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Vantrel"),
+                    QString::fromLatin1(kHtmlHelpNotInstalled), QMessageBox::Ok);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Ok);
+    box.exec();
+}

@@ -1,0 +1,50 @@
+#pragma once
+// The help hook: routes the application's help requests to the HTML Help
+// control, and closes the help windows at the end.
+
+#include "AppHelp.h"
+
+#include <cstdint>
+#include <string>
+
+// Host kind 0: the control's API, called inside our own process. It is the
+// only kind Vantrel uses.
+constexpr int htHHAPI = 0;
+
+class THookHelpSystem {
+public:
+    // Stores the three settings, saves AppHelp().OnHelp and puts HelpHook in
+    // its place. An empty windowDefinition means the file's default window.
+    THookHelpSystem(std::string helpFile, std::string windowDefinition, int hostKind);
+
+    // The release: for host kind 0 first CloseAllHelpWindows, then the saved
+    // handler goes back into AppHelp().OnHelp.
+    ~THookHelpSystem();
+
+    THookHelpSystem(const THookHelpSystem&) = delete;
+    THookHelpSystem& operator=(const THookHelpSystem&) = delete;
+
+    // Answers every request as handled (CallHelp false, result true), so no
+    // default help runs while the hook is installed. HELP_CONTEXT opens topic
+    // Data, or shows the "not installed" warning; any other command shows
+    // nothing. The saved handler is never called. Never throws.
+    bool HelpHook(std::uint16_t Command, std::int32_t Data, bool& CallHelp) noexcept;
+
+    const std::string& HelpFile() const { return m_helpFile; }
+    const std::string& WindowDefinition() const { return m_windowDefinition; }
+    int HostKind() const { return m_hostKind; }
+
+private:
+    std::string m_helpFile;
+    std::string m_windowDefinition;
+    int m_hostKind;
+    THelpEvent m_savedOnHelp;
+};
+
+// Sends the close-all request (only when the control is installed), then
+// gives up the rest of the thread's time slice once. Never throws.
+void CloseAllHelpWindows() noexcept;
+
+// The modal warning shown on a help request when the control is missing.
+inline constexpr const char* kHtmlHelpNotInstalled = "MS Html Help is not installed on this PC.";
+void ShowHtmlHelpNotInstalled();
