@@ -98,7 +98,9 @@ bool SameContent(const std::string& a, const std::string& b)
     struct stat sa {}, sb {};
     same = same && ::fstat(fa, &sa) == 0 && ::fstat(fb, &sb) == 0 && sa.st_size == sb.st_size;
     const off_t size = sa.st_size;
-    std::vector<char> ba(1 << 20), bb(1 << 20);
+    // Kept between calls: fresh megabytes per call cost more in page faults
+    // than the comparison itself when a test compares a thousand files.
+    static std::vector<char> ba(256 << 10), bb(256 << 10);
     for (off_t pos = 0; same && pos < size;) {
         const off_t end = std::min(NextBoundary(fa, pos, size), NextBoundary(fb, pos, size));
         if (!(InHole(fa, pos) && InHole(fb, pos))) {
