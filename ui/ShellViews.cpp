@@ -1,91 +1,509 @@
 #include "ShellViews.h"
 
+#include "ComputerModel.h"
+#include "ShellDialogs.h"
+#include "ShellFsModel.h"
+
+#include <QContextMenuEvent>
 #include <QDir>
-#include <QFileSystemModel>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QSet>
 
-// First version: plain QFileSystemModel views; the computer node follows.
+#include <algorithm>
 
-TShellTreeView::TShellTreeView(QWidget* parent) : QTreeView(parent)
+namespace {
+
+QString CleanFolder(const QString& path)
 {
-    auto* model = new QFileSystemModel(this);
-    model->setFilter(QDir::Dirs | QDir::NoDotAndDotDot);
-    model->setRootPath(QString());
-    setModel(model);
-    for (int column = 1; column < model->columnCount(); ++column)
-        hideColumn(column);
+    return path.isEmpty() ? QString() : QDir::cleanPath(QDir(path).absolutePath());
+}
+
+QString JoinPath(const QString& folder, const QString& name)
+{
+    return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
+}
+
+// Where a context menu opens that the keyboard asked for: at the item, or at
+// the view's corner when there is none.
+QPoint KeyboardMenuPosition(const QAbstractItemView* view, const QModelIndex& index)
+{
+    const QRect rect = index.isValid() ? view->visualRect(index) : QRect();
+    const QPoint local = rect.isValid() ? rect.center() : QPoint(4, 4);
+    return view->viewport()->mapToGlobal(local);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the tree
+
+TShellTreeView::TShellTreeView(QWidget* parent)
+    : QTreeView(parent),
+      m_model(new TComputerModel(ComputerPlaces(), this)),
+      m_itemMenu(new TShellItemMenu(this))
+{
+    setModel(m_model);
     setHeaderHidden(true);
     setIndentation(19);
-    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex&, const QModelIndex&) { emit FolderSelected(SelectedPath()); });
+    setRootIsDecorated(false);  // the computer node stands alone, without expander
+    setUniformRowHeights(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+
+    const QModelIndex computer = m_model->ComputerIndex();
+    expand(computer);
+    // The tree selects its first row when it first gets the focus; a current
+    // index of our own keeps the computer node selected.
+    setCurrentIndex(computer);
+    m_lastPath = ComputerName;
+
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TShellTreeView::OnSelectionChanged);
+    connect(m_model, &TComputerModel::RenameFailed, this,
+            [this](const QString& newName) { ReportRenameFailed(this, newName); });
+    // Renaming the selected folder (or one above it) moves the folder shown.
+    connect(m_model, &TComputerModel::FolderRenamed, this, &TShellTreeView::OnSelectionChanged,
+            Qt::QueuedConnection);
+    connect(m_itemMenu, &TShellItemMenu::RenameRequested, this, [this]() {
+        if (m_menuIndex.isValid())
+            edit(m_menuIndex);
+    });
 }
 
 QString TShellTreeView::SelectedPath() const
 {
-    const QModelIndex index = currentIndex();
-    if (!index.isValid())
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    if (selected.isEmpty())
+        return {};
+    if (m_model->IsComputer(selected.first()))
         return ComputerName;
-    return static_cast<QFileSystemModel*>(model())->filePath(index);
+    return m_model->FilePath(selected.first());
 }
 
 void TShellTreeView::SelectPath(const QString& path)
 {
-    auto* fsModel = static_cast<QFileSystemModel*>(model());
-    setCurrentIndex(path.isEmpty() ? QModelIndex() : fsModel->index(path));
+    const QModelIndex index = m_model->IndexOf(path);
+    if (!index.isValid())
+        return;
+    for (QModelIndex above = index.parent(); above.isValid(); above = above.parent())
+        expand(above);
+    setCurrentIndex(index);
+    scrollTo(index);
 }
 
-TShellListView::TShellListView(QWidget* parent) : QTreeView(parent)
+void TShellTreeView::OnSelectionChanged()
+{
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    if (selected.isEmpty())
+        return;  // the selected folder vanished; the list keeps what it shows
+    const QModelIndex index = selected.first();
+    // A folder is watched once it has been read.
+    if (m_model->canFetchMore(index))
+        m_model->fetchMore(index);
+    const QString path = SelectedPath();
+    if (path == m_lastPath)
+        return;
+    m_lastPath = path;
+    emit FolderSelected(m_model->IsComputer(index) ? QString() : path);
+}
+
+void TShellTreeView::mousePressEvent(QMouseEvent* event)
+{
+    // A right click acts on the node under the pointer without selecting it.
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
+    QTreeView::mousePressEvent(event);
+}
+
+void TShellTreeView::contextMenuEvent(QContextMenuEvent* event)
+{
+    QModelIndex index;
+    if (event->reason() == QContextMenuEvent::Mouse)
+        index = indexAt(event->pos());
+    if (!index.isValid())
+        index = selectionModel()->selectedIndexes().value(0);
+    event->accept();
+    if (!index.isValid() || m_model->IsComputer(index))
+        return;  // the computer is no file-system item
+    m_menuIndex = index;
+    const QPoint at = event->reason() == QContextMenuEvent::Mouse
+                          ? event->globalPos()
+                          : KeyboardMenuPosition(this, index);
+    m_itemMenu->Popup(m_model->FilePath(index), bool(m_model->flags(index) & Qt::ItemIsEditable),
+                      at);
+}
+
+// ---------------------------------------------------------------- the list
+
+TShellListView::TShellListView(QWidget* parent)
+    : QTreeView(parent), m_itemMenu(new TShellItemMenu(this))
 {
     setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setAllColumnsShowFocus(true);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+    setSortingEnabled(true);
+    ShowFolder(QString(), 0, Qt::AscendingOrder);
+
+    connect(this, &QAbstractItemView::activated, this, &TShellListView::OpenEntry);
+    connect(m_itemMenu, &TShellItemMenu::RenameRequested, this, [this]() {
+        if (m_menuIndex.isValid())
+            edit(m_menuIndex);
+    });
+}
+
+TShellListView::~TShellListView()
+{
+    // The models read icons through m_icons on their own threads: they go
+    // first, before the provider.
+    setModel(nullptr);
+    qDeleteAll(findChildren<TShellFsModel*>(Qt::FindDirectChildrenOnly));
 }
 
 void TShellListView::SetFolder(const QString& path)
 {
-    QAbstractItemModel* old = model();
-    auto* fsModel = new QFileSystemModel(this);
-    fsModel->setFilter(QDir::Files | QDir::NoDotAndDotDot);
-    m_folder = path;
-    if (!path.isEmpty()) {
-        fsModel->setRootPath(path);
-        setModel(fsModel);
-        setRootIndex(fsModel->index(path));
-    } else {
-        setModel(fsModel);
-        setRootIndex(fsModel->index(QStringLiteral("/nonexistent-vantrel-folder")));
-    }
-    delete old;
+    const QString folder = CleanFolder(path);
+    if (folder == m_folder)
+        return;
+    ShowFolder(folder, 0, Qt::AscendingOrder);
 }
 
-QString TShellListView::Folder() const { return m_folder; }
+QString TShellListView::Folder() const
+{
+    return m_folder;
+}
+
+void TShellListView::Reload()
+{
+    if (m_folder.isEmpty())
+        return;
+    Restore restore;
+    restore.Pending = true;
+    for (int row = 0; row < EntryCount(); ++row) {
+        if (IsEntrySelected(row))
+            restore.Selected.append(m_model->fileName(m_model->index(row, 0, m_root)));
+    }
+    if (currentIndex().isValid())
+        restore.Current = m_model->fileName(currentIndex().siblingAtColumn(0));
+    restore.Scroll = verticalScrollBar()->value();
+    ShowFolder(m_folder, header()->sortIndicatorSection(), header()->sortIndicatorOrder());
+    m_restore = restore;
+}
+
+void TShellListView::ShowFolder(const QString& folder, int sortColumn, Qt::SortOrder sortOrder)
+{
+    QList<int> widths;
+    if (m_model) {
+        for (int column = 0; column < header()->count(); ++column)
+            widths.append(header()->sectionSize(column));
+    }
+
+    auto* model = new TShellFsModel(this);
+    model->setIconProvider(&m_icons);
+    model->setOption(QFileSystemModel::DontWatchForChanges);  // F5 reloads instead
+    model->setFilter(QDir::Files | QDir::NoDotAndDotDot);     // no QDir::Hidden: hidden stay out
+
+    // Connected before the view and its selection model connect theirs, so a
+    // lagging selection model is brought in line before it sees the change.
+    connect(model, &QAbstractItemModel::layoutAboutToBeChanged, this, [this]() { Flush(); });
+    connect(model, &QAbstractItemModel::rowsAboutToBeInserted, this, [this]() { Flush(); });
+    connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this]() { Flush(); });
+    connect(model, &QAbstractItemModel::rowsAboutToBeMoved, this, [this]() { Flush(); });
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this]() { Flush(); });
+    connect(model, &QAbstractItemModel::layoutChanged, this, [this]() { m_flagsDirty = true; });
+    connect(model, &QAbstractItemModel::rowsInserted, this, [this]() { m_flagsDirty = true; });
+    connect(model, &QAbstractItemModel::rowsRemoved, this, [this]() { m_flagsDirty = true; });
+    connect(model, &QAbstractItemModel::rowsMoved, this, [this]() { m_flagsDirty = true; });
+    connect(model, &QAbstractItemModel::modelReset, this, [this]() { m_flagsDirty = true; });
+    connect(model, &QFileSystemModel::directoryLoaded, this, &TShellListView::OnDirectoryLoaded);
+    connect(model, &TShellFsModel::RenameFailed, this,
+            [this](const QString& newName) { ReportRenameFailed(this, newName); });
+
+    QModelIndex root;
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        root = model->setRootPath(folder);
+
+    TShellFsModel* oldModel = m_model;
+    QItemSelectionModel* oldSelection = selectionModel();
+    m_model = model;
+    m_folder = folder;
+    m_root = root;
+    m_loaded = !root.isValid();
+    m_restore = Restore();
+    m_flags.clear();
+    m_flagsDirty = true;
+    m_stale = false;
+
+    setModel(model);
+    // Without a folder the model never got a root path and has no rows at all.
+    setRootIndex(root);
+    sortByColumn(sortColumn, sortOrder);  // setSortingEnabled alone would start descending
+    for (int column = 0; column < widths.size() && column < header()->count(); ++column)
+        header()->resizeSection(column, widths[column]);
+    if (widths.isEmpty())
+        header()->resizeSection(0, 200);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TShellListView::OnSelectionChanged);
+
+    delete oldSelection;
+    if (oldModel)
+        oldModel->deleteLater();
+    if (m_loaded)
+        emit FolderLoaded();
+}
+
+void TShellListView::OnDirectoryLoaded(const QString& path)
+{
+    if (sender() != m_model || CleanFolder(path) != m_folder || m_loaded)
+        return;
+    // Settle the order now rather than on the model's next timer, so the
+    // entries keep their places from here on.
+    m_model->sort(header()->sortIndicatorSection(), header()->sortIndicatorOrder());
+    m_loaded = true;
+    if (m_restore.Pending) {
+        const QSet<QString> names(m_restore.Selected.cbegin(), m_restore.Selected.cend());
+        QItemSelection selection;
+        const int count = EntryCount();
+        const int lastColumn = m_model->columnCount(m_root) - 1;
+        QModelIndex current;
+        for (int row = 0; row < count; ++row) {
+            const QModelIndex index = m_model->index(row, 0, m_root);
+            const QString name = m_model->fileName(index);
+            if (names.contains(name))
+                selection.select(index, index.siblingAtColumn(lastColumn));
+            if (name == m_restore.Current)
+                current = index;
+        }
+        if (current.isValid())
+            selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+        selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+        verticalScrollBar()->setValue(m_restore.Scroll);
+        m_restore = Restore();
+    }
+    emit FolderLoaded();
+}
 
 int TShellListView::EntryCount() const
 {
-    return model() ? model()->rowCount(rootIndex()) : 0;
+    return m_root.isValid() ? m_model->rowCount(m_root) : 0;
+}
+
+void TShellListView::EnsureFlags() const
+{
+    if (!m_flagsDirty)
+        return;
+    const int count = EntryCount();
+    m_flags.assign(std::size_t(count), 0);
+    if (selectionModel() && m_root.isValid()) {
+        const QItemSelection selection = selectionModel()->selection();
+        for (const QItemSelectionRange& range : selection) {
+            if (range.parent() != m_root || range.left() > 0)
+                continue;
+            const int last = std::min(range.bottom(), count - 1);
+            for (int row = std::max(range.top(), 0); row <= last; ++row)
+                m_flags[std::size_t(row)] = 1;
+        }
+    }
+    m_flagsDirty = false;
+}
+
+void TShellListView::OnSelectionChanged(const QItemSelection& selected,
+                                        const QItemSelection& deselected)
+{
+    if (m_flushing || m_flagsDirty)
+        return;  // the flags already agree, or are rebuilt on the next read
+    const int count = int(m_flags.size());
+    auto apply = [this, count](const QItemSelection& ranges, char value) {
+        for (const QItemSelectionRange& range : ranges) {
+            if (range.parent() != m_root || range.left() > 0)
+                continue;
+            const int last = std::min(range.bottom(), count - 1);
+            for (int row = std::max(range.top(), 0); row <= last; ++row)
+                m_flags[std::size_t(row)] = value;
+        }
+    };
+    apply(deselected, 0);
+    apply(selected, 1);
 }
 
 bool TShellListView::IsEntrySelected(int index) const
 {
-    return selectionModel()->isRowSelected(index, rootIndex());
+    EnsureFlags();
+    return index >= 0 && std::size_t(index) < m_flags.size() && m_flags[std::size_t(index)];
 }
 
 QString TShellListView::EntryPath(int index) const
 {
-    auto* fsModel = static_cast<QFileSystemModel*>(model());
-    return fsModel->filePath(fsModel->index(index, 0, rootIndex()));
+    if (index < 0 || index >= EntryCount())
+        return {};
+    return PathOf(m_model->index(index, 0, m_root));
+}
+
+QString TShellListView::PathOf(const QModelIndex& index) const
+{
+    // The folder plus the name: QFileSystemModel::filePath walks up the tree.
+    return JoinPath(m_folder, index.siblingAtColumn(0).data(QFileSystemModel::FileNameRole).toString());
 }
 
 void TShellListView::DeselectEntry(int index)
 {
-    selectionModel()->select(model()->index(index, 0, rootIndex()),
-                             QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    EnsureFlags();
+    if (index < 0 || std::size_t(index) >= m_flags.size() || !m_flags[std::size_t(index)])
+        return;
+    m_flags[std::size_t(index)] = 0;
+    m_stale = true;
+    ScheduleFlush();
 }
 
-void TShellListView::SelectAllEntries() { selectAll(); }
+void TShellListView::SelectAllEntries()
+{
+    const int count = EntryCount();
+    if (count == 0)
+        return;
+    const QItemSelection all(m_model->index(0, 0, m_root),
+                             m_model->index(count - 1, m_model->columnCount(m_root) - 1, m_root));
+    m_flushing = true;
+    selectionModel()->select(all, QItemSelectionModel::ClearAndSelect);
+    m_flushing = false;
+    m_flags.assign(std::size_t(count), 1);
+    m_flagsDirty = false;
+    m_stale = false;
+}
 
-void TShellListView::SetEmptyMenu(QMenu* menu) { m_emptyMenu = menu; }
+void TShellListView::ScheduleFlush()
+{
+    if (m_flushScheduled)
+        return;
+    m_flushScheduled = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this]() {
+            m_flushScheduled = false;
+            Flush();
+        },
+        Qt::QueuedConnection);
+}
+
+// Rebuilds the selection model from the flags: linear in the entries, once
+// per batch of DeselectEntry calls instead of a range scan per call.
+void TShellListView::Flush()
+{
+    if (!m_stale || m_flushing)
+        return;
+    m_stale = false;
+    EnsureFlags();
+    QItemSelection selection;
+    const int count = int(m_flags.size());
+    const int lastColumn = m_model->columnCount(m_root) - 1;
+    for (int row = 0; row < count;) {
+        if (!m_flags[std::size_t(row)]) {
+            ++row;
+            continue;
+        }
+        const int first = row;
+        while (row < count && m_flags[std::size_t(row)])
+            ++row;
+        selection.append(QItemSelectionRange(m_model->index(first, 0, m_root),
+                                             m_model->index(row - 1, lastColumn, m_root)));
+    }
+    m_flushing = true;
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    m_flushing = false;
+}
+
+int TShellListView::FirstSelectedEntry() const
+{
+    EnsureFlags();
+    const auto found = std::find(m_flags.cbegin(), m_flags.cend(), 1);
+    return found == m_flags.cend() ? -1 : int(found - m_flags.cbegin());
+}
+
+void TShellListView::SetEmptyMenu(QMenu* menu)
+{
+    m_emptyMenu = menu;
+}
+
+bool TShellListView::event(QEvent* event)
+{
+    Flush();
+    return QTreeView::event(event);
+}
+
+bool TShellListView::viewportEvent(QEvent* event)
+{
+    Flush();
+    return QTreeView::viewportEvent(event);
+}
+
+void TShellListView::OpenEntry(const QModelIndex& index)
+{
+    if (index.isValid() && m_root.isValid())
+        OpenShellItem(PathOf(index));
+}
+
+void TShellListView::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (state() != QAbstractItemView::EditingState) {
+        if (enter && modifiers == Qt::AltModifier) {
+            QModelIndex index = currentIndex();
+            if (!index.isValid() || !IsEntrySelected(index.row())) {
+                const int first = FirstSelectedEntry();
+                index = first >= 0 ? m_model->index(first, 0, m_root) : QModelIndex();
+            }
+            if (index.isValid())
+                ShowShellProperties(PathOf(index), this);
+            event->accept();
+            return;
+        }
+        if (event->key() == Qt::Key_Backspace && modifiers == Qt::NoModifier) {
+            if (!m_folder.isEmpty()) {
+                // Up from "/" is the computer node, as up from a drive is.
+                const QString up = m_folder == QStringLiteral("/") ? QString()
+                                                                   : QFileInfo(m_folder).path();
+                SetFolder(up);
+                emit FolderChanged(up);
+            }
+            event->accept();
+            return;
+        }
+        if (event->key() == Qt::Key_F5 && modifiers == Qt::NoModifier) {
+            Reload();
+            event->accept();
+            return;
+        }
+    }
+    QTreeView::keyPressEvent(event);
+}
+
+void TShellListView::contextMenuEvent(QContextMenuEvent* event)
+{
+    event->accept();
+    const int first = FirstSelectedEntry();
+    if (first >= 0) {
+        const QModelIndex index = m_model->index(first, 0, m_root);
+        m_menuIndex = index;
+        const QPoint at = event->reason() == QContextMenuEvent::Mouse
+                              ? event->globalPos()
+                              : KeyboardMenuPosition(this, index);
+        m_itemMenu->Popup(PathOf(index), bool(m_model->flags(index) & Qt::ItemIsEditable), at);
+    } else if (m_emptyMenu) {
+        m_emptyMenu->popup(event->reason() == QContextMenuEvent::Mouse
+                               ? event->globalPos()
+                               : KeyboardMenuPosition(this, QModelIndex()));
+    }
+}
 
 void BindShellViews(TShellTreeView* tree, TShellListView* list)
 {

@@ -4,10 +4,19 @@
 // places a person calls drives here: the home folder and the mounted real file
 // systems.
 
+#include <QFileIconProvider>
+#include <QPersistentModelIndex>
 #include <QString>
+#include <QStringList>
 #include <QTreeView>
 
+#include <vector>
+
+class QItemSelection;
 class QMenu;
+class TComputerModel;
+class TShellFsModel;
+class TShellItemMenu;
 
 // Display name of the computer node; also the text the job gets for it.
 inline const QString ComputerName = QStringLiteral("Computer");
@@ -23,13 +32,29 @@ public:
     QString SelectedPath() const;
 
     // Selects the node of path (expanding its ancestors); an empty path
-    // selects the computer node.
+    // selects the computer node. A path that is no existing folder changes
+    // nothing.
     void SelectPath(const QString& path);
+
+    TComputerModel* ComputerModel() const { return m_model; }
+    TShellItemMenu* ItemMenu() const { return m_itemMenu; }
 
 signals:
     // A folder was selected, by the user or by SelectPath; empty for the
     // computer node.
     void FolderSelected(const QString& path);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void OnSelectionChanged();
+
+    TComputerModel* m_model;
+    TShellItemMenu* m_itemMenu;
+    QPersistentModelIndex m_menuIndex;
+    QString m_lastPath;  // what FolderSelected last told
 };
 
 // SourceFiles: files only (no folders, no hidden files) of one folder, in a
@@ -40,11 +65,22 @@ class TShellListView : public QTreeView {
     Q_OBJECT
 public:
     explicit TShellListView(QWidget* parent = nullptr);
+    ~TShellListView() override;
 
-    // Shows the files of path with nothing selected; empty shows nothing.
+    // Shows the files of path with nothing selected; empty shows nothing
+    // (the computer node). The folder already shown is kept as it is.
     void SetFolder(const QString& path);
     QString Folder() const;
 
+    // Reads the folder again (F5), keeping the selection, the current entry
+    // and the scroll position by name where the entries still exist.
+    void Reload();
+
+    // True once the files of the folder have all been read.
+    bool IsLoaded() const { return m_loaded; }
+
+    // Entries in the list's displayed (sorted) order; an index out of range
+    // is not selected, has the empty path and is ignored by DeselectEntry.
     int EntryCount() const;
     bool IsEntrySelected(int index) const;
     QString EntryPath(int index) const;  // full path of the entry at index
@@ -53,14 +89,58 @@ public:
 
     // The menu a context-menu request opens when no entry is selected.
     void SetEmptyMenu(QMenu* menu);
+    TShellItemMenu* ItemMenu() const { return m_itemMenu; }
 
 signals:
-    // The list moved to another folder by itself (Backspace to the parent).
+    // The list moved to another folder by itself (Backspace to the parent);
+    // empty for the computer node.
     void FolderChanged(const QString& path);
+    // All files of the folder shown have been read (after SetFolder or Reload).
+    void FolderLoaded();
+
+protected:
+    bool event(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    struct Restore {
+        bool Pending = false;
+        QStringList Selected;
+        QString Current;
+        int Scroll = 0;
+    };
+
+    void ShowFolder(const QString& folder, int sortColumn, Qt::SortOrder sortOrder);
+    void OnDirectoryLoaded(const QString& path);
+    void OnSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
+    void EnsureFlags() const;
+    void ScheduleFlush();
+    void Flush();
+    int FirstSelectedEntry() const;
+    QString PathOf(const QModelIndex& index) const;
+    void OpenEntry(const QModelIndex& index);
+
+    QFileIconProvider m_icons;  // declared before the model that uses it
+    TShellFsModel* m_model = nullptr;
+    QPersistentModelIndex m_root;
     QString m_folder;
+    bool m_loaded = true;
+    Restore m_restore;
     QMenu* m_emptyMenu = nullptr;
+    TShellItemMenu* m_itemMenu;
+    QPersistentModelIndex m_menuIndex;
+
+    // Per-row selected flags in displayed order. They are the truth for the
+    // job's walk; the selection model is brought in line with them in one go
+    // (Flush) before the view next handles an event or paints, because
+    // QItemSelectionModel scans its ranges on every single change.
+    mutable std::vector<char> m_flags;
+    mutable bool m_flagsDirty = true;  // rebuild from the selection model
+    bool m_stale = false;              // the selection model lags behind m_flags
+    bool m_flushing = false;
+    bool m_flushScheduled = false;
 };
 
 // SourceDirs hands its selected folder to SourceFiles, and SourceFiles'

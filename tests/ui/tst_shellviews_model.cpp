@@ -1,0 +1,236 @@
+// The computer model under the shell trees: which mounts become places, and
+// the model itself (checked by QAbstractItemModelTester while folders come,
+// go and are renamed on disk).
+
+#include "ComputerModel.h"
+#include "ShellViews.h"
+
+#include <QAbstractItemModelTester>
+#include <QDir>
+#include <QFile>
+#include <QFileSystemModel>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+void MakeFolders(const QString& base, const QStringList& names)
+{
+    for (const QString& name : names)
+        QVERIFY(QDir(base).mkpath(name));
+}
+
+void MakeFile(const QString& path)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("x");
+}
+
+QStringList ChildNames(const QAbstractItemModel& model, const QModelIndex& parent)
+{
+    QStringList names;
+    for (int row = 0; row < model.rowCount(parent); ++row)
+        names.append(model.index(row, 0, parent).data().toString());
+    return names;
+}
+
+}  // namespace
+
+class TestComputerModel : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void mountTable_data();
+    void mountTable();
+    void placesOfThisMachine();
+    void modelFollowsTheDisk();
+    void foldersOnlyNoHiddenNaturalOrder();
+    void indexOfPath();
+};
+
+void TestComputerModel::initTestCase()
+{
+    // Natural order needs a real locale: QCollator has no numeric mode in "C".
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+}
+
+void TestComputerModel::mountTable_data()
+{
+    QTest::addColumn<QByteArray>("table");
+    QTest::addColumn<QStringList>("expected");
+
+    const QByteArray info =
+        "21 27 0:20 / /proc rw,relatime - proc proc rw\n"
+        "22 27 0:21 / /sys rw,relatime - sysfs sysfs rw\n"
+        "23 27 0:6 / /dev rw,relatime - devtmpfs devtmpfs rw,size=1k\n"
+        "26 23 0:24 / /dev/pts rw,relatime - devpts devpts rw\n"
+        "27 1 254:0 / / rw,relatime - ext4 /dev/vda rw\n"
+        "31 22 0:28 / /sys/fs/cgroup rw,relatime - tmpfs tmpfs rw\n"
+        "32 31 0:29 / /sys/fs/cgroup/cpu rw,relatime shared:4 - cgroup cgroup rw,cpu\n"
+        "40 27 0:40 / /run rw,nosuid shared:5 - tmpfs tmpfs rw\n"
+        "41 27 8:1 / /boot/efi rw,relatime shared:6 - vfat /dev/sda1 rw\n"
+        "42 40 8:17 / /run/media/anna/USB\\040STICK rw,nosuid shared:7 - vfat /dev/sdb1 rw\n"
+        "43 27 8:2 / /home rw,relatime shared:8 - ext4 /dev/sda2 rw\n"
+        "44 27 7:0 / /snap/core/1 ro,relatime shared:9 - squashfs /dev/loop0 ro\n"
+        "45 27 8:33 / /mnt/Daten rw,relatime shared:10 - ntfs3 /dev/sdc1 rw\n"
+        "46 27 0:50 / /mnt/nas rw,relatime shared:11 - nfs4 nas:/export rw\n"
+        "47 27 0:51 / /tmp rw,relatime shared:12 - tmpfs tmpfs rw\n"
+        "48 27 0:52 / /var/lib/docker/overlay2/x/merged rw - overlay overlay rw\n";
+    QTest::newRow("desktop mountinfo")
+        << info
+        << QStringList{"/", "/run/media/anna/USB STICK", "/home", "/mnt/Daten", "/mnt/nas"};
+
+    QTest::newRow("container: overlay root is left to the caller")
+        << QByteArray("600 500 0:60 / / rw,relatime - overlay overlay rw,lowerdir=/a\n"
+                      "601 600 0:61 / /proc rw - proc proc rw\n"
+                      "602 600 254:1 /var/lib/docker/containers/c/hosts /etc/hosts rw - ext4 /dev/vda1 rw\n")
+        << QStringList{};
+
+    QTest::newRow("a later mount on the same point counts once")
+        << QByteArray("27 1 254:0 / / rw - ext4 /dev/vda rw\n"
+                      "50 27 8:1 / /mnt/x rw - ext4 /dev/sdb1 rw\n"
+                      "51 50 8:2 / /mnt/x rw - xfs /dev/sdc1 rw\n")
+        << QStringList{"/", "/mnt/x"};
+
+    QTest::newRow("/proc/mounts format")
+        << QByteArray("proc /proc proc rw 0 0\n/dev/sda1 / ext4 rw 0 0\n"
+                      "tmpfs /dev/shm tmpfs rw 0 0\n/dev/sdb1 /media/bob/Photos\\0402024 exfat rw 0 0\n")
+        << QStringList{"/", "/media/bob/Photos 2024"};
+
+    QTest::newRow("empty and garbage lines") << QByteArray("\n \nnonsense\n") << QStringList{};
+}
+
+void TestComputerModel::mountTable()
+{
+    QFETCH(QByteArray, table);
+    QFETCH(QStringList, expected);
+    QCOMPARE(RealMountPoints(table), expected);
+}
+
+void TestComputerModel::placesOfThisMachine()
+{
+    const QList<TComputerPlace> places = ComputerPlaces();
+    QStringList paths;
+    for (const TComputerPlace& place : places)
+        paths.append(place.Path);
+    QVERIFY2(paths.contains(QStringLiteral("/")), qPrintable(paths.join(u' ')));
+    if (QDir::homePath() != QStringLiteral("/")) {
+        QCOMPARE(places.first().Path, QDir::cleanPath(QDir::homePath()));
+        QVERIFY(places.first().IsHome);
+    }
+    for (const QString& path : paths) {
+        QVERIFY2(!path.startsWith(QStringLiteral("/proc")) && !path.startsWith(QStringLiteral("/sys"))
+                     && !path.startsWith(QStringLiteral("/dev")),
+                 qPrintable(path));
+    }
+    QCOMPARE(paths.size(), QSet<QString>(paths.cbegin(), paths.cend()).size());
+
+    // The model shows them under the one computer node.
+    TComputerModel model(places);
+    QCOMPARE(model.rowCount(), 1);
+    const QModelIndex computer = model.index(0, 0);
+    QCOMPARE(computer.data().toString(), ComputerName);
+    QCOMPARE(model.rowCount(computer), places.size());
+    QCOMPARE(model.FilePath(model.index(paths.indexOf(QStringLiteral("/")), 0, computer)),
+             QStringLiteral("/"));
+}
+
+void TestComputerModel::modelFollowsTheDisk()
+{
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    const QString home = temp.filePath(QStringLiteral("home"));
+    const QString disk = temp.filePath(QStringLiteral("disk"));
+    MakeFolders(home, {"Musik/Rock", "Musik/Jazz", "Bilder"});
+    MakeFolders(disk, {"b", "a"});
+
+    TComputerModel model({{home, "home", true}, {disk, "disk", false}});
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+
+    const QModelIndex computer = model.ComputerIndex();
+    const QModelIndex homePlace = model.index(0, 0, computer);
+    const QModelIndex diskPlace = model.index(1, 0, computer);
+    QCOMPARE(model.FilePath(homePlace), home);
+    QCOMPARE(homePlace.parent(), computer);
+    QTRY_COMPARE(ChildNames(model, homePlace), (QStringList{"Bilder", "Musik"}));
+    QTRY_COMPARE(ChildNames(model, diskPlace), (QStringList{"a", "b"}));
+
+    const QPersistentModelIndex musik = model.index(1, 0, homePlace);
+    model.fetchMore(musik);
+    QTRY_COMPARE(ChildNames(model, musik), (QStringList{"Jazz", "Rock"}));
+    QCOMPARE(model.FilePath(model.index(1, 0, musik)), home + "/Musik/Rock");
+    QCOMPARE(model.index(1, 0, musik).parent(), QModelIndex(musik));
+
+    // New folders arrive through the watcher and are sorted in; the
+    // persistent index of "Musik" follows its row.
+    MakeFolders(home, {"Archiv", "Zeug"});
+    QTRY_COMPARE(ChildNames(model, homePlace), (QStringList{"Archiv", "Bilder", "Musik", "Zeug"}));
+    QCOMPARE(musik.row(), 2);
+    QCOMPARE(musik.data().toString(), QStringLiteral("Musik"));
+
+    // A folder removed on disk leaves the model.
+    QVERIFY(QDir(home + "/Bilder").removeRecursively());
+    QTRY_COMPARE(ChildNames(model, homePlace), (QStringList{"Archiv", "Musik", "Zeug"}));
+
+    // Rename through the model: on disk, and re-sorted.
+    const QModelIndex zeug = model.index(2, 0, homePlace);
+    QSignalSpy renamed(&model, &TComputerModel::FolderRenamed);
+    QVERIFY(model.setData(zeug, QStringLiteral("Alt")));
+    QVERIFY(QFileInfo(home + "/Alt").isDir());
+    QVERIFY(!QFileInfo(home + "/Zeug").exists());
+    QCOMPARE(renamed.size(), 1);
+    QCOMPARE(renamed.at(0).at(0).toString(), home + "/Zeug");
+    QCOMPARE(renamed.at(0).at(1).toString(), home + "/Alt");
+    QTRY_COMPARE(ChildNames(model, homePlace), (QStringList{"Alt", "Archiv", "Musik"}));
+
+    // The computer and the places are fixed: not editable.
+    QVERIFY(!(model.flags(computer) & Qt::ItemIsEditable));
+    QVERIFY(!(model.flags(homePlace) & Qt::ItemIsEditable));
+    QVERIFY(!model.setData(homePlace, QStringLiteral("x")));
+    QVERIFY(model.flags(model.index(0, 0, homePlace)) & Qt::ItemIsEditable);
+}
+
+void TestComputerModel::foldersOnlyNoHiddenNaturalOrder()
+{
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    const QString place = temp.path();
+    MakeFolders(place, {"Track10", "track2", "Track1", ".versteckt", "b"});
+    MakeFile(place + "/datei.txt");
+    MakeFile(place + "/.hidden.txt");
+
+    TComputerModel model({{place, "p", false}});
+    const QModelIndex root = model.index(0, 0, model.ComputerIndex());
+    QTRY_COMPARE(ChildNames(model, root), (QStringList{"b", "Track1", "track2", "Track10"}));
+}
+
+void TestComputerModel::indexOfPath()
+{
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    const QString outer = temp.filePath("outer");
+    const QString inner = temp.filePath("outer/inner");  // a place inside another
+    MakeFolders(inner, {"deep/deeper"});
+
+    TComputerModel model({{outer, "outer", false}, {inner, "inner", true}});
+    const QModelIndex computer = model.ComputerIndex();
+    QCOMPARE(model.IndexOf(QString()), computer);
+    QCOMPARE(model.IndexOf(outer), model.index(0, 0, computer));
+    // The most specific place wins.
+    QCOMPARE(model.IndexOf(inner), model.index(1, 0, computer));
+    const QModelIndex deeper = model.IndexOf(inner + "/deep/../deep/deeper/");
+    QVERIFY(deeper.isValid());
+    QCOMPARE(model.FilePath(deeper), inner + "/deep/deeper");
+    QCOMPARE(model.FilePath(deeper.parent()), inner + "/deep");
+    QCOMPARE(deeper.parent().parent(), model.index(1, 0, computer));
+    // Not a folder, or outside every place.
+    MakeFile(inner + "/file.txt");
+    QVERIFY(!model.IndexOf(inner + "/file.txt").isValid());
+    QVERIFY(!model.IndexOf(inner + "/missing").isValid());
+    QVERIFY(!model.IndexOf(temp.path()).isValid());
+}
+
+QTEST_MAIN(TestComputerModel)
+#include "tst_shellviews_model.moc"

@@ -1,0 +1,475 @@
+#include "ComputerModel.h"
+
+#include "ShellFsModel.h"
+#include "ShellViews.h"
+
+#include <QCollator>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+
+// File systems that hold no files of the user's: kernel views, in-memory
+// mounts, container layers and packaged read-only images.
+const QSet<QString>& PseudoFileSystems()
+{
+    static const QSet<QString> types = {
+        QStringLiteral("autofs"),     QStringLiteral("binfmt_misc"), QStringLiteral("bpf"),
+        QStringLiteral("cgroup"),     QStringLiteral("cgroup2"),     QStringLiteral("configfs"),
+        QStringLiteral("debugfs"),    QStringLiteral("devpts"),      QStringLiteral("devtmpfs"),
+        QStringLiteral("efivarfs"),   QStringLiteral("fusectl"),     QStringLiteral("hugetlbfs"),
+        QStringLiteral("mqueue"),     QStringLiteral("nsfs"),        QStringLiteral("overlay"),
+        QStringLiteral("proc"),       QStringLiteral("pstore"),      QStringLiteral("ramfs"),
+        QStringLiteral("rpc_pipefs"), QStringLiteral("securityfs"),  QStringLiteral("selinuxfs"),
+        QStringLiteral("squashfs"),   QStringLiteral("sysfs"),       QStringLiteral("tmpfs"),
+        QStringLiteral("tracefs"),    QStringLiteral("nfsd"),        QStringLiteral("fuse.portal"),
+        QStringLiteral("fuse.gvfsd-fuse"), QStringLiteral("fuse.lxcfs"),
+    };
+    return types;
+}
+
+bool IsAtOrBelow(const QString& path, const QString& folder)
+{
+    return path == folder || path.startsWith(folder + u'/');
+}
+
+// The system's own mount locations, which hold no drives of the user's.
+bool IsSystemLocation(const QString& mountPoint)
+{
+    if (IsAtOrBelow(mountPoint, QStringLiteral("/run/media")))
+        return false;
+    static const QStringList below = {
+        QStringLiteral("/proc"), QStringLiteral("/sys"),  QStringLiteral("/dev"),
+        QStringLiteral("/run"),  QStringLiteral("/boot"), QStringLiteral("/snap"),
+        QStringLiteral("/usr"),  QStringLiteral("/var"),  QStringLiteral("/tmp"),
+        QStringLiteral("/etc"),  QStringLiteral("/opt"),  QStringLiteral("/srv"),
+        QStringLiteral("/bin"),  QStringLiteral("/sbin"), QStringLiteral("/lib"),
+        QStringLiteral("/lib64"),
+    };
+    for (const QString& folder : below) {
+        if (IsAtOrBelow(mountPoint, folder))
+            return true;
+    }
+    return false;
+}
+
+// Mount tables write blanks, tabs, newlines and backslashes as \ooo.
+QString Unescape(const QByteArray& field)
+{
+    QByteArray out;
+    out.reserve(field.size());
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size()) {
+            const QByteArray digits = field.mid(i + 1, 3);
+            bool ok = false;
+            const int code = digits.toInt(&ok, 8);
+            if (ok && digits.size() == 3) {
+                out.append(char(code));
+                i += 3;
+                continue;
+            }
+        }
+        out.append(field[i]);
+    }
+    return QFile::decodeName(out);
+}
+
+}  // namespace
+
+QStringList RealMountPoints(const QByteArray& mountTable)
+{
+    QStringList points;
+    for (const QByteArray& line : mountTable.split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        QByteArray mountPoint;
+        QByteArray type;
+        const qsizetype dash = fields.indexOf(QByteArray("-"));
+        if (dash >= 6 && dash + 2 < fields.size()) {
+            // mountinfo: id parent dev root mountpoint options [optional...] - type source ...
+            mountPoint = fields[4];
+            type = fields[dash + 1];
+        } else if (fields.size() >= 3 && dash < 0) {
+            // mounts: source mountpoint type options dump pass
+            mountPoint = fields[1];
+            type = fields[2];
+        } else {
+            continue;
+        }
+        const QString path = QDir::cleanPath(Unescape(mountPoint));
+        if (!path.startsWith(u'/') || PseudoFileSystems().contains(QString::fromLatin1(type))
+            || IsSystemLocation(path)) {
+            continue;
+        }
+        points.removeAll(path);  // a later mount on the same point hides the earlier
+        points.append(path);
+    }
+    return points;
+}
+
+QList<TComputerPlace> ComputerPlaces()
+{
+    QList<TComputerPlace> places;
+    const QString home = QDir::cleanPath(QDir::homePath());
+    if (QFileInfo(home).isDir() && home != QStringLiteral("/"))
+        places.append({home, QDir(home).dirName(), true});
+    places.append({QStringLiteral("/"), QStringLiteral("/"), false});
+
+    QByteArray table;
+    QFile mountInfo(QStringLiteral("/proc/self/mountinfo"));
+    if (mountInfo.open(QIODevice::ReadOnly)) {
+        table = mountInfo.readAll();
+    } else {
+        QFile mounts(QStringLiteral("/proc/mounts"));
+        if (mounts.open(QIODevice::ReadOnly))
+            table = mounts.readAll();
+    }
+    QStringList others;
+    for (const QString& point : RealMountPoints(table)) {
+        if (point != home && point != QStringLiteral("/") && QFileInfo(point).isDir())
+            others.append(point);
+    }
+    QCollator natural;
+    natural.setNumericMode(true);
+    natural.setCaseSensitivity(Qt::CaseInsensitive);
+    std::sort(others.begin(), others.end(),
+              [&natural](const QString& a, const QString& b) { return natural.compare(a, b) < 0; });
+    for (const QString& point : others)
+        places.append({point, QFileInfo(point).fileName(), false});
+    return places;
+}
+
+TComputerModel::TComputerModel(const QList<TComputerPlace>& places, QObject* parent)
+    : QAbstractItemModel(parent), m_places(places), m_models(places.size())
+{
+    for (int place = 0; place < m_places.size(); ++place) {
+        PlaceModel& entry = m_models[place];
+        entry.Model = new TShellFsModel(this);
+        entry.Model->setIconProvider(&m_icons);
+        // Folders only; without QDir::Hidden the hidden ones stay out.
+        entry.Model->setFilter(QDir::Dirs | QDir::NoDotAndDotDot);
+        entry.Model->setRootPath(m_places[place].Path);
+        entry.Root = entry.Model->index(m_places[place].Path);
+        Connect(place);
+    }
+}
+
+TComputerModel::~TComputerModel()
+{
+    // The place models go first, while the icon provider they use still lives.
+    for (PlaceModel& entry : m_models)
+        delete entry.Model;
+}
+
+void TComputerModel::Connect(int place)
+{
+    TShellFsModel* model = m_models[place].Model;
+    auto open = [this, place](bool forwarded) { m_models[place].OpenChanges.push_back(forwarded); };
+    auto close = [this, place]() {
+        std::vector<bool>& stack = m_models[place].OpenChanges;
+        const bool forwarded = !stack.empty() && stack.back();
+        if (!stack.empty())
+            stack.pop_back();
+        return forwarded;
+    };
+
+    connect(model, &QAbstractItemModel::rowsAboutToBeInserted, this,
+            [this, place, open](const QModelIndex& sourceParent, int first, int last) {
+                const QModelIndex ours = FromSource(place, sourceParent);
+                open(ours.isValid());
+                if (ours.isValid())
+                    beginInsertRows(ours, first, last);
+            });
+    connect(model, &QAbstractItemModel::rowsInserted, this, [this, close]() {
+        if (close())
+            endInsertRows();
+    });
+    connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this, place, open](const QModelIndex& sourceParent, int first, int last) {
+                const QModelIndex ours = FromSource(place, sourceParent);
+                open(ours.isValid());
+                if (ours.isValid())
+                    beginRemoveRows(ours, first, last);
+            });
+    connect(model, &QAbstractItemModel::rowsRemoved, this, [this, close]() {
+        if (close())
+            endRemoveRows();
+    });
+    connect(model, &QAbstractItemModel::dataChanged, this,
+            [this, place](const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                          const QList<int>& roles) {
+                const QModelIndex top = FromSource(place, topLeft.siblingAtColumn(0));
+                const QModelIndex bottom = FromSource(place, bottomRight.siblingAtColumn(0));
+                if (top.isValid() && bottom.isValid() && top.parent() == bottom.parent())
+                    emit dataChanged(top, bottom, roles);
+            });
+    connect(model, &QAbstractItemModel::layoutAboutToBeChanged, this,
+            [this, place](const QList<QPersistentModelIndex>&,
+                          QAbstractItemModel::LayoutChangeHint hint) {
+                emit layoutAboutToBeChanged({}, hint);
+                PlaceModel& entry = m_models[place];
+                entry.SavedLayout.clear();
+                for (const QModelIndex& ours : persistentIndexList()) {
+                    if (PlaceOf(ours) == place && !IsPlace(ours))
+                        entry.SavedLayout.append({ours, QPersistentModelIndex(ToSource(ours))});
+                }
+            });
+    connect(model, &QAbstractItemModel::layoutChanged, this,
+            [this, place](const QList<QPersistentModelIndex>&,
+                          QAbstractItemModel::LayoutChangeHint hint) {
+                PlaceModel& entry = m_models[place];
+                for (const auto& [ours, source] : std::as_const(entry.SavedLayout))
+                    changePersistentIndex(ours, FromTrustedSource(place, source));
+                entry.SavedLayout.clear();
+                emit layoutChanged({}, hint);
+            });
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this]() { beginResetModel(); });
+    connect(model, &QAbstractItemModel::modelReset, this, [this]() {
+        m_parentOf.clear();
+        endResetModel();
+    });
+    connect(model, &TShellFsModel::RenameFailed, this, &TComputerModel::RenameFailed);
+    connect(model, &QFileSystemModel::fileRenamed, this,
+            [this](const QString& folder, const QString& oldName, const QString& newName) {
+                const QString base = folder.endsWith(u'/') ? folder : folder + u'/';
+                emit FolderRenamed(base + oldName, base + newName);
+            });
+    connect(model, &QFileSystemModel::directoryLoaded, this, &TComputerModel::DirectoryLoaded);
+}
+
+const TComputerModel::Parent* TComputerModel::ParentFor(int place,
+                                                        const QModelIndex& sourceParent) const
+{
+    const QPair<int, const void*> key(place, sourceParent.internalPointer());
+    const auto found = m_parentOf.constFind(key);
+    if (found != m_parentOf.constEnd() && (*found)->Source.isValid()
+        && (*found)->Source == sourceParent) {
+        return *found;
+    }
+    // Parents of removed folders stay allocated: an index handed out earlier
+    // may still point at them until the views drop it.
+    m_parents.push_back(std::make_unique<Parent>(Parent{place, QPersistentModelIndex(sourceParent)}));
+    m_parentOf.insert(key, m_parents.back().get());
+    return m_parents.back().get();
+}
+
+QModelIndex TComputerModel::ComputerIndex() const
+{
+    return createIndex(0, 0, nullptr);
+}
+
+bool TComputerModel::IsComputer(const QModelIndex& index) const
+{
+    return index.isValid() && index.model() == this && index.internalPointer() == nullptr;
+}
+
+bool TComputerModel::IsPlace(const QModelIndex& index) const
+{
+    return index.isValid() && index.model() == this && index.internalPointer() == &m_placeLevel;
+}
+
+int TComputerModel::PlaceOf(const QModelIndex& index) const
+{
+    if (!index.isValid() || IsComputer(index))
+        return -1;
+    if (IsPlace(index))
+        return index.row();
+    return static_cast<const Parent*>(index.internalPointer())->Place;
+}
+
+QModelIndex TComputerModel::ToSource(const QModelIndex& index) const
+{
+    if (!index.isValid() || IsComputer(index))
+        return {};
+    if (IsPlace(index))
+        return m_models[index.row()].Root;
+    const Parent* parent = static_cast<const Parent*>(index.internalPointer());
+    if (!parent->Source.isValid())
+        return {};
+    return m_models[parent->Place].Model->index(index.row(), 0, parent->Source);
+}
+
+bool TComputerModel::IsBelowPlace(int place, QModelIndex source) const
+{
+    const QModelIndex root = m_models[place].Root;
+    if (!root.isValid())
+        return false;
+    for (; source.isValid(); source = source.parent()) {
+        if (source == root)
+            return true;
+    }
+    return false;
+}
+
+QModelIndex TComputerModel::FromSource(int place, const QModelIndex& source) const
+{
+    if (!source.isValid() || !IsBelowPlace(place, source))
+        return {};
+    return FromTrustedSource(place, source);
+}
+
+// source is the root of place or lies below it.
+QModelIndex TComputerModel::FromTrustedSource(int place, const QModelIndex& source) const
+{
+    if (!source.isValid())
+        return {};
+    if (source == m_models[place].Root)
+        return createIndex(place, 0, &m_placeLevel);
+    return createIndex(source.row(), 0, ParentFor(place, source.parent()));
+}
+
+QString TComputerModel::FilePath(const QModelIndex& index) const
+{
+    if (!index.isValid() || IsComputer(index))
+        return {};
+    if (IsPlace(index))
+        return m_places[index.row()].Path;
+    const int place = PlaceOf(index);
+    return m_models[place].Model->filePath(ToSource(index));
+}
+
+QModelIndex TComputerModel::IndexOf(const QString& path)
+{
+    if (path.isEmpty())
+        return ComputerIndex();
+    const QString clean = QDir::cleanPath(QDir(path).absolutePath());
+    int best = -1;
+    for (int place = 0; place < m_places.size(); ++place) {
+        const QString& placePath = m_places[place].Path;
+        const bool inside = placePath == QStringLiteral("/") || IsAtOrBelow(clean, placePath);
+        if (inside && (best < 0 || placePath.size() > m_places[best].Path.size()))
+            best = place;
+    }
+    if (best < 0)
+        return {};
+    if (clean == m_places[best].Path)
+        return createIndex(best, 0, &m_placeLevel);
+    if (!QFileInfo(clean).isDir())
+        return {};
+    return FromSource(best, m_models[best].Model->index(clean));
+}
+
+QModelIndex TComputerModel::index(int row, int column, const QModelIndex& parent) const
+{
+    if (row < 0 || column != 0)
+        return {};
+    if (!parent.isValid())
+        return row == 0 ? ComputerIndex() : QModelIndex();
+    if (IsComputer(parent))
+        return row < m_places.size() ? createIndex(row, 0, &m_placeLevel) : QModelIndex();
+    const int place = PlaceOf(parent);
+    const QModelIndex sourceParent = ToSource(parent);
+    if (!sourceParent.isValid() || row >= m_models[place].Model->rowCount(sourceParent))
+        return {};
+    return createIndex(row, 0, ParentFor(place, sourceParent));
+}
+
+QModelIndex TComputerModel::parent(const QModelIndex& child) const
+{
+    if (!child.isValid() || IsComputer(child))
+        return {};
+    if (IsPlace(child))
+        return ComputerIndex();
+    const Parent* parent = static_cast<const Parent*>(child.internalPointer());
+    return FromTrustedSource(parent->Place, parent->Source);
+}
+
+int TComputerModel::rowCount(const QModelIndex& parent) const
+{
+    if (!parent.isValid())
+        return 1;
+    if (parent.column() > 0)
+        return 0;
+    if (IsComputer(parent))
+        return int(m_places.size());
+    const QModelIndex source = ToSource(parent);
+    return source.isValid() ? m_models[PlaceOf(parent)].Model->rowCount(source) : 0;
+}
+
+int TComputerModel::columnCount(const QModelIndex&) const
+{
+    return 1;
+}
+
+bool TComputerModel::hasChildren(const QModelIndex& parent) const
+{
+    if (!parent.isValid())
+        return true;
+    if (IsComputer(parent))
+        return !m_places.isEmpty();
+    const QModelIndex source = ToSource(parent);
+    return source.isValid() && m_models[PlaceOf(parent)].Model->hasChildren(source);
+}
+
+bool TComputerModel::canFetchMore(const QModelIndex& parent) const
+{
+    const QModelIndex source = ToSource(parent);
+    return source.isValid() && m_models[PlaceOf(parent)].Model->canFetchMore(source);
+}
+
+void TComputerModel::fetchMore(const QModelIndex& parent)
+{
+    const QModelIndex source = ToSource(parent);
+    if (source.isValid())
+        m_models[PlaceOf(parent)].Model->fetchMore(source);
+}
+
+QVariant TComputerModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    if (IsComputer(index)) {
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole: return ComputerName;
+        case Qt::DecorationRole: return m_icons.icon(QFileIconProvider::Computer);
+        default: return {};
+        }
+    }
+    if (IsPlace(index)) {
+        const TComputerPlace& place = m_places[index.row()];
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole: return place.Name;
+        case Qt::ToolTipRole:
+        case QFileSystemModel::FilePathRole: return place.Path;
+        case Qt::DecorationRole:
+            return place.IsHome ? QIcon::fromTheme(QStringLiteral("user-home"),
+                                                   m_icons.icon(QFileIconProvider::Folder))
+                                : m_icons.icon(QFileIconProvider::Drive);
+        default: return {};
+        }
+    }
+    const QModelIndex source = ToSource(index);
+    return source.isValid() ? source.data(role) : QVariant();
+}
+
+bool TComputerModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid() || IsComputer(index) || IsPlace(index))
+        return false;
+    const QModelIndex source = ToSource(index);
+    return source.isValid() && m_models[PlaceOf(index)].Model->setData(source, value, role);
+}
+
+Qt::ItemFlags TComputerModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    if (IsComputer(index) || IsPlace(index))
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    const QModelIndex source = ToSource(index);
+    if (!source.isValid())
+        return Qt::NoItemFlags;
+    return source.flags() & (Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
+}
+
+QVariant TComputerModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (section == 0 && orientation == Qt::Horizontal && role == Qt::DisplayRole)
+        return QStringLiteral("Name");
+    return {};
+}

@@ -1,0 +1,103 @@
+#pragma once
+// The "Computer" node and what hangs below it: one top row for the computer,
+// its children the places a person calls drives here, and below each place
+// its folders. Each place has a QFileSystemModel of its own, so the rows of
+// one place's folders map one-to-one onto this model's rows.
+
+#include <QAbstractItemModel>
+#include <QFileIconProvider>
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QPersistentModelIndex>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class TShellFsModel;
+
+// One child of the computer node.
+struct TComputerPlace {
+    QString Path;  // absolute and clean
+    QString Name;  // what the tree shows
+    bool IsHome = false;
+};
+
+// Mount points of real file systems, in the order of the text, from the
+// contents of /proc/self/mountinfo (or of /proc/mounts). Pseudo and
+// in-memory file systems, container layers, and mounts in the system's own
+// locations (/proc, /sys, /dev, /run, /boot, /usr, /var, ...) are left out;
+// removable media under /run/media stay.
+QStringList RealMountPoints(const QByteArray& mountTable);
+
+// The places of this machine: the home folder, "/" (always, whatever file
+// system it is) and the other mounted real file systems that are folders.
+QList<TComputerPlace> ComputerPlaces();
+
+class TComputerModel : public QAbstractItemModel {
+    Q_OBJECT
+public:
+    explicit TComputerModel(const QList<TComputerPlace>& places, QObject* parent = nullptr);
+    ~TComputerModel() override;
+
+    QModelIndex ComputerIndex() const;
+    bool IsComputer(const QModelIndex& index) const;
+    bool IsPlace(const QModelIndex& index) const;
+    const QList<TComputerPlace>& Places() const { return m_places; }
+
+    // Full path of a place or folder; empty for the computer node.
+    QString FilePath(const QModelIndex& index) const;
+
+    // The node of an existing folder below one of the places (the place with
+    // the longest matching path); the computer node for an empty path; an
+    // invalid index for anything else. Builds the nodes along the way.
+    QModelIndex IndexOf(const QString& path);
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    bool hasChildren(const QModelIndex& parent = {}) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+signals:
+    void RenameFailed(const QString& newName);
+    void FolderRenamed(const QString& oldPath, const QString& newPath);
+    void DirectoryLoaded(const QString& path);
+
+private:
+    // Stands for one parent below a place: every index of ours below a place
+    // carries the Parent of its source parent as internal pointer.
+    struct Parent {
+        int Place = -1;
+        QPersistentModelIndex Source;
+    };
+    struct PlaceModel {
+        TShellFsModel* Model = nullptr;
+        QPersistentModelIndex Root;
+        std::vector<bool> OpenChanges;  // begin/end pairs of forwarded row changes
+        QList<QPair<QModelIndex, QPersistentModelIndex>> SavedLayout;
+    };
+
+    const Parent* ParentFor(int place, const QModelIndex& sourceParent) const;
+    int PlaceOf(const QModelIndex& index) const;  // -1 for the computer node
+    QModelIndex ToSource(const QModelIndex& index) const;
+    QModelIndex FromSource(int place, const QModelIndex& source) const;
+    QModelIndex FromTrustedSource(int place, const QModelIndex& source) const;
+    bool IsBelowPlace(int place, QModelIndex source) const;
+    void Connect(int place);
+
+    QList<TComputerPlace> m_places;
+    std::vector<PlaceModel> m_models;
+    QFileIconProvider m_icons;
+    Parent m_placeLevel;  // the parent of every place: the computer node
+    mutable std::vector<std::unique_ptr<Parent>> m_parents;
+    mutable QHash<QPair<int, const void*>, Parent*> m_parentOf;
+};

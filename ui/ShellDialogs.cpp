@@ -1,0 +1,103 @@
+#include "ShellDialogs.h"
+
+#include "MessageBoxes.h"
+
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+TShellItemMenu::TShellItemMenu(QWidget* parent) : QMenu(parent)
+{
+    setObjectName(QStringLiteral("ShellItemMenu"));
+    // The shell's own German entries.
+    m_open = addAction(QStringLiteral("Ö&ffnen"));
+    m_rename = addAction(QStringLiteral("&Umbenennen"));
+    addSeparator();
+    m_properties = addAction(QStringLiteral("&Eigenschaften"));
+    setDefaultAction(m_open);
+    connect(m_open, &QAction::triggered, this, [this]() { OpenShellItem(m_path); });
+    connect(m_rename, &QAction::triggered, this, &TShellItemMenu::RenameRequested);
+    connect(m_properties, &QAction::triggered, this,
+            [this]() { ShowShellProperties(m_path, parentWidget()); });
+}
+
+void TShellItemMenu::Popup(const QString& path, bool canRename, const QPoint& globalPos)
+{
+    m_path = path;
+    m_rename->setEnabled(canRename);
+    popup(globalPos, m_open);
+}
+
+TShellPropertiesDialog::TShellPropertiesDialog(const QString& path, QWidget* parent)
+    : QDialog(parent), m_path(path)
+{
+    const QFileInfo info(path);
+    const QString name = info.fileName().isEmpty() ? path : info.fileName();
+    setObjectName(QStringLiteral("ShellProperties"));
+    setWindowTitle(QStringLiteral("Eigenschaften von %1").arg(name));
+
+    const QLocale locale;
+    QString size;
+    if (info.isFile()) {
+        size = QStringLiteral("%1 (%2 Bytes)")
+                   .arg(locale.formattedDataSize(info.size()), locale.toString(info.size()));
+    }
+    const QString folder = info.isRoot() ? QString() : QDir::toNativeSeparators(info.absolutePath());
+
+    auto* form = new QFormLayout;
+    auto addField = [this, form](const QString& label, const char* objectName, const QString& text) {
+        auto* field = new QLabel(text, this);
+        field->setObjectName(QLatin1String(objectName));
+        field->setTextFormat(Qt::PlainText);
+        field->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        form->addRow(label, field);
+    };
+    addField(QStringLiteral("Name:"), "NameField", name);
+    addField(QStringLiteral("Ordner:"), "FolderField", folder);
+    addField(QStringLiteral("Größe:"), "SizeField", size);
+    addField(QStringLiteral("Typ:"), "TypeField", QFileIconProvider().type(info));
+    addField(QStringLiteral("Geändert:"), "ModifiedField",
+             locale.toString(info.lastModified(), QLocale::ShortFormat));
+
+    auto* buttons = new QDialogButtonBox(this);
+    QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    ok->setDefault(true);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(buttons);
+}
+
+void OpenShellItem(const QString& path)
+{
+    if (!path.isEmpty())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+TShellPropertiesDialog* ShowShellProperties(const QString& path, QWidget* parent)
+{
+    auto* dialog = new TShellPropertiesDialog(path, parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    return dialog;
+}
+
+void ReportRenameFailed(QObject* context, const QString& newName)
+{
+    QMetaObject::invokeMethod(
+        context,
+        [newName]() {
+            ShowErrorBox(QStringLiteral("Umbenennen nach %1 ist fehlgeschlagen").arg(newName));
+        },
+        Qt::QueuedConnection);
+}

@@ -1,0 +1,41 @@
+#include "ShellFsModel.h"
+
+TShellFsModel::TShellFsModel(QObject* parent) : QFileSystemModel(parent)
+{
+    setReadOnly(false);  // in-place renaming; nothing else writes through the model
+}
+
+QVariant TShellFsModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole) {
+        switch (section) {
+        case 0: return QStringLiteral("Name");
+        case 1: return QStringLiteral("Größe");
+        case 2: return QStringLiteral("Typ");
+        case 3: return QStringLiteral("Geändert");
+        default: break;
+        }
+    }
+    return QFileSystemModel::headerData(section, orientation, role);
+}
+
+bool TShellFsModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::EditRole || index.column() != 0 || !(flags(index) & Qt::ItemIsEditable))
+        return QFileSystemModel::setData(index, value, role);
+    const QString newName = value.toString();
+    // A cleared name field means "changed my mind", as in every file manager.
+    if (newName.isEmpty())
+        return false;
+    if (QFileSystemModel::setData(index, value, role)) {
+        // The model keeps a renamed entry at its old row until something else
+        // forces a sort; toggling this setting (which does nothing without
+        // name filters) is the public way to force one.
+        const bool disables = nameFilterDisables();
+        setNameFilterDisables(!disables);
+        setNameFilterDisables(disables);
+        return true;
+    }
+    emit RenameFailed(newName);
+    return false;
+}

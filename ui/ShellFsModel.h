@@ -1,0 +1,24 @@
+#pragma once
+// The file-system model under every shell view: QFileSystemModel with the
+// shell's German column titles and a report of failed in-place renames.
+// Names sort in natural order by QFileSystemModel's own QCollator (numeric
+// mode) in the default locale; the C locale has no numeric mode and sorts by
+// character codes.
+
+#include <QFileSystemModel>
+
+class TShellFsModel : public QFileSystemModel {
+    Q_OBJECT
+public:
+    explicit TShellFsModel(QObject* parent = nullptr);
+
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+    // Renames on disk. An empty name keeps the old one without a word; any
+    // other refusal is reported through RenameFailed.
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+signals:
+    void RenameFailed(const QString& newName);
+};
