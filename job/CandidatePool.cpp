@@ -2,17 +2,24 @@
 
 #include <algorithm>
 #include <cassert>
+#include <clocale>
 #include <cstring>
 
 namespace {
 
-bool PathBefore(const TCandidate& a, const TCandidate& b)
+// The collation key of path: byte order of keys is strcoll order of paths.
+// One key per path is much cheaper than strcoll in every comparison, which
+// redoes the locale's work each time.
+std::string CollationKey(const std::string& path)
 {
-    const int order = std::strcoll(a.Path.c_str(), b.Path.c_str());
-    if (order != 0)
-        return order < 0;
-    // A collation may call different texts equal; keep the order repeatable.
-    return std::strcmp(a.Path.c_str(), b.Path.c_str()) < 0;
+    std::string key(path.size() * 4 + 16, '\0');
+    std::size_t length = std::strxfrm(key.data(), path.c_str(), key.size());
+    if (length >= key.size()) {
+        key.resize(length + 1);
+        length = std::strxfrm(key.data(), path.c_str(), key.size());
+    }
+    key.resize(length);
+    return key;
 }
 
 }  // namespace
@@ -69,11 +76,40 @@ void CandidatePool::Arrange() const
         }
     }
     m_slots.resize(kept);
-    std::sort(m_slots.begin(), m_slots.end(), PathBefore);
-    m_live.assign(kept, true);
+
+    const std::string collation = std::setlocale(LC_COLLATE, nullptr);
+    if (collation == "C" || collation == "POSIX") {  // byte order, no keys needed
+        std::sort(m_slots.begin(), m_slots.end(),
+                  [](const TCandidate& a, const TCandidate& b) { return a.Path < b.Path; });
+        RebuildTree(kept);
+        return;
+    }
+    std::vector<std::string> keys(kept);
+    std::vector<std::size_t> order(kept);
+    for (std::size_t i = 0; i < kept; ++i) {
+        keys[i] = CollationKey(m_slots[i].Path);
+        order[i] = i;
+    }
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        if (keys[a] != keys[b])
+            return keys[a] < keys[b];
+        // A collation may call different texts equal; keep the order repeatable.
+        return m_slots[a].Path < m_slots[b].Path;
+    });
+    std::vector<TCandidate> sorted;
+    sorted.reserve(kept);
+    for (const std::size_t i : order)
+        sorted.push_back(std::move(m_slots[i]));
+    m_slots = std::move(sorted);
+    RebuildTree(kept);
+}
+
+void CandidatePool::RebuildTree(std::size_t count) const
+{
+    m_live.assign(count, true);
     // Every slot is live: each tree node counts the slots it covers.
-    m_tree.assign(kept + 1, 0);
-    for (std::size_t i = 1; i <= kept; ++i)
+    m_tree.assign(count + 1, 0);
+    for (std::size_t i = 1; i <= count; ++i)
         m_tree[i] = static_cast<std::int32_t>(i & (~i + 1));
     m_sorted = true;
 }

@@ -25,6 +25,7 @@ private:
     // slots stay in place and a Fenwick tree over the live flags finds the
     // slot of an index, so reading and deleting cost O(log n), not a shift.
     void Arrange() const;
+    void RebuildTree(std::size_t count) const;
     std::size_t SlotOf(std::int32_t index) const;
 
     mutable std::vector<TCandidate> m_slots;

@@ -1,0 +1,162 @@
+// vantrel-drive: runs one copy job without the window, for tests and
+// benchmarks. A developer tool, not a command line of Vantrel.
+
+#include <charconv>
+#include <clocale>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "CopyJob.h"
+
+namespace {
+
+const char* const kUsage =
+    "usage: vantrel-drive --dest DIR --medium 0..3 [--albums 5..50] [--seed N]\n"
+    "                     [--from FILE] [PATH...]\n"
+    "Runs one copy job with every PATH (and every line of FILE) as a selected\n"
+    "source file and prints each message of the job as one line.\n"
+    "  --medium  0: 74 min / 650 MB, 1: 80 min / 700 MB, 2: 32 MB, 3: 64 MB\n"
+    "  --albums  tracks per album folder; without it no album folders\n"
+    "  --seed    fixed seed for the random draws; without it the clock\n";
+
+// Box texts may hold newlines; one call stays one line.
+std::string OneLine(const std::string& text)
+{
+    std::string line;
+    for (char c : text) {
+        if (c == '\n')
+            line += "\\n";
+        else
+            line += c;
+    }
+    return line;
+}
+
+class ConsoleHost : public TJobHost {
+public:
+    explicit ConsoleHost(std::vector<TSourceEntry> entries) : m_entries(std::move(entries)) {}
+
+    void EnableCopy(bool) override {}
+    void ShowStatus(const std::string& text) override { Print("Status: ", text); }
+    void RepaintWindow() override {}
+    void SetProgressMax(std::int32_t) override {}
+    void SetProgressPosition(std::int32_t) override {}
+    void StepProgress() override {}
+    void ShowInformation(const std::string& text) override { Print("Informationen: ", text); }
+    void ShowWarning(const std::string& text) override { Print("Warnung: ", text); }
+    std::int32_t SourceCount() const override { return static_cast<std::int32_t>(m_entries.size()); }
+    bool IsSourceSelected(std::int32_t index) const override { return m_entries[index].Selected; }
+    std::string SourcePath(std::int32_t index) const override { return m_entries[index].Path; }
+    void DeselectSource(std::int32_t index) override { m_entries[index].Selected = false; }
+
+private:
+    static void Print(const char* kind, const std::string& text)
+    {
+        std::cout << kind << OneLine(text) << '\n';
+    }
+
+    std::vector<TSourceEntry> m_entries;
+};
+
+template <typename Number>
+std::optional<Number> ParseNumber(std::string_view text, Number low, Number high)
+{
+    Number value{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < low || value > high)
+        return std::nullopt;
+    return value;
+}
+
+int Unusable(const std::string& why)
+{
+    std::cerr << "vantrel-drive: " << why << "\n" << kUsage;
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // Like the window: the user's collation orders the pool, and system
+    // messages come in the user's language.
+    std::setlocale(LC_ALL, "");
+
+    TJobSettings settings;
+    bool haveDest = false, haveMedium = false;
+    std::optional<std::uint64_t> seed;
+    std::vector<std::string> listFiles, paths;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (optionsEnded || arg.rfind("--", 0) != 0) {
+            paths.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (arg == "--help")
+            return std::cout << kUsage, 0;
+        if (arg != "--dest" && arg != "--medium" && arg != "--albums" && arg != "--seed" && arg != "--from")
+            return Unusable("unknown option " + arg);
+        if (i + 1 >= argc)
+            return Unusable(arg + " needs a value");
+        const std::string value = argv[++i];
+        if (arg == "--dest") {
+            settings.DestinationPath = value;
+            haveDest = true;
+        } else if (arg == "--medium") {
+            const auto medium = ParseNumber<std::int32_t>(value, 0, 3);
+            if (!medium)
+                return Unusable("--medium takes 0 to 3, not " + value);
+            settings.MediumIndex = *medium;
+            haveMedium = true;
+        } else if (arg == "--albums") {
+            const auto tracks = ParseNumber<std::int32_t>(value, 5, 50);
+            if (!tracks)
+                return Unusable("--albums takes 5 to 50, not " + value);
+            settings.MakeAlbums = true;
+            settings.TracksPerAlbum = *tracks;
+        } else if (arg == "--seed") {
+            seed = ParseNumber<std::uint64_t>(value, 0, UINT64_MAX);
+            if (!seed)
+                return Unusable("--seed takes a number from 0 to " + std::to_string(UINT64_MAX) + ", not " + value);
+        } else {
+            listFiles.push_back(value);
+        }
+    }
+    if (!haveDest)
+        return Unusable("--dest is missing");
+    if (!haveMedium)
+        return Unusable("--medium is missing");
+
+    std::vector<TSourceEntry> entries;
+    for (const auto& listFile : listFiles) {
+        std::ifstream list(listFile);
+        if (!list)
+            return Unusable("cannot read " + listFile);
+        // Empty lines are no entries; every other line is a path as it stands.
+        for (std::string line; std::getline(list, line);)
+            if (!line.empty())
+                entries.push_back(TSourceEntry{line, true});
+    }
+    for (const auto& path : paths)
+        entries.push_back(TSourceEntry{path, true});
+
+    ConsoleHost host(std::move(entries));
+    TCopyJob job;
+    job.SetSeed(seed);
+    job.Run(settings, host);
+    const TRunSummary& run = job.LastRun();
+    std::cout << "copied " << run.Copied << ", deselected " << run.Deselected << ", failed " << run.Failed
+              << ", disks " << run.Disks << std::endl;
+    return 0;
+}
