@@ -106,8 +106,10 @@ void TSpinEdit::keyPressEvent(QKeyEvent* event)
 void TSpinEdit::focusOutEvent(QFocusEvent* event)
 {
     QAbstractSpinBox::focusOutEvent(event);
-    // The field's own context menu takes the focus only for a moment.
-    if (event->reason() == Qt::PopupFocusReason)
+    // Only a move to another control counts: the field's own context menu, a
+    // message box or another application take the focus only for a while,
+    // and the field gets it back.
+    if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason)
         return;
     const QString shown = QString::number(Value());
     if (text() != shown)

@@ -153,6 +153,7 @@ void TForm1::CreateControls()
     Auswahl = Named(new QTreeWidget(GroupBox2), "Auswahl");
     Auswahl->setGeometry(184, 152, 337, 49);
     Auswahl->setHeaderLabels({QStringLiteral("Pfad"), QStringLiteral("Größe")});
+    Auswahl->header()->setStretchLastSection(false);  // a report list keeps its column widths
     Auswahl->setColumnWidth(0, 250);
     Auswahl->setColumnWidth(1, 80);
     Auswahl->setRootIsDecorated(false);
@@ -210,9 +211,11 @@ void TForm1::SetTabOrder()
 void TForm1::CenterOnScreen()
 {
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = rect();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
+        // The frame the window manager adds is not known before the window
+        // is mapped, so the client area is what gets centred.
+        QRect client = rect();
+        client.moveCenter(screen->availableGeometry().center());
+        setGeometry(client);
     }
 }
 

@@ -55,6 +55,7 @@ private slots:
     void typing_data();
     void typing();
     void enterIsRefused();
+    void anotherWindowDoesNotClamp();
     void stepping_data();
     void stepping();
     void pastedTextFollowsTheSameRule();
@@ -117,6 +118,28 @@ void TestSpinEdit::enterIsRefused()
     // The default button itself still works, so the check above can fail.
     QTest::keyClick(f.other, Qt::Key_Return);
     QCOMPARE(accepted.count(), 1);
+}
+
+void TestSpinEdit::anotherWindowDoesNotClamp()
+{
+    // A message box or another program takes the focus only for a while; the
+    // half-typed text stays until the user leaves the field inside its window.
+    TFixture f;
+    QVERIFY(f.Show());
+    QTest::keyClicks(f.spin, QStringLiteral("0"));
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QVERIFY(!f.spin->hasFocus());
+    QCOMPARE(f.spin->text(), QStringLiteral("0"));
+
+    f.dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f.dialog));
+    QTRY_VERIFY(f.spin->hasFocus());
+    QCOMPARE(f.spin->text(), QStringLiteral("0"));
+    QTest::keyClick(f.spin, Qt::Key_Tab);
+    QCOMPARE(f.spin->text(), QStringLiteral("5"));
 }
 
 void TestSpinEdit::stepping_data()

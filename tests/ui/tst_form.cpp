@@ -1,0 +1,700 @@
+// The main window on the offscreen platform: its controls and settings, the
+// handlers, the settings it hands the job, and whole Copy commands.
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDirIterator>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QSet>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <functional>
+
+#include "Application.h"
+#include "SpinEdit.h"
+#include "tst_form_support.h"
+#include "tst_messageboxes_recorder.h"
+
+namespace {
+
+struct ControlRow {
+    const char* name;
+    const char* kind;    // class the object must be or inherit
+    const char* parent;  // objectName of its parent
+    QRect geometry;      // relative to the parent; null where the control has no place
+    const char* text;    // caption or text; nullptr where it has none
+    bool tabStop;        // reached with Tab
+    std::function<QObject*(TForm1&)> member;
+    std::function<void(TForm1&)> settings;  // the row's own settings, checked with QVERIFY
+};
+
+QString TextOf(QObject* object)
+{
+    if (auto* box = qobject_cast<QGroupBox*>(object))
+        return box->title();
+    if (auto* button = qobject_cast<QAbstractButton*>(object))
+        return button->text();
+    if (auto* label = qobject_cast<QLabel*>(object))
+        return label->text();
+    if (auto* edit = qobject_cast<QLineEdit*>(object))
+        return edit->text();
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(object))
+        return spin->text();
+    if (auto* action = qobject_cast<QAction*>(object))
+        return action->text();
+    if (auto* widget = qobject_cast<QWidget*>(object); widget && widget->isWindow())
+        return widget->windowTitle();
+    return {};
+}
+
+QImage Pixels(const QIcon& icon)
+{
+    return icon.pixmap(QSize(16, 16)).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+const QList<ControlRow>& ControlTable()
+{
+    static const QList<ControlRow> rows = {
+        {"Form1", "TForm1", "", {}, "Vantrel", false, [](TForm1& f) -> QObject* { return &f; },
+         [](TForm1& f) {
+             QCOMPARE(f.size(), QSize(727, 439));
+             QCOMPARE(f.minimumSize(), QSize(727, 439));
+             QCOMPARE(f.maximumSize(), QSize(727, 439));
+             const Qt::WindowFlags flags = f.windowFlags();
+             QVERIFY(flags & Qt::WindowMinimizeButtonHint);
+             QVERIFY(flags & Qt::WindowCloseButtonHint);
+             QVERIFY(flags & Qt::WindowSystemMenuHint);
+             QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+             QVERIFY(!(flags & Qt::WindowContextHelpButtonHint));
+             QCOMPARE(f.property("helpContext"), QVariant(1));
+             QCOMPARE(f.font().family(), QStringLiteral("MS Sans Serif"));
+             QCOMPARE(f.font().pointSize(), 8);
+             const QList<QSize> iconSizes = f.windowIcon().availableSizes();
+             for (int side : {16, 32, 48})
+                 QVERIFY2(iconSizes.contains(QSize(side, side)), qPrintable(QString::number(side)));
+             const QPoint screenCentre = f.screen()->availableGeometry().center();
+             QVERIFY((f.geometry().center() - screenCentre).manhattanLength() <= 1);
+         }},
+        {"GroupBox1", "QGroupBox", "Form1", {8, 8, 713, 209}, " Source ", false,
+         [](TForm1& f) -> QObject* { return f.GroupBox1; }, {}},
+        {"SourceDirs", "TShellTreeView", "GroupBox1", {8, 16, 169, 185}, nullptr, true,
+         [](TForm1& f) -> QObject* { return f.SourceDirs; },
+         [](TForm1& f) {
+             QCOMPARE(f.SourceDirs->indentation(), 19);
+             QCOMPARE(f.SourceDirs->selectionMode(), QAbstractItemView::SingleSelection);
+         }},
+        {"SourceFiles", "TShellListView", "GroupBox1", {192, 16, 513, 185}, nullptr, true,
+         [](TForm1& f) -> QObject* { return f.SourceFiles; },
+         [](TForm1& f) {
+             QCOMPARE(f.SourceFiles->selectionMode(), QAbstractItemView::ExtendedSelection);
+             QVERIFY(f.SourceFiles->actions().contains(f.SelectAll1));
+         }},
+        {"GroupBox2", "QGroupBox", "Form1", {8, 224, 713, 209}, " Destination ", false,
+         [](TForm1& f) -> QObject* { return f.GroupBox2; }, {}},
+        {"lTracks", "QLabel", "GroupBox2", {360, 106, 49, 13}, "Tracks.", false,
+         [](TForm1& f) -> QObject* { return f.lTracks; },
+         [](TForm1& f) {
+             QVERIFY(!f.lTracks->wordWrap());
+             QVERIFY(f.lTracks->fontMetrics().horizontalAdvance(f.lTracks->text()) <= 49);
+         }},
+        {"DestDirs", "TShellTreeView", "GroupBox2", {8, 16, 169, 185}, nullptr, true,
+         [](TForm1& f) -> QObject* { return f.DestDirs; },
+         [](TForm1& f) { QCOMPARE(f.DestDirs->indentation(), 19); }},
+        {"Size", "QComboBox", "GroupBox2", {192, 16, 145, 22}, nullptr, true,
+         [](TForm1& f) -> QObject* { return f.Size; },
+         [](TForm1& f) {
+             QVERIFY(!f.Size->isEditable());
+             QCOMPARE(f.Size->maxVisibleItems(), 8);
+             QCOMPARE(f.Size->iconSize(), QSize(16, 16));
+             const QStringList captions = {"74 min / 650 MB", "80 min / 700 MB", "32 MB", "64 MB"};
+             QCOMPARE(f.Size->count(), 4);
+             const QImage disc = Pixels(QIcon(":/vantrel/medium-disc.png"));
+             const QImage flash = Pixels(QIcon(":/vantrel/medium-flash.png"));
+             QVERIFY(!disc.isNull() && !flash.isNull() && disc != flash);
+             for (int i = 0; i < 4; ++i) {
+                 QCOMPARE(f.Size->itemText(i), captions[i]);
+                 QCOMPARE(Pixels(f.Size->itemIcon(i)), i < 2 ? disc : flash);
+             }
+             QCOMPARE(f.Size->currentIndex(), 0);  // chosen by FormCreate
+         }},
+        {"Go", "QPushButton", "GroupBox2", {368, 16, 75, 25}, "&Copy", true,
+         [](TForm1& f) -> QObject* { return f.Go; },
+         [](TForm1& f) {
+             QVERIFY(!f.Go->isDefault());
+             QVERIFY(f.Go->isEnabled());
+         }},
+        {"Auswahl", "QTreeWidget", "GroupBox2", {184, 152, 337, 49}, nullptr, false,
+         [](TForm1& f) -> QObject* { return f.Auswahl; },
+         [](TForm1& f) {
+             QVERIFY(f.Auswahl->isHidden());
+             QVERIFY(!f.Auswahl->isVisible());
+             QCOMPARE(f.Auswahl->columnCount(), 2);
+             QCOMPARE(f.Auswahl->headerItem()->text(0), QStringLiteral("Pfad"));
+             QCOMPARE(f.Auswahl->headerItem()->text(1), QStringLiteral("Größe"));
+             QCOMPARE(f.Auswahl->columnWidth(0), 250);
+             QCOMPARE(f.Auswahl->columnWidth(1), 80);
+             QCOMPARE(f.Auswahl->editTriggers(), QAbstractItemView::NoEditTriggers);
+             QCOMPARE(f.Auswahl->selectionBehavior(), QAbstractItemView::SelectRows);
+             QVERIFY(f.Auswahl->isSortingEnabled());
+             QCOMPARE(f.Auswahl->header()->sortIndicatorSection(), 0);
+             QCOMPARE(f.Auswahl->header()->sortIndicatorOrder(), Qt::AscendingOrder);
+             QCOMPARE(f.Auswahl->focusPolicy(), Qt::NoFocus);
+         }},
+        {"MyDone", "QProgressBar", "GroupBox2", {192, 80, 249, 17}, nullptr, false,
+         [](TForm1& f) -> QObject* { return f.MyDone; },
+         [](TForm1& f) {
+             QCOMPARE(f.MyDone->orientation(), Qt::Horizontal);
+             QCOMPARE(f.MyDone->minimum(), 0);
+             QCOMPARE(f.MyDone->maximum(), 100);
+             QCOMPARE(f.MyDone->value(), 0);
+             QCOMPARE(f.MyDone->focusPolicy(), Qt::NoFocus);
+         }},
+        {"Status", "QLineEdit", "GroupBox2", {192, 48, 249, 21}, "", true,
+         [](TForm1& f) -> QObject* { return f.Status; },
+         [](TForm1& f) {
+             QVERIFY(f.Status->isReadOnly());
+             QCOMPARE(f.Status->palette().color(QPalette::Base),
+                      f.palette().color(QPalette::Window));
+         }},
+        {"Albums", "QCheckBox", "GroupBox2", {192, 104, 121, 17}, "Make Albums every ", true,
+         [](TForm1& f) -> QObject* { return f.Albums; },
+         [](TForm1& f) {
+             QVERIFY(f.Albums->isChecked());
+             QVERIFY(!f.Albums->isTristate());
+             // The whole caption fits beside the box, so the line reads as one sentence.
+             QStyleOptionButton option;
+             option.initFrom(f.Albums);
+             option.text = f.Albums->text();
+             const int room = f.Albums->style()
+                 ->subElementRect(QStyle::SE_CheckBoxContents, &option, f.Albums).width();
+             const int needed = f.Albums->fontMetrics().horizontalAdvance(f.Albums->text().trimmed());
+             QVERIFY2(needed <= room, qPrintable(QStringLiteral("%1 > %2").arg(needed).arg(room)));
+         }},
+        {"sTracks", "TSpinEdit", "GroupBox2", {312, 101, 41, 22}, "5", true,
+         [](TForm1& f) -> QObject* { return f.sTracks; },
+         [](TForm1& f) {
+             QCOMPARE(f.sTracks->MinValue(), 5);
+             QCOMPARE(f.sTracks->MaxValue(), 50);
+             QCOMPARE(f.sTracks->Increment(), 1);
+             QCOMPARE(f.sTracks->MaxLength(), 2);
+             QVERIFY(f.sTracks->isEnabled());
+         }},
+        {"FilePopUp", "QMenu", "Form1", {}, nullptr, false,
+         [](TForm1& f) -> QObject* { return f.FilePopUp; },
+         [](TForm1& f) {
+             QCOMPARE(f.FilePopUp->actions(), QList<QAction*>{f.SelectAll1});
+             QVERIFY(!f.FilePopUp->isVisible());
+         }},
+        {"SelectAll1", "QAction", "Form1", {}, "Select All", false,
+         [](TForm1& f) -> QObject* { return f.SelectAll1; },
+         [](TForm1& f) {
+             QCOMPARE(f.SelectAll1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_A));
+             // What the menu shows beside the caption.
+             QCOMPARE(f.SelectAll1->shortcut().toString(QKeySequence::NativeText),
+                      QStringLiteral("Strg+A"));
+             QVERIFY(f.SelectAll1->isShortcutVisibleInContextMenu());
+             QCOMPARE(f.SelectAll1->shortcutContext(), Qt::WidgetShortcut);
+         }},
+        {"Medien", "TImageList", "Form1", {}, nullptr, false,
+         [](TForm1& f) -> QObject* { return f.Medien; },
+         [](TForm1& f) {
+             QCOMPARE(f.Medien->Count(), 2);
+             for (int i = 0; i < 2; ++i) {
+                 QVERIFY(f.Medien->Image(i).availableSizes().contains(QSize(16, 16)));
+                 const QImage pixels = Pixels(f.Medien->Image(i));
+                 QVERIFY(pixels.hasAlphaChannel());
+                 QCOMPARE(qAlpha(pixels.pixel(0, 0)), 0);  // masked corner
+             }
+         }},
+    };
+    return rows;
+}
+
+// Waits for the real context menu a request opens, notes which one it was and
+// closes it, whether the view opens it with exec() or with popup().
+struct TPopupProbe {
+    bool seen = false;
+    bool filePopUp = false;
+    QMenu* expected = nullptr;
+
+    void Look()
+    {
+        if (seen)
+            return;
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            seen = true;
+            filePopUp = menu == expected;
+            menu->close();
+        }
+    }
+};
+
+// Reads each of the files below root, as "relative/path" → content.
+QMap<QString, QByteArray> Tree(const QString& root)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            files.insert(QDir(root).relativeFilePath(path), file.readAll());
+    }
+    return files;
+}
+
+QByteArray Content(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}  // namespace
+
+class TestForm : public QObject {
+    Q_OBJECT
+private slots:
+    void controlTable_data();
+    void controlTable();
+    void afterStartUp();
+    void albumsClickKeepsValue();
+    void tracksPerAlbumFromText_data();
+    void tracksPerAlbumFromText();
+    void settingsFromControls();
+    void contextMenuRule_data();
+    void contextMenuRule();
+    void folderChangeClearsSelection();
+    void selectAllKeepsOrderAndCurrentEntry();
+    void wholeCopyFromWindow();
+    void copyWithoutSelectionWarns();
+    void runPaintsAtOnce();
+};
+
+void TestForm::controlTable_data()
+{
+    QTest::addColumn<int>("row");
+    for (int i = 0; i < ControlTable().size(); ++i)
+        QTest::newRow(ControlTable()[i].name) << i;
+}
+
+void TestForm::controlTable()
+{
+    QFETCH(int, row);
+    const ControlRow& expected = ControlTable()[row];
+    auto form = ShowForm();
+    QVERIFY(form);
+
+    QObject* object = form->objectName() == expected.name
+        ? form.get()
+        : form->findChild<QObject*>(QString::fromLatin1(expected.name));
+    QVERIFY2(object, "no object of that name");
+    QCOMPARE(object, expected.member(*form));
+    QVERIFY2(object->inherits(expected.kind), object->metaObject()->className());
+
+    if (*expected.parent)
+        QCOMPARE(object->parent() ? object->parent()->objectName() : QString(),
+                 QString::fromLatin1(expected.parent));
+    else
+        QVERIFY(!object->parent());
+
+    if (!expected.geometry.isNull())
+        QCOMPARE(qobject_cast<QWidget*>(object)->geometry(), expected.geometry);
+    if (expected.text)
+        QCOMPARE(TextOf(object), QString::fromUtf8(expected.text));
+    if (auto* widget = qobject_cast<QWidget*>(object); widget && !widget->isWindow()) {
+        const bool tabStop = (widget->focusPolicy() & Qt::TabFocus) && !widget->isHidden();
+        QCOMPARE(tabStop, expected.tabStop);
+        QCOMPARE(widget->font(), form->font());  // every control uses the window's font
+    }
+    if (expected.settings)
+        expected.settings(*form);
+}
+
+void TestForm::afterStartUp()
+{
+    auto form = ShowForm();
+    QVERIFY(form);
+    QCOMPARE(form->SourceDirs->SelectedPath(), ComputerName);
+    QCOMPARE(form->DestDirs->SelectedPath(), ComputerName);
+    QVERIFY(form->SourceDirs->currentIndex().isValid());
+    QCOMPARE(form->SourceFiles->EntryCount(), 0);
+    QCOMPARE(form->Size->currentText(), QStringLiteral("74 min / 650 MB"));
+    QVERIFY(form->Albums->isChecked());
+    QVERIFY(form->sTracks->isEnabled());
+    QCOMPARE(form->sTracks->text(), QStringLiteral("5"));
+    QCOMPARE(form->Status->text(), QString());
+    QCOMPARE(form->MyDone->value(), 0);
+    QCOMPARE(form->MyDone->maximum(), 100);
+    QVERIFY(form->Go->isEnabled());
+
+    // Copy pressed now would hand the job the computer node's name.
+    const TJobSettings settings = form->JobSettings();
+    QCOMPARE(settings.DestinationPath, std::string("Computer"));
+    QCOMPARE(settings.MediumIndex, 0);
+    QVERIFY(settings.MakeAlbums);
+    QCOMPARE(settings.TracksPerAlbum, 5);
+
+    // Select All on the empty list does nothing, twice.
+    form->SelectAll1Click();
+    form->SelectAll1Click();
+    QCOMPARE(form->SourceFiles->EntryCount(), 0);
+}
+
+void TestForm::albumsClickKeepsValue()
+{
+    auto form = ShowForm();
+    QVERIFY(form);
+    form->sTracks->setFocus();
+    form->sTracks->selectAll();
+    QTest::keyClicks(form->sTracks, QStringLiteral("17"));
+
+    QTest::mouseClick(form->Albums, Qt::LeftButton);
+    QVERIFY(!form->Albums->isChecked());
+    QVERIFY(!form->sTracks->isEnabled());
+    QCOMPARE(form->sTracks->text(), QStringLiteral("17"));
+    QVERIFY(!form->JobSettings().MakeAlbums);
+
+    form->Albums->setFocus();
+    QTest::keyClick(form->Albums, Qt::Key_Space);
+    QVERIFY(form->Albums->isChecked());
+    QVERIFY(form->sTracks->isEnabled());
+    QCOMPARE(form->sTracks->text(), QStringLiteral("17"));
+    QCOMPARE(form->JobSettings().TracksPerAlbum, 17);
+}
+
+void TestForm::tracksPerAlbumFromText_data()
+{
+    QTest::addColumn<QString>("typed");  // over the whole field, focus stays inside
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("tracks");
+
+    QTest::newRow("3 gives 5") << "3" << "3" << 5;
+    QTest::newRow("77 gives 50") << "77" << "77" << 50;
+    QTest::newRow("0 gives 5") << "0" << "0" << 5;
+    QTest::newRow("in range") << "12" << "12" << 12;
+    QTest::newRow("letters refused") << "4x9" << "49" << 49;
+    QTest::newRow("only letters keep 5") << "ab" << "5" << 5;
+    QTest::newRow("lone minus gives 5") << "-" << "-" << 5;
+    QTest::newRow("negative gives 5") << "-9" << "-9" << 5;
+    QTest::newRow("plus sign") << "+8" << "+8" << 8;
+    QTest::newRow("empty gives 5") << "\b" << "" << 5;
+}
+
+void TestForm::tracksPerAlbumFromText()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(int, tracks);
+
+    auto form = ShowForm();
+    QVERIFY(form);
+    form->sTracks->setFocus();
+    QVERIFY(form->sTracks->hasFocus());
+    form->sTracks->selectAll();
+    if (typed == QLatin1String("\b"))
+        QTest::keyClick(form->sTracks, Qt::Key_Backspace);
+    else
+        QTest::keyClicks(form->sTracks, typed);
+    QCOMPARE(form->sTracks->text(), shown);
+    QVERIFY(form->sTracks->hasFocus());
+    QCOMPARE(form->JobSettings().TracksPerAlbum, tracks);
+}
+
+void TestForm::settingsFromControls()
+{
+    QTemporaryDir dest;
+    QVERIFY(dest.isValid());
+    auto form = ShowForm();
+    QVERIFY(form);
+
+    for (int i = 0; i < 4; ++i) {
+        form->Size->setCurrentIndex(i);
+        QCOMPARE(form->JobSettings().MediumIndex, i);
+    }
+
+    form->DestDirs->SelectPath(dest.path());
+    QTRY_COMPARE(form->DestDirs->SelectedPath(), dest.path());
+    QCOMPARE(form->JobSettings().DestinationPath, QFile::encodeName(dest.path()).toStdString());
+
+    form->DestDirs->SelectPath(QString());
+    QTRY_COMPARE(form->JobSettings().DestinationPath, std::string("Computer"));
+
+    form->DestDirs->selectionModel()->clear();
+    QCOMPARE(form->JobSettings().DestinationPath, std::string());
+}
+
+void TestForm::contextMenuRule_data()
+{
+    QTest::addColumn<bool>("keyboard");
+    QTest::addColumn<int>("selectedRow");  // -1: nothing selected
+    QTest::addColumn<bool>("filePopUp");
+
+    QTest::newRow("mouse, nothing selected") << false << -1 << true;
+    QTest::newRow("mouse, an entry selected") << false << 1 << false;
+    QTest::newRow("menu key, nothing selected") << true << -1 << true;
+    QTest::newRow("menu key, an entry selected") << true << 2 << false;
+}
+
+void TestForm::contextMenuRule()
+{
+    QFETCH(bool, keyboard);
+    QFETCH(int, selectedRow);
+    QFETCH(bool, filePopUp);
+
+    QTemporaryDir source;
+    QVERIFY(source.isValid());
+    for (const char* name : {"a.txt", "b.txt", "c.txt"})
+        QVERIFY(MakeFile(source.filePath(name), 10));
+    auto form = ShowForm();
+    QVERIFY(form);
+    QVERIFY(OpenSourceFolder(*form, source.path(), 3));
+    if (selectedRow >= 0) {
+        QModelIndex index = form->SourceFiles->model()->index(selectedRow, 0, form->SourceFiles->rootIndex());
+        form->SourceFiles->selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QVERIFY(form->SourceFiles->IsEntrySelected(selectedRow));
+    }
+
+    // The pointer rests on the first entry, selected or not.
+    QWidget* viewport = form->SourceFiles->viewport();
+    const QPoint at = form->SourceFiles->visualRect(
+        form->SourceFiles->model()->index(0, 0, form->SourceFiles->rootIndex())).center();
+    QContextMenuEvent request(keyboard ? QContextMenuEvent::Keyboard : QContextMenuEvent::Mouse,
+                              at, viewport->mapToGlobal(at));
+
+    TPopupProbe probe;
+    probe.expected = form->FilePopUp;
+    QTimer::singleShot(0, form.get(), [&probe] { probe.Look(); });  // a menu run with exec()
+    QApplication::sendEvent(viewport, &request);
+    probe.Look();                                                    // a menu opened with popup()
+    QTRY_VERIFY(probe.seen);
+    QCOMPARE(probe.filePopUp, filePopUp);
+    QCOMPARE(form->SourceFiles->IsEntrySelected(0), selectedRow == 0);  // the request selects nothing
+}
+
+void TestForm::folderChangeClearsSelection()
+{
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    QVERIFY(QDir(root.path()).mkdir("A") && QDir(root.path()).mkdir("B"));
+    for (const char* name : {"A/1.mp3", "A/2.mp3", "A/3.mp3", "B/4.mp3", "B/5.mp3"})
+        QVERIFY(MakeFile(root.filePath(name), 10));
+    auto form = ShowForm();
+    QVERIFY(form);
+
+    QVERIFY(OpenSourceFolder(*form, root.filePath("A"), 3));
+    form->SelectAll1Click();
+    QCOMPARE(SelectedEntries(*form), 3);
+
+    QVERIFY(OpenSourceFolder(*form, root.filePath("B"), 2));
+    QCOMPARE(SelectedEntries(*form), 0);
+    QCOMPARE(form->SourceCount(), 2);
+
+    QVERIFY(OpenSourceFolder(*form, root.filePath("A"), 3));
+    QCOMPARE(SelectedEntries(*form), 0);
+}
+
+void TestForm::selectAllKeepsOrderAndCurrentEntry()
+{
+    QTemporaryDir source;
+    QVERIFY(source.isValid());
+    for (int i = 0; i < 40; ++i)
+        QVERIFY(MakeFile(source.filePath(QStringLiteral("f%1.txt").arg(i, 2, 10, QLatin1Char('0'))), 5));
+    auto form = ShowForm();
+    QVERIFY(form);
+    QVERIFY(OpenSourceFolder(*form, source.path(), 40));
+
+    QStringList before;
+    for (int i = 0; i < 40; ++i)
+        before << QString::fromStdString(form->SourcePath(i));
+    const QModelIndex current = form->SourceFiles->model()->index(7, 0, form->SourceFiles->rootIndex());
+    form->SourceFiles->setCurrentIndex(current);
+    form->SourceFiles->scrollToBottom();
+    const int scroll = form->SourceFiles->verticalScrollBar()->value();
+
+    form->SelectAll1->trigger();
+    QCOMPARE(SelectedEntries(*form), 40);
+    QStringList after;
+    for (int i = 0; i < 40; ++i)
+        after << QString::fromStdString(form->SourcePath(i));
+    QCOMPARE(after, before);
+    QCOMPARE(form->SourceFiles->currentIndex(), QPersistentModelIndex(current));
+    QCOMPARE(form->SourceFiles->verticalScrollBar()->value(), scroll);
+}
+
+void TestForm::wholeCopyFromWindow()
+{
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    QDir dir(root.path());
+    QVERIFY(dir.mkdir("src") && dir.mkdir("src/sub") && dir.mkdir("out"));
+    const QString source = root.filePath("src");
+    const QString out = root.filePath("out");
+    const QStringList names = {"a.mp3", "b.mp3", "c.mp3", "d.mp3", "e.mp3", "f.mp3"};
+    for (int i = 0; i < names.size(); ++i)
+        QVERIFY(MakeFile(source + '/' + names[i], 1000 * (i + 1)));
+    QVERIFY(MakeFile(source + "/leer.mp3", 0));     // deselected by the job
+    QVERIFY(MakeFile(source + "/.hidden.mp3", 10)); // never listed
+    QVERIFY(MakeFile(source + "/sub/g.mp3", 10));   // folders are not listed
+
+    auto form = ShowForm();
+    QVERIFY(form);
+    QVERIFY(OpenSourceFolder(*form, source, 7));
+    form->SelectAll1->trigger();
+    QCOMPARE(SelectedEntries(*form), 7);
+    form->DestDirs->SelectPath(out);
+    QTRY_COMPARE(form->DestDirs->SelectedPath(), out);
+    form->Size->setCurrentIndex(2);  // 32 MB
+
+    // "0" still typed with the focus inside: Alt+C must give the job 5.
+    form->sTracks->setFocus();
+    form->sTracks->selectAll();
+    QTest::keyClicks(form->sTracks, QStringLiteral("0"));
+    TBoxRecorder boxes;
+    QTest::keyClick(form->sTracks, Qt::Key_C, Qt::AltModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(form->Status->text(), QStringLiteral("Fertig"), 20000);
+
+    QCOMPARE(boxes.Boxes.size(), 1);
+    QCOMPARE(boxes.Boxes[0].caption, QStringLiteral("Informationen"));
+    QCOMPARE(boxes.Boxes[0].icon, QMessageBox::Information);
+    QCOMPARE(boxes.Boxes[0].text, QStringLiteral("1 File(s) wieder deselektiert."));
+    QVERIFY(boxes.Boxes[0].closedByKey);
+
+    // Six copies: five in Album001 (001 to 005), the sixth (006) in Album002.
+    const QMap<QString, QByteArray> written = Tree(out);
+    QCOMPARE(written.size(), 6);
+    const QRegularExpression copyName(
+        QStringLiteral("^Disk001/Album00([12])/(\\d{3})_([a-f]\\.mp3)$"));
+    QSet<QString> copied;
+    for (auto it = written.cbegin(); it != written.cend(); ++it) {
+        const QRegularExpressionMatch match = copyName.match(it.key());
+        QVERIFY2(match.hasMatch(), qPrintable(it.key()));
+        const int number = match.captured(2).toInt();
+        QCOMPARE(match.captured(1).toInt(), number <= 5 ? 1 : 2);
+        QVERIFY(number >= 1 && number <= 6);
+        QCOMPARE(it.value(), Content(source + '/' + match.captured(3)));
+        copied.insert(match.captured(3));
+    }
+    QCOMPARE(copied.size(), 6);
+    QVERIFY(!QFileInfo::exists(out + "/Disk002"));
+
+    // The selection left is exactly what was placed.
+    for (int i = 0; i < form->SourceCount(); ++i) {
+        const QString name = QFileInfo(QString::fromStdString(form->SourcePath(i))).fileName();
+        QCOMPARE(form->IsSourceSelected(i), name != QLatin1String("leer.mp3"));
+    }
+    QCOMPARE(form->MyDone->maximum(), 6);
+    QCOMPARE(form->MyDone->value(), 6);
+    QVERIFY(form->Go->isEnabled());
+    QCOMPARE(form->sTracks->text(), QStringLiteral("0"));  // the job read it, nobody changed it
+    QVERIFY(!form->Auswahl->isVisible());
+}
+
+void TestForm::copyWithoutSelectionWarns()
+{
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    QVERIFY(QDir(root.path()).mkdir("out"));
+    for (const char* name : {"x.wav", "y.wav"})
+        QVERIFY(MakeFile(root.filePath(name), 100));
+    auto form = ShowForm();
+    QVERIFY(form);
+    QVERIFY(OpenSourceFolder(*form, root.path(), 2));
+    form->DestDirs->SelectPath(root.filePath("out"));
+    QTRY_COMPARE(form->DestDirs->SelectedPath(), root.filePath("out"));
+
+    TBoxRecorder boxes(Qt::Key_Escape);
+    QTest::mouseClick(form->Go, Qt::LeftButton);  // the job has ended when the click returns
+
+    QCOMPARE(boxes.Boxes.size(), 1);
+    QCOMPARE(boxes.Boxes[0].caption, QStringLiteral("Warnung"));
+    QCOMPARE(boxes.Boxes[0].icon, QMessageBox::Warning);
+    QCOMPARE(boxes.Boxes[0].text, QStringLiteral("Zumindest ein File auswählen!"));
+    QVERIFY(boxes.Boxes[0].modal);
+    QVERIFY(boxes.Boxes[0].closedByKey);
+    QCOMPARE(form->Status->text(), QStringLiteral("Kein File ausgewählt"));
+    QCOMPARE(form->MyDone->maximum(), 2);
+    QCOMPARE(form->MyDone->value(), 2);
+    QVERIFY(form->Go->isEnabled());
+    QVERIFY(Tree(root.filePath("out")).isEmpty());
+}
+
+namespace {
+// Notes what Status and MyDone show each time they are painted.
+class TPaintLog : public QObject {
+public:
+    bool recording = false;
+    QStringList statusTexts;
+    QList<int> progressValues;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (recording && event->type() == QEvent::Paint) {
+            if (auto* edit = qobject_cast<QLineEdit*>(watched))
+                statusTexts << edit->text();
+            else if (auto* bar = qobject_cast<QProgressBar*>(watched))
+                progressValues << bar->value();
+        }
+        return false;
+    }
+};
+}  // namespace
+
+void TestForm::runPaintsAtOnce()
+{
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    QVERIFY(QDir(root.path()).mkdir("src") && QDir(root.path()).mkdir("out"));
+    for (int i = 0; i < 20; ++i)
+        QVERIFY(MakeFile(root.filePath(QStringLiteral("src/t%1.ogg").arg(i)), 50));
+    auto form = ShowForm();
+    QVERIFY(form);
+    QVERIFY(OpenSourceFolder(*form, root.filePath("src"), 20));
+    form->SelectAll1Click();
+    form->DestDirs->SelectPath(root.filePath("out"));
+    QTRY_COMPARE(form->DestDirs->SelectedPath(), root.filePath("out"));
+
+    // No box opens in this run, so no event loop runs inside it: every paint
+    // seen below was made at once, while the job was still working.
+    TPaintLog log;
+    form->Status->installEventFilter(&log);
+    form->MyDone->installEventFilter(&log);
+    log.recording = true;
+    form->GoClick();
+    log.recording = false;
+
+    QCOMPARE(form->Status->text(), QStringLiteral("Fertig"));
+    for (const char* text : {"Hole Fileinfos", "Init Filecopy", "Kopiere Files Disk 1"})
+        QVERIFY2(log.statusTexts.contains(QString::fromUtf8(text)), text);
+    // The bar advanced visibly in both phases, up to its maximum.
+    QVERIFY2(log.progressValues.size() >= 20, qPrintable(QString::number(log.progressValues.size())));
+    QVERIFY(log.progressValues.contains(20));
+    QCOMPARE(Tree(root.filePath("out")).size(), 20);
+}
+
+int main(int argc, char* argv[])
+{
+    TApplication application(argc, argv);
+    TApplication::setApplicationDisplayName(QStringLiteral("Vantrel"));
+    TestForm test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_form.moc"
