@@ -151,7 +151,8 @@ THelpWindow::THelpWindow(std::unique_ptr<TChmFile> file, const QString& path)
     });
 
     BuildContents();
-    resize(820, 600);
+    splitter->setSizes({230, 770});
+    resize(1000, 720);
 }
 
 THelpWindow::~THelpWindow() = default;

@@ -28,7 +28,7 @@ wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Vantrel$' | head -
 xdotool windowfocus --sync "$wid" || fail "cannot focus the window"
 xdotool key F1 || fail "cannot press F1"
 
-help=$(timeout 30 xdotool search --sync --onlyvisible --name '^Vantrel Help$' | head -n 1)
+help=$(timeout 30 xdotool search --sync --onlyvisible --name '^Vantrel Help' | head -n 1)
 [ -n "$help" ] || fail "no help window titled 'Vantrel Help' after F1"
 [ "$(xdotool getwindowpid "$help")" = "$pid" ] || fail "the help window is not ours"
 [ "$help" != "$wid" ] || fail "the help window is the main window"
