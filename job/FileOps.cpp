@@ -147,6 +147,34 @@ std::string FolderOf(const std::string& path)
     return path.substr(0, slash);
 }
 
+bool ProcFdAvailable()
+{
+    static const bool available = ::access("/proc/self/fd", X_OK) == 0;
+    return available;
+}
+
+std::string ProcPathOf(int fd)
+{
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
+// Gives the unnamed file open at fd a hidden name in folder. Returns that
+// name, or the empty text with errno set.
+std::string LinkUnderHiddenName(int fd, const std::string& folder)
+{
+    static unsigned counter = 0;
+    const std::string prefix = ".vantrel-" + std::to_string(::getpid()) + "-";
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        std::string name = JoinPath(folder, prefix + std::to_string(++counter));
+        if (::linkat(AT_FDCWD, ProcPathOf(fd).c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return name;
+        if (errno != EEXIST)
+            return {};
+    }
+    errno = EEXIST;
+    return {};
+}
+
 }  // namespace
 
 bool IsFolder(const std::string& path)
@@ -176,53 +204,87 @@ FsResult CopyFileReplacing(const std::string& source, const std::string& target,
     if (::fstat(in.Get(), &st) != 0)
         return Failure(errno);
 
-    // The copy grows under a hidden name in the target folder and takes the
-    // target's name only when complete, so a failure never leaves a partial
-    // file there nor damages the file it was to replace.
-    std::string temp = JoinPath(FolderOf(target), ".vantrel-XXXXXX");
-    UniqueFd out(::mkostemp(temp.data(), O_CLOEXEC));
-    if (out.Get() < 0)
-        return Failure(errno);
+    // The copy is written as a file without a name in the target folder and
+    // gets the target's name only when complete, so a failure never leaves a
+    // partial file there nor damages the file it was to replace. Where the
+    // file system has no unnamed files, a hidden name stands in for it.
+    const std::string folder = FolderOf(target);
+    std::string named;  // the hidden name while the copy has one
+    int fd = -1;
+    if (ProcFdAvailable()) {
+        fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOSYS)
+            return Failure(errno);
+    }
+    if (fd < 0) {
+        named = JoinPath(folder, ".vantrel-XXXXXX");
+        fd = ::mkostemp(named.data(), O_CLOEXEC);
+        if (fd < 0)
+            return Failure(errno);
+    }
+    UniqueFd out(fd);
     auto fail = [&](int code) {
         out.Close();
-        ::unlink(temp.c_str());
+        if (!named.empty())
+            ::unlink(named.c_str());
         return Failure(code);
     };
 
     if (const int rc = CopyContent(in.Get(), out.Get(), st))
         return fail(rc);
-
+    static const uid_t ourUser = ::geteuid();
+    static const gid_t ourGroup = ::getegid();
     mode_t mode = st.st_mode & 07777;
     // Set-id bits belong to the source's owner; the copy is ours.
-    if (st.st_uid != ::geteuid())
+    if (st.st_uid != ourUser)
         mode &= ~S_ISUID;
-    if (st.st_gid != ::getegid())
+    if (st.st_gid != ourGroup)
         mode &= ~S_ISGID;
     if (::fchmod(out.Get(), mode) != 0)
         return fail(errno);
     const struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
     if (::futimens(out.Get(), times) != 0)
         return fail(errno);
-    if (out.Close() != 0)
-        return fail(errno);
 
-    // A new name needs no look at the target; only a name that is taken
-    // already is asked about before it is replaced.
-    if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
-        return {};
-    const int code = errno;
-    if (code != EEXIST && code != EINVAL && code != ENOSYS)
-        return fail(code);
-    if (mayReplace) {
+    // A free target name needs no look at the target; only a name that is
+    // taken already is asked about before it is replaced.
+    const auto keepExisting = [&] {
         struct stat existing {};
-        if (::stat(target.c_str(), &existing) == 0
+        return mayReplace && ::stat(target.c_str(), &existing) == 0
             && !mayReplace(TFileId{static_cast<std::uint64_t>(existing.st_dev),
-                                   static_cast<std::uint64_t>(existing.st_ino)})) {
-            ::unlink(temp.c_str());
-            return FsResult{false, {}, 0, true};
-        }
+                                   static_cast<std::uint64_t>(existing.st_ino)});
+    };
+    const auto refuse = [&] {
+        FsResult result = fail(EEXIST);
+        result.error.clear();
+        result.code = 0;
+        result.refused = true;
+        return result;
+    };
+    if (named.empty()) {
+        // Only local file systems have unnamed files, and they report write
+        // errors at the write, not at the close.
+        if (::linkat(AT_FDCWD, ProcPathOf(out.Get()).c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return {};
+        if (errno != EEXIST)
+            return fail(errno);
+        if (keepExisting())
+            return refuse();
+        named = LinkUnderHiddenName(out.Get(), folder);
+        if (named.empty())
+            return fail(errno);
+        out.Close();
+    } else {
+        if (out.Close() != 0)
+            return fail(errno);
+        if (::renameat2(AT_FDCWD, named.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+            return {};
+        if (errno != EEXIST && errno != EINVAL && errno != ENOSYS)
+            return fail(errno);
+        if (keepExisting())
+            return refuse();
     }
-    if (::rename(temp.c_str(), target.c_str()) != 0)
+    if (::rename(named.c_str(), target.c_str()) != 0)
         return fail(errno);
     return {};
 }

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Times vantrel-drive against cp on the same generated files, in one run:
+#   64 files of 16 MiB, and 20,000 files of 4 KiB.
+# The fair comparison is "cp --preserve=mode,timestamps", which does the same
+# work as the job (content, permission bits, modification time); plain cp is
+# shown for reference. Prints the ratio driver time / cp time (median of
+# ROUNDS runs each, taken in turns so that load from elsewhere spreads evenly).
+#
+#   bench/copy_vs_cp.sh [path/to/vantrel-drive]      ROUNDS=5 by default
+set -euo pipefail
+
+here="$(cd "$(dirname "$0")" && pwd)"
+drive="${1:-}"
+if [ -z "$drive" ]; then
+  for candidate in "$here/../build/default/bench/vantrel-drive" "$here"/../build/*/bench/vantrel-drive; do
+    [ -x "$candidate" ] && { drive="$candidate"; break; }
+  done
+fi
+[ -x "$drive" ] || { echo "vantrel-drive not found; build target vantrel-drive or pass its path" >&2; exit 2; }
+rounds="${ROUNDS:-5}"
+
+work="$(mktemp -d /tmp/vantrel-bench.XXXXXX)"
+trap 'rm -rf "$work"' EXIT
+
+now() { echo "${EPOCHREALTIME/,/.}"; }
+
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# Runs one contender into a fresh, empty destination; prints its seconds.
+timed() {  # name, src folder, dest folder
+  local name="$1" src="$2" dest="$3" start end
+  rm -rf "$dest" && mkdir "$dest" && sync
+  case "$name" in
+    drive)
+      start="$(now)"
+      "$drive" --dest "$dest" --medium 0 --seed 1 --from "$src.list" >"$work/drive.out"
+      end="$(now)"
+      grep -q "^copied $(wc -l <"$src.list"), deselected 0, failed 0," "$work/drive.out" \
+        || { echo "vantrel-drive did not copy everything:" >&2; cat "$work/drive.out" >&2; exit 1; } ;;
+    cp-preserve)
+      start="$(now)"; cp --preserve=mode,timestamps "$src"/* "$dest"/; end="$(now)" ;;
+    cp)
+      start="$(now)"; cp "$src"/* "$dest"/; end="$(now)" ;;
+  esac
+  awk -v s="$start" -v e="$end" 'BEGIN { printf "%.4f\n", e - s }'
+}
+
+measure() {  # label, src folder
+  local label="$1" src="$2" name
+  find "$src" -type f | sort >"$src.list"
+  for name in drive cp-preserve cp; do : >"$work/$name.times"; done
+  for ((r = 1; r <= rounds; r++)); do
+    for name in drive cp-preserve cp; do
+      timed "$name" "$src" "$work/dest" >>"$work/$name.times"
+    done
+  done
+  rm -rf "$work/dest"
+  local d p c
+  d="$(median <"$work/drive.times")"
+  p="$(median <"$work/cp-preserve.times")"
+  c="$(median <"$work/cp.times")"
+  awk -v l="$label" -v d="$d" -v p="$p" -v c="$c" 'BEGIN {
+    printf "%-20s driver %7.3f s   cp --preserve=mode,timestamps %7.3f s   cp %7.3f s   ratio %.2f (vs plain cp %.2f)\n",
+           l, d, p, c, d / p, d / c }'
+}
+
+echo "generating files in $work ..."
+mkdir "$work/big" "$work/small"
+head -c $((64 * 16 * 1024 * 1024)) /dev/urandom | split -b $((16 * 1024 * 1024)) -a 2 -d - "$work/big/f"
+head -c $((20000 * 4096)) /dev/urandom | split -b 4096 -a 5 -d - "$work/small/f"
+sync
+
+echo "median of $rounds runs each, $(nproc) cores, $(uname -r), $(cp --version | head -1)"
+measure "64 x 16 MiB" "$work/big"
+measure "20,000 x 4 KiB" "$work/small"
