@@ -22,9 +22,6 @@ using ChmEnumerator = int (*)(chmFile* h, chmUnitInfo* ui, void* context);
 }
 
 constexpr int kChmResolveSuccess = 0;
-constexpr int kChmEnumerateNormal = 1;
-constexpr int kChmEnumerateFiles = 8;
-constexpr int kChmEnumeratorContinue = 1;
 
 struct TChmLib {
     chmFile* (*open)(const char* filename);

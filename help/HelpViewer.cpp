@@ -294,7 +294,7 @@ QList<QTreeWidgetItem*> ParseContents(const QString& hhc)
         for (QRegularExpressionMatchIterator a = kAttribute.globalMatch(tag.captured(3)); a.hasNext();) {
             const QRegularExpressionMatch attribute = a.next();
             const QString key = attribute.captured(1).toLower();
-            QString value = attribute.captured(2) + attribute.captured(3) + attribute.captured(4);
+            const QString value = attribute.captured(2) + attribute.captured(3) + attribute.captured(4);
             if (key == u"name")
                 paramName = value.toLower();
             else if (key == u"value")
