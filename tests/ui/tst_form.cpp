@@ -284,6 +284,8 @@ private slots:
     void selectAllKeepsOrderAndCurrentEntry();
     void wholeCopyFromWindow();
     void copyWithoutSelectionWarns();
+    void goPressedEveryWay_data();
+    void goPressedEveryWay();
     void runPaintsAtOnce();
 };
 
@@ -633,6 +635,44 @@ void TestForm::copyWithoutSelectionWarns()
     QCOMPARE(form->MyDone->value(), 2);
     QVERIFY(form->Go->isEnabled());
     QVERIFY(Tree(root.filePath("out")).isEmpty());
+}
+
+void TestForm::goPressedEveryWay_data()
+{
+    QTest::addColumn<QString>("how");
+    for (const char* how : {"mouse", "Alt+C", "Space", "Enter", "Return"})
+        QTest::newRow(how) << QString::fromLatin1(how);
+}
+
+void TestForm::goPressedEveryWay()
+{
+    QFETCH(QString, how);
+    QTemporaryDir dest;
+    QVERIFY(dest.isValid());
+    auto form = ShowForm();
+    QVERIFY(form);
+    form->DestDirs->SelectPath(dest.path());
+    QTRY_COMPARE(form->DestDirs->SelectedPath(), dest.path());
+    form->SourceDirs->setFocus();
+    TBoxRecorder boxes;
+    if (how == QLatin1String("mouse")) {
+        QTest::mouseClick(form->Go, Qt::LeftButton);
+    } else if (how == QLatin1String("Alt+C")) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::AltModifier);
+    } else {
+        form->Go->setFocus();
+        QTRY_VERIFY(form->Go->hasFocus());
+        const Qt::Key key = how == QLatin1String("Space") ? Qt::Key_Space
+            : how == QLatin1String("Enter")               ? Qt::Key_Enter
+                                                          : Qt::Key_Return;
+        QTest::keyClick(form->Go, key);
+    }
+    // The empty list at start gives exactly the warning and its status.
+    QTRY_COMPARE(form->Status->text(), QStringLiteral("Kein File ausgewählt"));
+    QCOMPARE(boxes.Boxes.size(), 1);
+    QCOMPARE(boxes.Boxes[0].caption, QStringLiteral("Warnung"));
+    QCOMPARE(form->MyDone->maximum(), 0);
+    QVERIFY(form->Go->isEnabled());
 }
 
 namespace {
