@@ -337,6 +337,9 @@ void TestForm::afterStartUp()
     QCOMPARE(form->DestDirs->SelectedPath(), ComputerName);
     QVERIFY(form->SourceDirs->currentIndex().isValid());
     QCOMPARE(form->SourceFiles->EntryCount(), 0);
+    // What the list shows, not only what it reports: nothing.
+    const QAbstractItemModel* shown = form->SourceFiles->model();
+    QCOMPARE(shown ? shown->rowCount(form->SourceFiles->rootIndex()) : 0, 0);
     QCOMPARE(form->Size->currentText(), QStringLiteral("74 min / 650 MB"));
     QVERIFY(form->Albums->isChecked());
     QVERIFY(form->sTracks->isEnabled());
