@@ -59,9 +59,13 @@ measure() {  # label, src folder
   d="$(median <"$work/drive.times")"
   p="$(median <"$work/cp-preserve.times")"
   c="$(median <"$work/cp.times")"
-  awk -v l="$label" -v d="$d" -v p="$p" -v c="$c" 'BEGIN {
-    printf "%-20s driver %7.3f s   cp --preserve=mode,timestamps %7.3f s   cp %7.3f s   ratio %.2f (vs plain cp %.2f)\n",
-           l, d, p, c, d / p, d / c }'
+  echo "$label"
+  for name in drive cp-preserve cp; do
+    printf '  %-12s %s\n' "$name" "$(sort -g "$work/$name.times" | tr '\n' ' ')"
+  done
+  awk -v d="$d" -v p="$p" -v c="$c" 'BEGIN {
+    printf "  median: driver %.3f s, cp --preserve=mode,timestamps %.3f s, cp %.3f s\n", d, p, c
+    printf "  ratio driver / cp --preserve=mode,timestamps: %.2f   (driver / plain cp: %.2f)\n", d / p, d / c }'
 }
 
 echo "generating files in $work ..."
