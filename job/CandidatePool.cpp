@@ -77,8 +77,10 @@ void CandidatePool::Arrange() const
     }
     m_slots.resize(kept);
 
+    // These collate in byte order (C.UTF-8 by code point, which UTF-8 bytes
+    // keep); plain comparison is their strcoll, without the cost of keys.
     const std::string collation = std::setlocale(LC_COLLATE, nullptr);
-    if (collation == "C" || collation == "POSIX") {  // byte order, no keys needed
+    if (collation == "C" || collation == "POSIX" || collation == "C.UTF-8" || collation == "C.utf8") {
         std::sort(m_slots.begin(), m_slots.end(),
                   [](const TCandidate& a, const TCandidate& b) { return a.Path < b.Path; });
         RebuildTree(kept);
