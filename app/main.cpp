@@ -1,18 +1,27 @@
 // Start-up and end of Vantrel.
 
 #include <clocale>
+#include <csignal>
 
+#include "AppHelp.h"
 #include "Application.h"
 #include "Unit1.h"
+#include "hh.h"
 
 int main(int argc, char* argv[])
 {
     // File names are ordered with strcoll, so collation follows the user's locale.
     std::setlocale(LC_ALL, "");
+    // Under a file-size limit a copy must fail and be reported, not end the program.
+    std::signal(SIGXFSZ, SIG_IGN);
+    // The help control is loaded before any window exists and unloaded only
+    // after the main window is gone.
+    LoadHtmlHelp();
 
     TApplication application(argc, argv);
     TApplication::setApplicationName(QStringLiteral("Vantrel"));
     TApplication::setApplicationDisplayName(QStringLiteral("Vantrel"));
+    InstallHelpKey();
 
     Form1 = new TForm1;
     Form1->show();
@@ -21,5 +30,6 @@ int main(int argc, char* argv[])
     // FormDestroy runs here, while the application object still exists.
     delete Form1;
     Form1 = nullptr;
+    UnloadHtmlHelp();
     return result;
 }

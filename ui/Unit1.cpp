@@ -21,8 +21,10 @@
 #include "ShellViews.h"
 #include "SpinEdit.h"
 #include "VantrelResources.h"
+#include "hh_funcs.h"
 
 TForm1* Form1 = nullptr;
+std::unique_ptr<THookHelpSystem> AppHelpHook;
 
 namespace {
 
@@ -300,12 +302,16 @@ void TForm1::FormCreate()
     // The size probe opens its files O_RDONLY by itself, so there is no
     // process-wide open mode to set here.
 
-    // --- Context help: install the help hook here. ---
+    // From here on every help request of the application goes to the hook.
+    AppHelpHook = std::make_unique<THookHelpSystem>("Vantrel.chm", "", htHHAPI);
 }
 
 void TForm1::FormDestroy()
 {
-    // --- Context help: close all help windows and release the help hook here. ---
+    CloseAllHelpWindows();
+    // The release closes the help windows once more and puts the previous
+    // help handler back.
+    AppHelpHook.reset();
 }
 
 void TForm1::SelectAll1Click()

@@ -2,6 +2,8 @@
 // Vantrel's one window: the source browser, the destination tree, the medium
 // list and the Copy button, and the host through which the copy job reports.
 
+#include <memory>
+
 #include <QIcon>
 #include <QList>
 #include <QObject>
@@ -22,6 +24,7 @@ class QTreeWidget;
 class TShellListView;
 class TShellTreeView;
 class TSpinEdit;
+class THookHelpSystem;
 
 // A list of small images, shared by controls that show them by index.
 class TImageList : public QObject {
@@ -94,3 +97,5 @@ private:
 
 // The application's main window; set by the program's start-up.
 extern TForm1* Form1;
+// The one help hook, installed by FormCreate and released by FormDestroy.
+extern std::unique_ptr<THookHelpSystem> AppHelpHook;
