@@ -16,6 +16,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -37,6 +39,27 @@ QPoint KeyboardMenuPosition(const QAbstractItemView* view, const QModelIndex& in
     const QPoint local = rect.isValid() ? rect.center() : QPoint(4, 4);
     return view->viewport()->mapToGlobal(local);
 }
+
+// The list's selection model: before anyone changes the selection, the list
+// brings it in line with its own flags (see TShellListView::Flush), so the
+// change applies to what the user sees and its reported delta is exact.
+class TEntrySelectionModel : public QItemSelectionModel {
+public:
+    TEntrySelectionModel(QAbstractItemModel* model, QObject* parent, std::function<void()> catchUp)
+        : QItemSelectionModel(model, parent), m_catchUp(std::move(catchUp))
+    {
+    }
+
+    using QItemSelectionModel::select;
+    void select(const QItemSelection& selection, SelectionFlags command) override
+    {
+        m_catchUp();
+        QItemSelectionModel::select(selection, command);
+    }
+
+private:
+    std::function<void()> m_catchUp;
+};
 
 }  // namespace
 
@@ -96,11 +119,38 @@ void TShellTreeView::SelectPath(const QString& path)
     scrollTo(index);
 }
 
+void TShellTreeView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end)
+{
+    // A folder listing that was read before a rename can arrive after it and
+    // drop the renamed node for a moment. The view would then select a
+    // neighbour and move the file list; keep the folder selected instead
+    // when it still exists.
+    const QModelIndex selected = selectionModel()->selectedIndexes().value(0);
+    for (QModelIndex above = selected; above.isValid(); above = above.parent()) {
+        if (above.parent() == parent && above.row() >= start && above.row() <= end) {
+            if (m_holdPath.isEmpty() && !m_model->IsComputer(selected)
+                && QFileInfo(m_lastPath).isDir()) {
+                m_holdPath = m_lastPath;
+                QMetaObject::invokeMethod(
+                    this,
+                    [this]() {
+                        const QString path = std::exchange(m_holdPath, QString());
+                        SelectPath(path);
+                        OnSelectionChanged();  // tells if the folder could not be found
+                    },
+                    Qt::QueuedConnection);
+            }
+            break;
+        }
+    }
+    QTreeView::rowsAboutToBeRemoved(parent, start, end);
+}
+
 void TShellTreeView::OnSelectionChanged()
 {
     const QModelIndexList selected = selectionModel()->selectedIndexes();
-    if (selected.isEmpty())
-        return;  // the selected folder vanished; the list keeps what it shows
+    if (selected.isEmpty() || !m_holdPath.isEmpty())
+        return;  // nothing to tell, or the selected folder comes back at once
     const QModelIndex index = selected.first();
     // A folder is watched once it has been read.
     if (m_model->canFetchMore(index))
@@ -245,6 +295,9 @@ void TShellListView::ShowFolder(const QString& folder, int sortColumn, Qt::SortO
     m_stale = false;
 
     setModel(model);
+    QItemSelectionModel* plain = selectionModel();
+    setSelectionModel(new TEntrySelectionModel(model, this, [this]() { Flush(); }));
+    delete plain;
     // Without a folder the model never got a root path and has no rows at all.
     setRootIndex(root);
     sortByColumn(sortColumn, sortOrder);  // setSortingEnabled alone would start descending

@@ -47,6 +47,7 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
 
 private:
     void OnSelectionChanged();
@@ -55,6 +56,7 @@ private:
     TShellItemMenu* m_itemMenu;
     QPersistentModelIndex m_menuIndex;
     QString m_lastPath;  // what FolderSelected last told
+    QString m_holdPath;  // selected folder whose node left although it still exists
 };
 
 // SourceFiles: files only (no folders, no hidden files) of one folder, in a
