@@ -54,6 +54,14 @@ public:
     void select(const QItemSelection& selection, SelectionFlags command) override
     {
         m_catchUp();
+        // Clearing and selecting in one call compares the old ranges with the
+        // new ones pairwise, which takes seconds when both are fragmented (a
+        // list after the job has deselected thousands of entries). Clearing
+        // first and then selecting ends in the same state in linear time.
+        if ((command & Clear) && (command & (Select | Deselect | Toggle)) && hasSelection()) {
+            QItemSelectionModel::select(QItemSelection(), Clear);
+            command &= ~SelectionFlags(Clear);
+        }
         QItemSelectionModel::select(selection, command);
     }
 

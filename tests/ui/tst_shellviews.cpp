@@ -322,6 +322,16 @@ void TestShellViews::treeRenameMovesTheList()
     QTRY_COMPARE(tree.SelectedPath(), temp.filePath("new"));
     QTRY_COMPARE(list.Folder(), temp.filePath("new"));
     QTRY_COMPARE(list.EntryPath(0), temp.filePath("new/song.mp3"));
+
+    // Onto an existing folder's name: refused with the error box, nothing moves.
+    QVERIFY(QDir(temp.path()).mkdir("other"));
+    TBoxRecorder boxes;
+    QVERIFY(!tree.model()->setData(tree.currentIndex(), QStringLiteral("other")));
+    QTRY_COMPARE(boxes.Boxes.size(), 1);
+    QCOMPARE(boxes.Boxes.first().text, QStringLiteral("Umbenennen nach other ist fehlgeschlagen."));
+    QCOMPARE(boxes.Boxes.first().icon, QMessageBox::Critical);
+    QVERIFY(QFileInfo(temp.filePath("new/song.mp3")).isFile());
+    QCOMPARE(tree.SelectedPath(), temp.filePath("new"));
 }
 
 // ---------------------------------------------------------------- the list
@@ -683,6 +693,13 @@ void TestShellViews::entryAccessAfterManyDeselections()
                  qPrintable(list.EntryPath(i)));
     }
     QCOMPARE(list.EntryPath(count - 2), deselectedPath);
+
+    // A plain click-like selection on the fragmented list leaves just that entry.
+    list.DeselectEntry(4);
+    list.setCurrentIndex(EntryIndex(list, 5));
+    for (int i = 0; i < count; ++i)
+        QVERIFY2(list.IsEntrySelected(i) == (i == 5), qPrintable(QString::number(i)));
+    QCOMPARE(list.selectionModel()->selectedRows().size(), 1);
 }
 
 void TestShellViews::selectAllKeepsCurrentAndScroll()
