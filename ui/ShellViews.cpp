@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QSet>
+#include <QStandardItemModel>
 
 #include <algorithm>
 #include <functional>
@@ -261,37 +262,47 @@ void TShellListView::Reload()
 void TShellListView::ShowFolder(const QString& folder, int sortColumn, Qt::SortOrder sortOrder)
 {
     QList<int> widths;
-    if (m_model) {
+    if (model()) {
         for (int column = 0; column < header()->count(); ++column)
             widths.append(header()->sectionSize(column));
     }
 
-    auto* model = new TShellFsModel(this);
-    model->setIconProvider(&m_icons);
-    model->setOption(QFileSystemModel::DontWatchForChanges);  // F5 reloads instead
-    model->setFilter(QDir::Files | QDir::NoDotAndDotDot);     // no QDir::Hidden: hidden stay out
-
-    // Connected before the view and its selection model connect theirs, so a
-    // lagging selection model is brought in line before it sees the change.
-    connect(model, &QAbstractItemModel::layoutAboutToBeChanged, this, [this]() { Flush(); });
-    connect(model, &QAbstractItemModel::rowsAboutToBeInserted, this, [this]() { Flush(); });
-    connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this]() { Flush(); });
-    connect(model, &QAbstractItemModel::rowsAboutToBeMoved, this, [this]() { Flush(); });
-    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this]() { Flush(); });
-    connect(model, &QAbstractItemModel::layoutChanged, this, [this]() { m_flagsDirty = true; });
-    connect(model, &QAbstractItemModel::rowsInserted, this, [this]() { m_flagsDirty = true; });
-    connect(model, &QAbstractItemModel::rowsRemoved, this, [this]() { m_flagsDirty = true; });
-    connect(model, &QAbstractItemModel::rowsMoved, this, [this]() { m_flagsDirty = true; });
-    connect(model, &QAbstractItemModel::modelReset, this, [this]() { m_flagsDirty = true; });
-    connect(model, &QFileSystemModel::directoryLoaded, this, &TShellListView::OnDirectoryLoaded);
-    connect(model, &TShellFsModel::RenameFailed, this,
-            [this](const QString& newName) { ReportRenameFailed(this, newName); });
-
+    QAbstractItemModel* shown = nullptr;
+    TShellFsModel* model = nullptr;
     QModelIndex root;
-    if (!folder.isEmpty() && QFileInfo(folder).isDir())
-        root = model->setRootPath(folder);
+    if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
+        model = new TShellFsModel(this);
+        model->setIconProvider(&m_icons);
+        model->setOption(QFileSystemModel::DontWatchForChanges);  // F5 reloads instead
+        model->setFilter(QDir::Files | QDir::NoDotAndDotDot);     // no QDir::Hidden: hidden stay out
 
-    TShellFsModel* oldModel = m_model;
+        // Connected before the view and its selection model connect theirs, so
+        // a lagging selection model is brought in line before it sees the change.
+        connect(model, &QAbstractItemModel::layoutAboutToBeChanged, this, [this]() { Flush(); });
+        connect(model, &QAbstractItemModel::rowsAboutToBeInserted, this, [this]() { Flush(); });
+        connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this]() { Flush(); });
+        connect(model, &QAbstractItemModel::rowsAboutToBeMoved, this, [this]() { Flush(); });
+        connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this]() { Flush(); });
+        connect(model, &QAbstractItemModel::layoutChanged, this, [this]() { m_flagsDirty = true; });
+        connect(model, &QAbstractItemModel::rowsInserted, this, [this]() { m_flagsDirty = true; });
+        connect(model, &QAbstractItemModel::rowsRemoved, this, [this]() { m_flagsDirty = true; });
+        connect(model, &QAbstractItemModel::rowsMoved, this, [this]() { m_flagsDirty = true; });
+        connect(model, &QAbstractItemModel::modelReset, this, [this]() { m_flagsDirty = true; });
+        connect(model, &QFileSystemModel::directoryLoaded, this, &TShellListView::OnDirectoryLoaded);
+        connect(model, &TShellFsModel::RenameFailed, this,
+                [this](const QString& newName) { ReportRenameFailed(this, newName); });
+        root = model->setRootPath(folder);
+        shown = model;
+    } else {
+        // The computer node (or a folder that is gone): the columns, no rows.
+        // A file-system model would show "/" here as soon as it sorts.
+        auto* empty = new QStandardItemModel(0, 4, this);
+        empty->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Größe"),
+                                          QStringLiteral("Typ"), QStringLiteral("Geändert")});
+        shown = empty;
+    }
+
+    QAbstractItemModel* oldShown = this->model();
     QItemSelectionModel* oldSelection = selectionModel();
     m_model = model;
     m_folder = folder;
@@ -302,11 +313,10 @@ void TShellListView::ShowFolder(const QString& folder, int sortColumn, Qt::SortO
     m_flagsDirty = true;
     m_stale = false;
 
-    setModel(model);
+    setModel(shown);
     QItemSelectionModel* plain = selectionModel();
-    setSelectionModel(new TEntrySelectionModel(model, this, [this]() { Flush(); }));
+    setSelectionModel(new TEntrySelectionModel(shown, this, [this]() { Flush(); }));
     delete plain;
-    // Without a folder the model never got a root path and has no rows at all.
     setRootIndex(root);
     sortByColumn(sortColumn, sortOrder);  // setSortingEnabled alone would start descending
     for (int column = 0; column < widths.size() && column < header()->count(); ++column)
@@ -317,8 +327,8 @@ void TShellListView::ShowFolder(const QString& folder, int sortColumn, Qt::SortO
             &TShellListView::OnSelectionChanged);
 
     delete oldSelection;
-    if (oldModel)
-        oldModel->deleteLater();
+    if (oldShown && oldShown->parent() == this)
+        oldShown->deleteLater();
     if (m_loaded)
         emit FolderLoaded();
 }
@@ -462,6 +472,8 @@ void TShellListView::Flush()
     if (!m_stale || m_flushing)
         return;
     m_stale = false;
+    if (!m_model)
+        return;
     EnsureFlags();
     QItemSelection selection;
     const int count = int(m_flags.size());

@@ -125,7 +125,7 @@ private:
     void OpenEntry(const QModelIndex& index);
 
     QFileIconProvider m_icons;  // declared before the model that uses it
-    TShellFsModel* m_model = nullptr;
+    TShellFsModel* m_model = nullptr;  // null while no folder is shown
     QPersistentModelIndex m_root;
     QString m_folder;
     bool m_loaded = true;

@@ -345,8 +345,11 @@ void TestShellViews::listShowsFilesOnly()
     QVERIFY(QDir(temp.path()).mkdir(".hiddenfolder"));
 
     TShellListView list;
-    QCOMPARE(list.EntryCount(), 0);  // the computer node: nothing
+    // The computer node: nothing, in what the list reports and in what it shows.
+    QCOMPARE(list.EntryCount(), 0);
+    QCOMPARE(list.model()->rowCount(list.rootIndex()), 0);
     Load(list, temp.path(), 3);
+    QCOMPARE(list.model()->rowCount(list.rootIndex()), 3);
     QTRY_COMPARE(EntryNames(list), (QStringList{"A2.txt", "a10.txt", "b.txt"}));
     QCOMPARE(list.EntryPath(0), temp.filePath("A2.txt"));
     QCOMPARE(list.EntryPath(3), QString());
@@ -360,10 +363,27 @@ void TestShellViews::listShowsFilesOnly()
     QCOMPARE(list.header()->sortIndicatorOrder(), Qt::AscendingOrder);
     QCOMPARE(list.selectionMode(), QAbstractItemView::ExtendedSelection);
 
-    // "/" joins without a doubled separator; back to nothing for the computer.
+
+    // Back to nothing for the computer node, after the list has been sorted;
+    // the columns stay.
     list.SetFolder(QString());
     QCOMPARE(list.EntryCount(), 0);
     QCOMPARE(list.Folder(), QString());
+    list.sortByColumn(1, Qt::AscendingOrder);
+    QTest::qWait(0);
+    QCOMPARE(list.model()->rowCount(list.rootIndex()), 0);
+    QStringList emptyTitles;
+    for (int column = 0; column < list.model()->columnCount(); ++column)
+        emptyTitles.append(list.model()->headerData(column, Qt::Horizontal).toString());
+    QCOMPARE(emptyTitles, titles);
+
+    // "/" joins without a doubled separator.
+    list.SetFolder(QStringLiteral("/"));
+    QTRY_VERIFY(list.IsLoaded());
+    if (list.EntryCount() > 0) {
+        QVERIFY(list.EntryPath(0).startsWith(u'/'));
+        QVERIFY(!list.EntryPath(0).startsWith(QStringLiteral("//")));
+    }
 }
 
 void TestShellViews::folderChangeClearsTheSelection()
