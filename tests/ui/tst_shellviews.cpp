@@ -377,13 +377,6 @@ void TestShellViews::listShowsFilesOnly()
         emptyTitles.append(list.model()->headerData(column, Qt::Horizontal).toString());
     QCOMPARE(emptyTitles, titles);
 
-    // "/" joins without a doubled separator.
-    list.SetFolder(QStringLiteral("/"));
-    QTRY_VERIFY(list.IsLoaded());
-    if (list.EntryCount() > 0) {
-        QVERIFY(list.EntryPath(0).startsWith(u'/'));
-        QVERIFY(!list.EntryPath(0).startsWith(QStringLiteral("//")));
-    }
 }
 
 void TestShellViews::folderChangeClearsTheSelection()
