@@ -191,7 +191,8 @@ void TestShellViews::treeStartsAtTheComputer()
     for (int row = 0; row < model->rowCount(computer); ++row)
         places.append(model->FilePath(model->index(row, 0, computer)));
     QVERIFY2(places.contains(QStringLiteral("/")), qPrintable(places.join(u' ')));
-    if (QDir::homePath() != QStringLiteral("/"))
+    const QString home = QDir::homePath();
+    if (home != QStringLiteral("/") && QFileInfo(home).isDir())  // a home to show
         QVERIFY(places.contains(QDir::cleanPath(QDir::homePath())));
     for (const QString& place : places) {
         QVERIFY2(!place.startsWith(QStringLiteral("/proc")) && !place.startsWith(QStringLiteral("/sys")),

@@ -116,7 +116,8 @@ void TestComputerModel::placesOfThisMachine()
     for (const TComputerPlace& place : places)
         paths.append(place.Path);
     QVERIFY2(paths.contains(QStringLiteral("/")), qPrintable(paths.join(u' ')));
-    if (QDir::homePath() != QStringLiteral("/")) {
+    const QString home = QDir::homePath();
+    if (home != QStringLiteral("/") && QFileInfo(home).isDir()) {  // a home to show
         QCOMPARE(places.first().Path, QDir::cleanPath(QDir::homePath()));
         QVERIFY(places.first().IsHome);
     }
