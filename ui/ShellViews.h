@@ -62,7 +62,9 @@ private:
 // SourceFiles: files only (no folders, no hidden files) of one folder, in a
 // details view sorted by name, several entries selectable. Entry access is
 // O(1) per call whatever the selection looks like, so the job's walk over
-// 20,000 entries stays linear.
+// 20,000 entries stays linear. After DeselectEntry, selectionModel() catches
+// up when the list next handles an event, paints or changes its selection;
+// IsEntrySelected is always current.
 class TShellListView : public QTreeView {
     Q_OBJECT
 public:
@@ -124,7 +126,7 @@ private:
     QString PathOf(const QModelIndex& index) const;
     void OpenEntry(const QModelIndex& index);
 
-    QFileIconProvider m_icons;  // declared before the model that uses it
+    QFileIconProvider m_icons;  // the destructor deletes the models before it
     TShellFsModel* m_model = nullptr;  // null while no folder is shown
     QPersistentModelIndex m_root;
     QString m_folder;
