@@ -7,7 +7,7 @@ packages=(
   cmake g++ make
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev fonts-dejavu-core
   libgtest-dev googletest libbenchmark-dev
-  xvfb xauth xdotool desktop-file-utils
+  xvfb xauth xdotool libx11-dev desktop-file-utils
   libchm1 libchm-dev fp-utils locales
   binutils-mingw-w64-x86-64
 )
