@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <clocale>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -87,6 +88,9 @@ int main(int argc, char** argv)
     // Like the window: the user's collation orders the pool, and system
     // messages come in the user's language.
     std::setlocale(LC_ALL, "");
+    // Also like the window: under a file-size limit a copy fails and is
+    // reported instead of ending the run.
+    std::signal(SIGXFSZ, SIG_IGN);
 
     TJobSettings settings;
     bool haveDest = false, haveMedium = false;

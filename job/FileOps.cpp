@@ -203,6 +203,10 @@ FsResult CopyFileReplacing(const std::string& source, const std::string& target,
     struct stat st {};
     if (::fstat(in.Get(), &st) != 0)
         return Failure(errno);
+    // The source may have been replaced since it was measured; only a regular
+    // file has content to copy.
+    if (!S_ISREG(st.st_mode))
+        return Failure(EINVAL);
 
     // The copy is written as a file without a name in the target folder and
     // gets the target's name only when complete, so a failure never leaves a

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <set>
@@ -523,9 +524,13 @@ TEST_F(CopyJobTest, CopyFailingHalfWayLeavesNoPartialTarget)
     EXPECT_EQ(ReadFile(dest / "Disk001/002_big.bin"), "earlier copy");
     const std::vector<std::string> tree = ListTree(dest.Path());
     ASSERT_EQ(tree.size(), 4u) << "a partial file or temporary was left";
-    const std::string smallCopy = tree[1] == "Disk001/001_big.bin" ? tree[3] : tree[1];
-    EXPECT_TRUE(smallCopy == "Disk001/001_small.bin" || smallCopy == "Disk001/002_small.bin") << smallCopy;
-    EXPECT_TRUE(SameContent(Source("small.bin"), dest / smallCopy));
+    // Either draw order is right: small.bin is copy 001 or 002.
+    const auto smallCopy = std::find_if(tree.begin(), tree.end(), [](const std::string& entry) {
+        return entry.ends_with("_small.bin");
+    });
+    ASSERT_NE(smallCopy, tree.end());
+    EXPECT_TRUE(*smallCopy == "Disk001/001_small.bin" || *smallCopy == "Disk001/002_small.bin") << *smallCopy;
+    EXPECT_TRUE(SameContent(Source("small.bin"), dest / *smallCopy));
 }
 
 // ---- Never overwrite a source ------------------------------------------------

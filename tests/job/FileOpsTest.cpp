@@ -144,6 +144,8 @@ TEST_F(FileOpsTest, FailedCopiesLeaveNothingBehind)
     WriteFile(dir / "plainfile", "plain");
     ASSERT_EQ(::mkdir((dir / "out").c_str(), 0755), 0);
     ASSERT_EQ(::mkdir((dir / "out/taken").c_str(), 0755), 0);
+    // A selected file that was replaced by a FIFO after it was measured.
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
 
     struct Case { const char* name; std::string source; std::string target; int code; };
     const Case cases[] = {
@@ -151,6 +153,7 @@ TEST_F(FileOpsTest, FailedCopiesLeaveNothingBehind)
         {"target folder missing", dir / "src.txt", dir / "nofolder/a.txt", ENOENT},
         {"target folder is a file", dir / "src.txt", dir / "plainfile/a.txt", ENOTDIR},
         {"target is a folder", dir / "src.txt", dir / "out/taken", EISDIR},
+        {"source is no regular file", dir / "fifo", dir / "out/b.txt", EINVAL},
     };
     for (const auto& c : cases) {
         const FsResult result = CopyFileReplacing(c.source, c.target);
@@ -159,7 +162,7 @@ TEST_F(FileOpsTest, FailedCopiesLeaveNothingBehind)
         EXPECT_EQ(result.error, Reason(c.code)) << c.name;
     }
     EXPECT_EQ(ListTree(dir.Path()),
-              (std::vector<std::string>{"out/", "out/taken/", "plainfile", "src.txt"}));
+              (std::vector<std::string>{"fifo", "out/", "out/taken/", "plainfile", "src.txt"}));
     EXPECT_EQ(ReadFile(dir / "plainfile"), "plain");
 }
 
