@@ -20,7 +20,6 @@ int main(int argc, char* argv[])
 
     TApplication application(argc, argv);
     TApplication::setApplicationName(QStringLiteral("Vantrel"));
-    TApplication::setApplicationDisplayName(QStringLiteral("Vantrel"));
     InstallHelpKey();
 
     Form1 = new TForm1;

@@ -14,6 +14,7 @@
 
 #ifndef VANTREL_HELP_DATADIR
 #define VANTREL_HELP_DATADIR "/usr/share/vantrel"
+#define VANTREL_HELP_RELATIVE_DATADIR "share/vantrel"
 #endif
 
 namespace {
@@ -45,7 +46,9 @@ bool Resolve(void* library, const char* name, Function& entry)
 }
 
 // Where the control looks for a help file given by its bare name, in order:
-// beside the executable, the installed data folder, the current folder.
+// beside the executable, the installed data folder (first relative to the
+// executable, so an installation under another prefix finds its own file),
+// the current folder.
 // A name with a folder in it is taken as it stands.
 QString FindHelpFile(const QString& name)
 {
@@ -56,8 +59,11 @@ QString FindHelpFile(const QString& name)
         return info.isFile() ? info.absoluteFilePath() : QString();
     }
     QStringList folders;
-    if (QCoreApplication::instance())
-        folders << QCoreApplication::applicationDirPath();
+    if (QCoreApplication::instance()) {
+        const QDir executableFolder(QCoreApplication::applicationDirPath());
+        folders << executableFolder.path()
+                << executableFolder.filePath(QStringLiteral("../" VANTREL_HELP_RELATIVE_DATADIR));
+    }
     folders << QString::fromUtf8(VANTREL_HELP_DATADIR) << QDir::currentPath();
     for (const QString& folder : std::as_const(folders)) {
         const QFileInfo info(QDir(folder), name);

@@ -58,13 +58,3 @@ struct THtmlHelpRequest {
 // An empty function removes the observer.
 using THtmlHelpObserver = std::function<void(const THtmlHelpRequest&)>;
 void SetHtmlHelpObserver(THtmlHelpObserver observer);
-
-// Load at construction, unload at destruction: declare one in main() before
-// the application object, so that it outlives the main window.
-class THtmlHelpModule {
-public:
-    THtmlHelpModule() { LoadHtmlHelp(); }
-    ~THtmlHelpModule() { UnloadHtmlHelp(); }
-    THtmlHelpModule(const THtmlHelpModule&) = delete;
-    THtmlHelpModule& operator=(const THtmlHelpModule&) = delete;
-};

@@ -235,7 +235,13 @@ TJobSettings TForm1::JobSettings() const
 
 void TForm1::EnableCopy(bool enabled)
 {
+    // Disabling the focused button sends the focus on to the next control;
+    // bring it back after the run, so a keyboard user is still on Copy.
+    if (!enabled)
+        m_copyHadFocus = Go->hasFocus();
     Go->setEnabled(enabled);
+    if (enabled && m_copyHadFocus)
+        Go->setFocus(Qt::OtherFocusReason);
 }
 
 void TForm1::ShowStatus(const std::string& text)

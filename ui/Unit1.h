@@ -93,6 +93,8 @@ private:
     void CreateControls();
     void SetTabOrder();
     void CenterOnScreen();
+
+    bool m_copyHadFocus = false;  // Go had the focus when the run disabled it
 };
 
 // The application's main window; set by the program's start-up.

@@ -735,7 +735,7 @@ void TestForm::runPaintsAtOnce()
 int main(int argc, char* argv[])
 {
     TApplication application(argc, argv);
-    TApplication::setApplicationDisplayName(QStringLiteral("Vantrel"));
+    TApplication::setApplicationName(QStringLiteral("Vantrel"));
     TestForm test;
     return QTest::qExec(&test, argc, argv);
 }

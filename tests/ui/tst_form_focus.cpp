@@ -1,5 +1,6 @@
 // Keyboard focus in the main window, on a real X server (Xvfb): the first
-// focus, the Tab round and where Ctrl+A runs Select All.
+// focus, the Tab round, where Ctrl+A runs Select All, and the focus after a
+// Copy started from the keyboard.
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -10,6 +11,7 @@
 #include "Application.h"
 #include "SpinEdit.h"
 #include "tst_form_support.h"
+#include "tst_messageboxes_recorder.h"
 
 namespace {
 
@@ -37,6 +39,7 @@ private slots:
     void tabRound();
     void ctrlAOnlyInSourceFiles_data();
     void ctrlAOnlyInSourceFiles();
+    void copyKeepsTheFocusAfterTheRun();
 };
 
 void TestFormFocus::firstFocusIsSourceDirs()
@@ -119,10 +122,25 @@ void TestFormFocus::ctrlAOnlyInSourceFiles()
     QCOMPARE(SelectedEntries(*form), selectsAll ? 3 : 0);
 }
 
+void TestFormFocus::copyKeepsTheFocusAfterTheRun()
+{
+    auto form = ShowForm();
+    QVERIFY(form);
+    TBoxRecorder boxes;  // nothing is selected: the run ends with a warning
+    form->Go->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(FocusedControl(*form), QStringLiteral("Go"));
+
+    QTest::keyClick(form->Go, Qt::Key_Space);
+
+    QCOMPARE(boxes.Boxes.size(), 1);
+    QVERIFY(form->Go->isEnabled());
+    QTRY_COMPARE(FocusedControl(*form), QStringLiteral("Go"));
+}
+
 int main(int argc, char* argv[])
 {
     TApplication application(argc, argv);
-    TApplication::setApplicationDisplayName(QStringLiteral("Vantrel"));
+    TApplication::setApplicationName(QStringLiteral("Vantrel"));
     TestFormFocus test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -145,7 +145,7 @@ void TestMessageBoxes::escapedExceptionShowsErrorBoxAndProgramGoesOn()
 int main(int argc, char* argv[])
 {
     TApplication application(argc, argv);
-    TApplication::setApplicationDisplayName(QStringLiteral("Vantrel"));
+    TApplication::setApplicationName(QStringLiteral("Vantrel"));
     TestMessageBoxes test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -150,7 +150,7 @@ void TestShellViews::initTestCase()
 {
     // Natural order needs a real locale: QCollator has no numeric mode in "C".
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    QApplication::setApplicationDisplayName(QStringLiteral("Vantrel"));
+    QApplication::setApplicationName(QStringLiteral("Vantrel"));
 }
 
 void TestShellViews::cleanup()
@@ -696,17 +696,18 @@ void TestShellViews::entryAccessAfterManyDeselections()
     // A re-sort right after deselections (no event loop) keeps every entry's
     // state with the entry.
     list.DeselectEntry(1);
-    const QString deselectedPath = list.EntryPath(1);
+    QStringList before;
+    for (int i = 0; i < count; ++i)
+        before << list.EntryPath(i);
     list.sortByColumn(0, Qt::DescendingOrder);
     for (int i = 0; i < count; ++i) {
         const int original = count - 1 - i;
-        QCOMPARE(list.EntryPath(i), list.EntryPath(i));
+        QCOMPARE(list.EntryPath(i), before[original]);
         const bool want = original == 1 ? false : expected[original];
         QVERIFY2(list.IsEntrySelected(i) == want, qPrintable(list.EntryPath(i)));
         QVERIFY2(list.selectionModel()->isRowSelected(i, list.rootIndex()) == want,
                  qPrintable(list.EntryPath(i)));
     }
-    QCOMPARE(list.EntryPath(count - 2), deselectedPath);
 
     // A plain click-like selection on the fragmented list leaves just that entry.
     list.DeselectEntry(4);

@@ -1,0 +1,144 @@
+// The help wiring of the real window: F1 on its controls asks for context 1,
+// F1 in one of the job's boxes asks for nothing, and destroying the window
+// closes the help windows twice and puts the previous help handler back.
+
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+
+#include <vector>
+
+#include "AppHelp.h"
+#include "MessageBoxes.h"
+#include "SpinEdit.h"
+#include "hh.h"
+#include "hh_funcs.h"
+#include "tst_form_support.h"
+
+namespace {
+
+struct TRequest {
+    std::string file;
+    unsigned command;
+    std::uintptr_t data;
+    bool nullCaller;
+    bool operator==(const TRequest&) const = default;
+};
+
+const TRequest kContextOne{"Vantrel.chm", HH_HELP_CONTEXT, 1, true};
+const TRequest kCloseAll{"", HH_CLOSE_ALL, 0, true};
+
+char* toString(const std::vector<TRequest>& requests)
+{
+    QByteArray text;
+    for (const TRequest& r : requests)
+        text += QByteArray("{") + r.file.c_str() + ", " + QByteArray::number(r.command) + ", "
+            + QByteArray::number(qulonglong(r.data)) + (r.nullCaller ? "" : ", with caller") + "} ";
+    return qstrdup(text.constData());
+}
+
+}  // namespace
+
+class TestFormHelp : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(LoadHtmlHelp(), "chmlib (libchm.so.1) is needed for the installed case");
+        InstallHelpKey();
+        SetHtmlHelpObserver([this](const THtmlHelpRequest& r) {
+            m_requests.push_back({r.file, r.command, r.data, r.caller == nullptr});
+        });
+    }
+    void cleanupTestCase()
+    {
+        SetHtmlHelpObserver({});
+        UnloadHtmlHelp();
+    }
+    void init() { m_requests.clear(); }
+
+    void f1OnEveryControlAsksForContextOne_data()
+    {
+        QTest::addColumn<QString>("control");
+        for (const char* name : {"SourceDirs", "SourceFiles", "DestDirs", "Size", "Go", "Status",
+                                 "Albums", "sTracks"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void f1OnEveryControlAsksForContextOne()
+    {
+        QFETCH(QString, control);
+        auto form = ShowForm();
+        QVERIFY(form);
+        auto* widget = form->findChild<QWidget*>(control);
+        QVERIFY(widget);
+        // The spin edit's keys arrive at its inner line edit.
+        if (auto* spin = qobject_cast<TSpinEdit*>(widget))
+            widget = spin->findChild<QLineEdit*>();
+        QVERIFY(widget);
+        m_requests.clear();
+        QTest::keyClick(widget, Qt::Key_F1);
+        QCOMPARE(m_requests, std::vector<TRequest>{kContextOne});
+    }
+
+    void f1WithFilePopUpOpenAsksForContextOne()
+    {
+        auto form = ShowForm();
+        QVERIFY(form);
+        form->FilePopUp->popup(form->mapToGlobal(QPoint(300, 100)));
+        QTRY_VERIFY(QApplication::activePopupWidget() == form->FilePopUp);
+        m_requests.clear();
+        QTest::keyClick(form->FilePopUp, Qt::Key_F1);
+        form->FilePopUp->close();
+        QCOMPARE(m_requests, std::vector<TRequest>{kContextOne});
+    }
+
+    void f1InAJobBoxAsksForNothing()
+    {
+        auto form = ShowForm();
+        QVERIFY(form);
+        m_requests.clear();
+        bool pressed = false;
+        SetBoxObserver([&](QMessageBox& box) {
+            QTimer::singleShot(0, &box, [&] {
+                QTest::keyClick(box.focusWidget() ? box.focusWidget() : &box, Qt::Key_F1);
+                pressed = true;
+                QTest::keyClick(box.focusWidget() ? box.focusWidget() : &box, Qt::Key_Escape);
+            });
+        });
+        form->ShowWarning("Zumindest ein File auswählen!");
+        SetBoxObserver({});
+        QVERIFY(pressed);
+        QCOMPARE(m_requests, std::vector<TRequest>{});
+    }
+
+    void destroyingTheWindowClosesHelpTwiceAndPutsTheOldHandlerBack()
+    {
+        bool oldHandlerCalled = false;
+        AppHelp().OnHelp = [&](std::uint16_t, std::int32_t, bool&) {
+            oldHandlerCalled = true;
+            return true;
+        };
+        auto form = ShowForm();
+        QVERIFY(form);
+        QVERIFY(AppHelpHook);
+        m_requests.clear();
+
+        form.reset();
+
+        QCOMPARE(m_requests, (std::vector<TRequest>{kCloseAll, kCloseAll}));
+        QVERIFY(!AppHelpHook);
+        bool callHelp = true;
+        QVERIFY(AppHelp().OnHelp);
+        AppHelp().OnHelp(HELP_CONTEXT, 1, callHelp);
+        QVERIFY(oldHandlerCalled);
+        AppHelp().OnHelp = nullptr;
+    }
+
+private:
+    std::vector<TRequest> m_requests;
+};
+
+QTEST_MAIN(TestFormHelp)
+#include "tst_form_help.moc"
