@@ -155,7 +155,11 @@ THelpWindow::THelpWindow(std::unique_ptr<TChmFile> file, const QString& path)
     resize(1000, 720);
 }
 
-THelpWindow::~THelpWindow() = default;
+THelpWindow::~THelpWindow()
+{
+    // The browser reads from m_file; take it down while the file is still open.
+    delete m_browser;
+}
 
 void THelpWindow::ShowTopic(const QString& objectPathWithAnchor)
 {
