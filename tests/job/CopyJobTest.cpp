@@ -54,6 +54,22 @@ protected:
         return path;
     }
 
+    // count selected sources prefix<n>.ext of size bytes each, listed in host;
+    // returns their paths by file name. n runs on across calls, so every
+    // case of a table gets files of its own.
+    std::map<std::string, std::string> MakeSelectedSources(RecordingHost& selectedHost, int count,
+                                                           off_t size, const std::string& prefix,
+                                                           const std::string& ext)
+    {
+        std::map<std::string, std::string> byName;
+        for (int i = 0; i < count; ++i) {
+            const std::string name = prefix + std::to_string(m_nextName++) + ext;
+            byName[name] = MakeSource(name, size);
+            selectedHost.entries.push_back(TSourceEntry{byName[name], true});
+        }
+        return byName;
+    }
+
     void Run(std::int32_t medium, std::int32_t tracks = 0, std::uint64_t seed = 1)
     {
         settings.DestinationPath = dest.Path();
@@ -77,6 +93,7 @@ protected:
 
 private:
     std::uint32_t m_nextSeed = 100;
+    int m_nextName = 0;
     std::map<std::string, std::string> m_sourceByName;
 };
 
@@ -264,16 +281,10 @@ const AlbumCase kAlbums[] = {
 
 TEST_F(CopyJobTest, AlbumFolders)
 {
-    int n = 0;
     for (const auto& c : kAlbums) {
         TempDir out;
-        std::map<std::string, std::string> byName;
         RecordingHost albumHost;
-        for (int i = 0; i < c.candidates; ++i) {
-            const std::string name = "t" + std::to_string(n++) + ".mp3";
-            byName[name] = MakeSource(name, c.size);
-            albumHost.entries.push_back(TSourceEntry{byName[name], true});
-        }
+        const auto byName = MakeSelectedSources(albumHost, c.candidates, c.size, "t", ".mp3");
         settings.DestinationPath = out.Path();
         settings.MediumIndex = kMb32;
         settings.MakeAlbums = true;
@@ -311,16 +322,10 @@ const CountCase kCounts[] = {
 
 TEST_F(CopyJobTest, NumbersBeyond999)
 {
-    int n = 0;
     for (const auto& c : kCounts) {
         TempDir out;
-        std::map<std::string, std::string> byName;
         RecordingHost countHost;
-        for (int i = 0; i < c.candidates; ++i) {
-            const std::string name = "f" + std::to_string(n++) + ".bin";
-            byName[name] = MakeSource(name, c.size);
-            countHost.entries.push_back(TSourceEntry{byName[name], true});
-        }
+        const auto byName = MakeSelectedSources(countHost, c.candidates, c.size, "f", ".bin");
         settings.DestinationPath = out.Path();
         settings.MediumIndex = c.medium;
         settings.MakeAlbums = false;
