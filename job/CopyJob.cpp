@@ -31,7 +31,7 @@ std::uint64_t ClockSeed()
 
 }  // namespace
 
-void TCopyJob::Run(const TJobSettings& settings, TJobHost& host)
+void TCopyJob::RunSteps(const TJobSettings& settings, TJobHost& host)
 {
     m_settings = &settings;
     m_host = &host;
@@ -197,4 +197,43 @@ void TCopyJob::CopyCandidate(const TCandidate& candidate, const std::string& tar
 void TCopyJob::CreateAlbumFolder(const std::string& diskFolder, std::int32_t albumNo)
 {
     CreateFolder(JoinPath(diskFolder, "Album" + Number3(albumNo)));
+}
+
+void TCopyJob::Run(const TJobSettings& settings, TJobHost& host)
+{
+    m_lastError.clear();
+    // Checked at the door: the capacity table is read by index, and the album
+    // count divides.
+    std::string refusal;
+    if (settings.MediumIndex < 0 || settings.MediumIndex > 3)
+        refusal = "Ungültiges Medium: " + std::to_string(settings.MediumIndex);
+    else if (settings.MakeAlbums && (settings.TracksPerAlbum < 5 || settings.TracksPerAlbum > 50))
+        refusal = "Ungültige Anzahl Tracks pro Album: " + std::to_string(settings.TracksPerAlbum)
+            + " (5 bis 50)";
+    try {
+        if (refusal.empty()) {
+            RunSteps(settings, host);
+            return;
+        }
+        m_summary = {};
+        host.ShowWarning(refusal);
+        host.ShowStatus("Ungültige Einstellungen");
+        host.RepaintWindow();
+        return;
+    } catch (const std::exception& error) {
+        m_lastError = error.what();
+    } catch (...) {
+        m_lastError = "Unbekannter Fehler";
+    }
+    // The run is over: leave nothing behind and give Copy back, if the host
+    // still answers.
+    m_pool.Clear();
+    m_sourceFiles.clear();
+    m_settings = nullptr;
+    m_host = nullptr;
+    try {
+        host.ShowStatus("Abgebrochen");
+        host.EnableCopy(true);
+    } catch (...) {
+    }
 }

@@ -3,6 +3,7 @@
 // them at random into numbered disk (and album) folders. Plain C++, no Qt: the
 // job talks to the window only through TJobHost.
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <random>
@@ -63,7 +64,18 @@ struct TRunSummary {
 class TCopyJob {
 public:
     // Runs one Copy command to its end; reports only through host, never throws.
+    // Settings out of their ranges are refused with a warning before anything
+    // else happens. An error from inside the run (no memory, a host that
+    // throws) ends it: Copy is enabled again where the host still answers,
+    // and LastError tells what happened.
     void Run(const TJobSettings& settings, TJobHost& host);
+
+    // Asks a run under way to end after the copy in progress. Safe from any
+    // thread and from a signal handler.
+    void RequestStop() { m_stopRequested = true; }
+
+    // Why the last run ended by an error; empty when it did not.
+    const std::string& LastError() const { return m_lastError; }
 
     // Test seam: a fixed seed makes the draws repeatable. Without it every run
     // seeds from the clock.
@@ -72,6 +84,7 @@ public:
     const TRunSummary& LastRun() const { return m_summary; }
 
 private:
+    void RunSteps(const TJobSettings& settings, TJobHost& host);
     bool DestinationUsable();    // false when the run ended early
     bool GatherCandidates();     // false when the run ended early
     void DistributeCandidates();
@@ -86,4 +99,6 @@ private:
     std::vector<TFileId> m_sourceFiles;  // sorted; no copy may replace one of them
     std::string m_firstFailure;          // target path, ": " and the reason
     TRunSummary m_summary;
+    std::string m_lastError;
+    std::atomic<bool> m_stopRequested{false};
 };

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
 #include <QFontInfo>
@@ -17,6 +18,8 @@
 #include <QStyleOptionProgressBar>
 #include <QTreeWidget>
 
+#include "InputBlock.h"
+#include "JobRunner.h"
 #include "MessageBoxes.h"
 #include "ShellViews.h"
 #include "SpinEdit.h"
@@ -83,6 +86,8 @@ TForm1::TForm1(QWidget* parent)
 
     CreateControls();
     SetTabOrder();
+    m_runner = new TJobRunner(*this, this);
+    connect(m_runner, &TJobRunner::Finished, this, &TForm1::OnRunFinished);
     CenterOnScreen();
 
     FormCreate();
@@ -96,6 +101,9 @@ TForm1::TForm1(QWidget* parent)
 
 TForm1::~TForm1()
 {
+    // A run still going ends first: its host calls act on the controls.
+    delete m_runner;
+    m_runner = nullptr;
     // Runs before QWidget's destructor takes the controls down.
     FormDestroy();
 }
@@ -332,6 +340,60 @@ void TForm1::AlbumsClick()
 
 void TForm1::GoClick()
 {
-    TCopyJob job;
-    job.Run(JobSettings(), *this);
+    // Nothing may throw through Qt's event dispatch: an error shows its box here.
+    try {
+        if (m_runner->IsRunning())
+            return;
+        // Input would reach the controls while the job reads the window's
+        // settings and list through its host; the job owns them until it ends.
+        m_inputBlock = new TInputBlock(this);
+        if (!m_runner->Start(JobSettings())) {
+            delete m_inputBlock;
+            m_inputBlock = nullptr;
+        }
+    } catch (const std::exception& error) {
+        ShowErrorBox(QString::fromLocal8Bit(error.what()));
+    }
+}
+
+bool TForm1::JobRunning() const
+{
+    return m_runner && m_runner->IsRunning();
+}
+
+void TForm1::OnRunFinished()
+{
+    delete m_inputBlock;
+    m_inputBlock = nullptr;
+    const std::string error = m_runner->LastError();
+    emit RunFinished();
+    if (m_closeAfterRun) {
+        close();
+        return;
+    }
+    if (!error.empty())
+        ShowErrorBox(QString::fromLocal8Bit(error.c_str()));
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    // Closing during a run ends it after the copy in progress; the window
+    // closes when the job has returned.
+    if (JobRunning()) {
+        m_closeAfterRun = true;
+        m_runner->RequestStop();
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+void TForm1::EndProgram()
+{
+    if (JobRunning()) {
+        m_closeAfterRun = true;
+        m_runner->RequestStop();
+        return;
+    }
+    close();
 }

@@ -25,6 +25,8 @@ class TShellListView;
 class TShellTreeView;
 class TSpinEdit;
 class THookHelpSystem;
+class TInputBlock;
+class TJobRunner;
 
 // A list of small images, shared by controls that show them by index.
 class TImageList : public QObject {
@@ -82,6 +84,14 @@ public:
     std::string SourcePath(std::int32_t index) const override;
     void DeselectSource(std::int32_t index) override;
 
+    // Whether a Copy run is under way.
+    bool JobRunning() const;
+    // Ends the program as closing the window does, also while a box of the
+    // run is open (Ctrl+C, SIGTERM): a run stops after the copy in progress,
+    // then the window closes.
+    void EndProgram();
+    TJobRunner* JobRunner() const { return m_runner; }
+
     // Handlers.
     void FormCreate();
     void SelectAll1Click();
@@ -89,12 +99,24 @@ public:
     void AlbumsClick();
     void FormDestroy();
 
+signals:
+    // A Copy run has ended and the window shows its end.
+    void RunFinished();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
+    void OnRunFinished();
     void CreateControls();
     void SetTabOrder();
     void CenterOnScreen();
 
     bool m_copyHadFocus = false;  // Go had the focus when the run disabled it
+    TJobRunner* m_runner = nullptr;
+    TInputBlock* m_inputBlock = nullptr;  // set while a run goes on
+    bool m_closeAfterRun = false;
+    bool m_ownsHelpHook = false;  // FormCreate installed AppHelpHook
 };
 
 // The application's main window; set by the program's start-up.

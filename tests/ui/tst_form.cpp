@@ -625,7 +625,8 @@ void TestForm::copyWithoutSelectionWarns()
     QTRY_COMPARE(form->DestDirs->SelectedPath(), root.filePath("out"));
 
     TBoxRecorder boxes(Qt::Key_Escape);
-    QTest::mouseClick(form->Go, Qt::LeftButton);  // the job has ended when the click returns
+    QTest::mouseClick(form->Go, Qt::LeftButton);
+    QTRY_VERIFY(!form->JobRunning());
 
     QCOMPARE(boxes.Boxes.size(), 1);
     QCOMPARE(boxes.Boxes[0].caption, QStringLiteral("Warnung"));
@@ -714,20 +715,24 @@ void TestForm::runPaintsAtOnce()
     form->DestDirs->SelectPath(root.filePath("out"));
     QTRY_COMPARE(form->DestDirs->SelectedPath(), root.filePath("out"));
 
-    // No box opens in this run, so no event loop runs inside it: every paint
-    // seen below was made at once, while the job was still working.
+    // Every status the job repaints for is painted while the run goes on,
+    // in the job's order; the bar is painted on its way up to its maximum.
     TPaintLog log;
     form->Status->installEventFilter(&log);
     form->MyDone->installEventFilter(&log);
     log.recording = true;
     form->GoClick();
+    QVERIFY(form->JobRunning());
+    QTRY_VERIFY(!form->JobRunning());
     log.recording = false;
 
     QCOMPARE(form->Status->text(), QStringLiteral("Fertig"));
-    for (const char* text : {"Hole Fileinfos", "Init Filecopy", "Kopiere Files Disk 1"})
-        QVERIFY2(log.statusTexts.contains(QString::fromUtf8(text)), text);
-    // The bar advanced visibly in both phases, up to its maximum.
-    QVERIFY2(log.progressValues.size() >= 20, qPrintable(QString::number(log.progressValues.size())));
+    qsizetype from = 0;
+    for (const char* text : {"Hole Fileinfos", "Init Filecopy", "Kopiere Files Disk 1"}) {
+        from = log.statusTexts.indexOf(QString::fromUtf8(text), from);
+        QVERIFY2(from >= 0, text);
+    }
+    QVERIFY2(log.progressValues.size() >= 2, qPrintable(QString::number(log.progressValues.size())));
     QVERIFY(log.progressValues.contains(20));
     QCOMPARE(Tree(root.filePath("out")).size(), 20);
 }

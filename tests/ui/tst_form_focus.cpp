@@ -131,6 +131,7 @@ void TestFormFocus::copyKeepsTheFocusAfterTheRun()
     QTRY_COMPARE(FocusedControl(*form), QStringLiteral("Go"));
 
     QTest::keyClick(form->Go, Qt::Key_Space);
+    QTRY_VERIFY(!form->JobRunning());
 
     QCOMPARE(boxes.Boxes.size(), 1);
     QVERIFY(form->Go->isEnabled());

@@ -1,0 +1,50 @@
+#include "InputBlock.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QWidget>
+
+TInputBlock::TInputBlock(QWidget* window) : QObject(window), m_window(window)
+{
+    qApp->installEventFilter(this);
+}
+
+TInputBlock::~TInputBlock()
+{
+    qApp->removeEventFilter(this);
+}
+
+bool TInputBlock::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+    case QEvent::InputMethod:
+        break;
+    default:
+        return false;
+    }
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != m_window)
+        return false;
+    // An accepted override keeps the shortcut map from acting on the key
+    // (Ctrl+A, the Alt+C mnemonic) before the key itself is swallowed here.
+    event->accept();
+    return true;
+}

@@ -1,0 +1,246 @@
+#include "JobRunner.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include <algorithm>
+#include <utility>
+
+// One host call on its way to the UI thread. Steps and deselections of the
+// gathering walk are merged into one Walk op each time the UI thread is
+// behind, so 100,000 entries cost a handful of hand-overs, not 200,000.
+struct TJobRunner::Op {
+    enum Kind { EnableCopy, Status, Repaint, ProgressMax, ProgressPosition, Walk, Information,
+                Warning, Finished };
+    Kind kind;
+    std::int32_t value = 0;             // EnableCopy, ProgressMax, ProgressPosition; Walk: steps
+    std::string text;                   // Status, Information, Warning
+    std::vector<std::int32_t> deselect; // Walk: entries to deselect, before the steps
+};
+
+// The host the job sees on its thread.
+class TJobRunner::TWorkerHost : public TJobHost {
+public:
+    explicit TWorkerHost(TJobRunner& runner) : m_runner(runner) {}
+
+    // Taken on the UI thread before the worker starts; only the worker
+    // touches it afterwards. Paths are kept for the selected entries only:
+    // the job asks for no other.
+    void Snapshot(const TJobHost& window)
+    {
+        const std::int32_t count = window.SourceCount();
+        m_selected.assign(std::size_t(std::max(count, 0)), 0);
+        m_paths.assign(m_selected.size(), std::string());
+        for (std::int32_t i = 0; i < count; ++i) {
+            if (window.IsSourceSelected(i)) {
+                m_selected[std::size_t(i)] = 1;
+                m_paths[std::size_t(i)] = window.SourcePath(i);
+            }
+        }
+    }
+
+    void Clear()
+    {
+        std::vector<char>().swap(m_selected);
+        std::vector<std::string>().swap(m_paths);
+    }
+
+    void EnableCopy(bool enabled) override { Post(Op::EnableCopy, enabled ? 1 : 0); }
+    void ShowStatus(const std::string& text) override { Post(Op::Status, 0, text); }
+    void RepaintWindow() override { Post(Op::Repaint); }
+    void SetProgressMax(std::int32_t count) override { Post(Op::ProgressMax, count); }
+    void SetProgressPosition(std::int32_t position) override
+    {
+        Post(Op::ProgressPosition, position);
+    }
+    void StepProgress() override { Post(Op::Walk, 1); }
+    void ShowInformation(const std::string& text) override
+    {
+        m_runner.PostAndWait(Op{Op::Information, 0, text, {}});
+    }
+    void ShowWarning(const std::string& text) override
+    {
+        m_runner.PostAndWait(Op{Op::Warning, 0, text, {}});
+    }
+    std::int32_t SourceCount() const override { return std::int32_t(m_selected.size()); }
+    bool IsSourceSelected(std::int32_t index) const override
+    {
+        return InRange(index) && m_selected[std::size_t(index)];
+    }
+    std::string SourcePath(std::int32_t index) const override
+    {
+        return InRange(index) ? m_paths[std::size_t(index)] : std::string();
+    }
+    void DeselectSource(std::int32_t index) override
+    {
+        if (!IsSourceSelected(index))
+            return;
+        m_selected[std::size_t(index)] = 0;
+        m_runner.Post(Op{Op::Walk, 0, {}, {index}});
+    }
+
+private:
+    bool InRange(std::int32_t index) const
+    {
+        return index >= 0 && std::size_t(index) < m_selected.size();
+    }
+    void Post(Op::Kind kind, std::int32_t value = 0, std::string text = {})
+    {
+        m_runner.Post(Op{kind, value, std::move(text), {}});
+    }
+
+    TJobRunner& m_runner;
+    std::vector<char> m_selected;
+    std::vector<std::string> m_paths;
+};
+
+TJobRunner::TJobRunner(TJobHost& window, QObject* parent)
+    : QObject(parent),
+      m_window(window),
+      m_job(std::make_unique<TCopyJob>()),
+      m_host(std::make_unique<TWorkerHost>(*this))
+{
+}
+
+TJobRunner::~TJobRunner()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_abandoned = true;
+        m_stopped = true;
+    }
+    m_answered.notify_all();
+    if (m_worker.joinable()) {
+        m_job->RequestStop();
+        m_worker.join();
+    }
+}
+
+bool TJobRunner::Start(const TJobSettings& settings)
+{
+    if (IsRunning())
+        return false;
+    m_lastError.clear();
+    {
+        std::lock_guard lock(m_mutex);
+        m_ops.clear();
+        m_stopped = false;
+        m_boxPending = false;
+    }
+    m_host->Snapshot(m_window);
+    m_job = std::make_unique<TCopyJob>();
+    m_job->SetSeed(m_seed);
+    m_worker = std::thread([this, settings]() {
+        m_job->Run(settings, *m_host);
+        Post(Op{Op::Finished, 0, {}, {}});
+    });
+    return true;
+}
+
+void TJobRunner::RequestStop()
+{
+    if (!IsRunning())
+        return;
+    m_job->RequestStop();
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopped = true;
+    }
+    // A box still open would hold the job; close it unanswered.
+    if (m_inBox) {
+        if (QWidget* box = QApplication::activeModalWidget())
+            box->close();
+    }
+}
+
+void TJobRunner::Post(Op op)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_abandoned)
+        return;
+    if (op.kind == Op::Walk && !m_ops.empty() && m_ops.back().kind == Op::Walk) {
+        // Deselections and steps act on different controls, so applying a
+        // batch's deselections before its steps shows the same result.
+        Op& last = m_ops.back();
+        last.value += op.value;
+        last.deselect.insert(last.deselect.end(), op.deselect.begin(), op.deselect.end());
+        return;
+    }
+    m_ops.push_back(std::move(op));
+    if (!m_drainPosted) {
+        m_drainPosted = true;
+        QMetaObject::invokeMethod(this, &TJobRunner::Drain, Qt::QueuedConnection);
+    }
+}
+
+void TJobRunner::PostAndWait(Op op)
+{
+    std::unique_lock lock(m_mutex);
+    if (m_stopped)
+        return;  // a stopped run shows no further boxes
+    m_boxPending = true;
+    lock.unlock();
+    Post(std::move(op));
+    lock.lock();
+    m_answered.wait(lock, [this]() { return !m_boxPending || m_abandoned; });
+}
+
+void TJobRunner::Drain()
+{
+    std::deque<Op> batch;
+    {
+        std::lock_guard lock(m_mutex);
+        batch.swap(m_ops);
+        m_drainPosted = false;
+    }
+    for (Op& op : batch)
+        Apply(op);
+}
+
+void TJobRunner::Apply(Op& op)
+{
+    switch (op.kind) {
+    case Op::EnableCopy: m_window.EnableCopy(op.value != 0); break;
+    case Op::Status: m_window.ShowStatus(op.text); break;
+    case Op::Repaint: m_window.RepaintWindow(); break;
+    case Op::ProgressMax: m_window.SetProgressMax(op.value); break;
+    case Op::ProgressPosition: m_window.SetProgressPosition(op.value); break;
+    case Op::Walk:
+        for (std::int32_t index : op.deselect)
+            m_window.DeselectSource(index);
+        for (std::int32_t i = 0; i < op.value; ++i)
+            m_window.StepProgress();
+        break;
+    case Op::Information:
+    case Op::Warning: {
+        bool show;
+        {
+            std::lock_guard lock(m_mutex);
+            show = !m_stopped;
+        }
+        if (show) {
+            m_inBox = true;
+            if (op.kind == Op::Information)
+                m_window.ShowInformation(op.text);
+            else
+                m_window.ShowWarning(op.text);
+            m_inBox = false;
+        }
+        {
+            std::lock_guard lock(m_mutex);
+            m_boxPending = false;
+        }
+        m_answered.notify_all();
+        break;
+    }
+    case Op::Finished: Join(); break;
+    }
+}
+
+void TJobRunner::Join()
+{
+    m_worker.join();
+    m_host->Clear();
+    m_lastError = m_job->LastError();
+    emit Finished();
+}

@@ -1,0 +1,76 @@
+#pragma once
+// Runs one TCopyJob on a thread of its own while the window stays its host.
+// The job's host calls that touch widgets are handed to the UI thread in the
+// order the job made them; the source list is read from a snapshot taken when
+// the run starts, and the job's deselections flow back to the window. The
+// message boxes block the job until they are closed, as before.
+
+#include <QObject>
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CopyJob.h"
+
+class TJobRunner : public QObject {
+    Q_OBJECT
+public:
+    // window is the host whose operations run on the UI thread; it must
+    // outlive the runner.
+    explicit TJobRunner(TJobHost& window, QObject* parent = nullptr);
+    // Stops a run still going, answers its boxes unseen and waits for it.
+    ~TJobRunner() override;
+
+    // Starts a run with settings; false (and nothing done) while one runs.
+    bool Start(const TJobSettings& settings);
+    bool IsRunning() const { return m_worker.joinable(); }
+
+    // Asks the run to end after the copy in progress; closes a box of the
+    // run that is open. Finished follows once the job has returned.
+    void RequestStop();
+
+    // The last run's error text when it ended by an error; empty otherwise.
+    const std::string& LastError() const { return m_lastError; }
+    const TRunSummary& LastRun() const { return m_job->LastRun(); }
+
+    // Test seam for the job's repeatable draws.
+    void SetSeed(std::optional<std::uint64_t> seed) { m_seed = seed; }
+
+signals:
+    // The job has returned and every host call it made has reached the window.
+    void Finished();
+
+private:
+    class TWorkerHost;
+    struct Op;
+
+    void Post(Op op);
+    void PostAndWait(Op op);
+    void Drain();
+    void Apply(Op& op);
+    void Join();
+
+    TJobHost& m_window;
+    std::unique_ptr<TCopyJob> m_job;  // a fresh one per run: a stop never outlives its run
+    std::optional<std::uint64_t> m_seed;
+    std::unique_ptr<TWorkerHost> m_host;
+    std::thread m_worker;
+    std::string m_lastError;
+    bool m_inBox = false;  // UI thread: a box of the run is open
+
+    // Shared with the worker, under m_mutex.
+    std::mutex m_mutex;
+    std::condition_variable m_answered;
+    std::deque<Op> m_ops;
+    bool m_drainPosted = false;
+    bool m_boxPending = false;  // the worker waits for a box to be closed
+    bool m_stopped = false;     // no further boxes are shown
+    bool m_abandoned = false;   // the window is going: drop every host call
+};
