@@ -121,7 +121,7 @@ void TCopyJob::DistributeCandidates()
     std::sort(m_sourceFiles.begin(), m_sourceFiles.end());
 
     std::int32_t diskNo = 1;
-    while (m_pool.Count() > 0) {
+    while (m_pool.Count() > 0 && !m_stopRequested) {
         std::int32_t fileNo = 1;
         std::int32_t albumNo = 1;
         std::int32_t tracksInAlbum = 1;
@@ -136,7 +136,7 @@ void TCopyJob::DistributeCandidates()
         if (settings.MakeAlbums)
             CreateAlbumFolder(diskFolder, albumNo);
 
-        while (m_pool.Count() > 0) {
+        while (m_pool.Count() > 0 && !m_stopRequested) {
             std::uniform_int_distribution<std::int32_t> pick(0, m_pool.Count() - 1);
             const std::int32_t index = pick(m_random);
             const TCandidate& candidate = m_pool.At(index);
@@ -167,7 +167,7 @@ void TCopyJob::DistributeCandidates()
         }
     }
 
-    if (m_summary.Failed > 0) {
+    if (m_summary.Failed > 0 && !m_stopRequested) {
         host.ShowWarning(std::to_string(m_summary.Failed)
                          + " File(s) konnten nicht kopiert werden.\n" + m_firstFailure);
         host.ShowStatus("Fertig mit Fehlern");
