@@ -4,6 +4,7 @@
 #include <csignal>
 
 #include "AppHelp.h"
+#include "EndSignals.h"
 #include "Application.h"
 #include "Unit1.h"
 #include "hh.h"
@@ -23,6 +24,12 @@ int main(int argc, char* argv[])
     InstallHelpKey();
 
     Form1 = new TForm1;
+    // A run under way stops after the copy in progress, then the program ends
+    // through the same steps as after closing the window.
+    RouteEndSignals([]() {
+        if (Form1)
+            Form1->EndProgram();
+    });
     Form1->show();
     const int result = application.exec();
 

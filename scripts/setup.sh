@@ -10,6 +10,7 @@ packages=(
   xvfb xauth xdotool libx11-dev desktop-file-utils
   libchm1 libchm-dev fp-utils locales
   binutils-mingw-w64-x86-64
+  exfat-fuse exfatprogs
 )
 
 missing=()

@@ -5,7 +5,7 @@
 // one place's folders map one-to-one onto this model's rows.
 
 #include <QAbstractItemModel>
-#include <QFileIconProvider>
+#include "ShellIconProvider.h"
 #include <QHash>
 #include <QList>
 #include <QPair>
@@ -96,7 +96,7 @@ private:
 
     QList<TComputerPlace> m_places;
     std::vector<PlaceModel> m_models;
-    QFileIconProvider m_icons;
+    TShellIconProvider m_icons;
     Parent m_placeLevel;  // the parent of every place: the computer node
     mutable std::vector<std::unique_ptr<Parent>> m_parents;
     mutable QHash<QPair<int, const void*>, Parent*> m_parentOf;

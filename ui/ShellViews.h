@@ -4,7 +4,7 @@
 // places a person calls drives here: the home folder and the mounted real file
 // systems.
 
-#include <QFileIconProvider>
+#include "ShellIconProvider.h"
 #include <QPersistentModelIndex>
 #include <QString>
 #include <QStringList>
@@ -126,7 +126,7 @@ private:
     QString PathOf(const QModelIndex& index) const;
     void OpenEntry(const QModelIndex& index);
 
-    QFileIconProvider m_icons;  // the destructor deletes the models before it
+    TShellIconProvider m_icons;  // the destructor deletes the models before it
     TShellFsModel* m_model = nullptr;  // null while no folder is shown
     QPersistentModelIndex m_root;
     QString m_folder;

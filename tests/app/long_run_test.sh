@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# A long Copy run in the real program (Xvfb, xcb platform) onto a destination
+# the test holds still: an exFAT image mounted through exfat-fuse, whose daemon
+# is stopped (SIGSTOP) as the first copy begins. While the run hangs, the window
+# must answer _NET_WM_PING within 1 s and repaint after being covered; a close
+# request (or SIGTERM, or SIGINT) must end the program once the daemon goes
+# on, within 2 s, with every copy on the medium complete and nothing
+# half-written left.
+# Usage: long_run_test.sh <vantrel> <xwindow helper> [close|TERM|INT]; exit 77 skips.
+set -uo pipefail
+xwindow=$2
+ending=${3:-close}
+source "$(dirname "$0")/xsession.sh"
+
+[ "$(id -u)" = 0 ] || { echo "SKIP: needs root to mount the exFAT image"; exit 77; }
+[ -c /dev/fuse ] || { echo "SKIP: no /dev/fuse"; exit 77; }
+command -v mount.exfat-fuse >/dev/null && command -v mkfs.exfat >/dev/null \
+    || { echo "SKIP: exfat-fuse or mkfs.exfat missing"; exit 77; }
+
+work=$(mktemp -d)
+medium=$work/medium
+fuse=
+loop=
+cleanup() {
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null
+    if [ -n "$fuse" ]; then
+        kill -CONT "$fuse" 2>/dev/null
+        fusermount -u "$medium" 2>/dev/null
+        wait "$fuse" 2>/dev/null
+    fi
+    [ -n "$loop" ] && losetup -d "$loop"
+    rm -rf "$work" "$log"
+}
+trap cleanup EXIT
+
+mkdir "$medium"
+truncate -s 160M "$work/exfat.img"
+mkfs.exfat "$work/exfat.img" >/dev/null || fail "mkfs.exfat failed"
+loop=$(losetup -f --show "$work/exfat.img") || { echo "SKIP: no loop device"; exit 77; }
+# -d keeps the daemon in the foreground, so $! is the process to hold still.
+mount.exfat-fuse -d "$loop" "$medium" >/dev/null 2>&1 &
+fuse=$!
+timeout 30 bash -c "until mountpoint -q '$medium'; do sleep 0.1; done" || fail "the exFAT image did not mount"
+
+# Twelve sources of 4 MiB on the medium itself; the copies go to Disk001 there.
+for i in $(seq -w 1 12); do
+    head -c 4194304 /dev/urandom >"$medium/t$i.bin" || fail "cannot write the sources"
+done
+
+# The medium is the home folder, the first place under the computer node, so
+# Down in either tree selects it.
+HOME=$medium start_program "$1"
+wid=$(find_window '^Vantrel$') || exit 1
+
+# F1 first: a help window open at the end must not keep the program alive.
+xdotool windowfocus --sync "$wid" key F1 || fail "cannot press F1"
+find_window '^Vantrel Help' >/dev/null || exit 1
+xdotool windowfocus --sync "$wid" || fail "cannot focus the window"
+# SourceDirs has the focus: Down selects the medium there and in DestDirs,
+# Shift+Tab comes back to the list.
+xdotool key Down Tab Tab Down shift+Tab || fail "cannot choose source and destination"
+
+# The list fills on a thread of its own: until it has, Select All finds
+# nothing and Copy warns. Answer the warning and try again. The job makes
+# Album001 just before its first copy: then the medium is held still.
+started=
+for attempt in $(seq 1 50); do
+    xdotool key ctrl+a alt+c || fail "cannot press Ctrl+A, Alt+C"
+    for wait in $(seq 1 1000); do
+        if [ -d "$medium/Disk001/Album001" ]; then started=1; break; fi
+        if [ $((wait % 20)) = 0 ] \
+            && box=$(xdotool search --onlyvisible --name '^Warnung$' 2>/dev/null | head -n 1) \
+            && [ -n "$box" ]; then
+            xdotool windowfocus --sync "$box" key Return
+            timeout 10 bash -c "while xdotool search --onlyvisible --name '^Warnung\$' >/dev/null; do sleep 0.05; done"
+            break
+        fi
+        sleep 0.005
+    done
+    [ -n "$started" ] && break
+done
+[ -n "$started" ] || fail "the run did not start"
+kill -STOP "$fuse" || fail "cannot stop the exFAT daemon"
+
+for i in 1 2 3 4 5; do
+    ms=$("$xwindow" ping "$wid") || fail "ping $i during the run was not answered within 1 s"
+    echo "ping $i answered in $ms ms"
+done
+ms=$("$xwindow" cover "$wid") || fail "the window did not repaint after being uncovered"
+echo "repainted $ms ms after being uncovered"
+
+if [ "$ending" = close ]; then
+    "$xwindow" close "$wid" || fail "cannot send the close request"
+else
+    kill -"$ending" "$pid" || fail "cannot send SIG$ending"
+fi
+# The request does not end the program while the copy in progress hangs.
+"$xwindow" ping "$wid" >/dev/null || fail "the window stopped answering after the $ending request"
+kill -0 "$pid" 2>/dev/null || fail "the program ended with a copy still in progress"
+
+kill -CONT "$fuse"
+start=$(date +%s%N)
+timeout 30 tail --pid="$pid" -s 0.02 -f /dev/null || fail "the program did not end after the $ending request"
+elapsed=$(( ($(date +%s%N) - start) / 1000000 ))
+rc=0
+wait "$pid" || rc=$?
+pid=
+[ "$rc" = 0 ] || fail "exit code $rc"
+echo "ended $elapsed ms after the medium went on"
+(( elapsed <= 2000 )) || fail "the program took $elapsed ms to end after the medium went on"
+
+# Every file on the medium below Disk001 is a complete copy of its source.
+copies=0
+while IFS= read -r -d '' copy; do
+    name=$(basename "$copy")
+    [[ "$name" =~ ^[0-9]{3}_(t[0-9]+\.bin)$ ]] || fail "stray file on the medium: ${copy#"$medium"/}"
+    cmp -s "$copy" "$medium/${BASH_REMATCH[1]}" || fail "incomplete copy: ${copy#"$medium"/}"
+    copies=$((copies + 1))
+done < <(find "$medium/Disk001" -type f -print0)
+(( copies >= 1 && copies < 12 )) || fail "$copies copies on the medium; expected the run to stop early"
+
+echo "PASS: pings answered and the window repainted during the run; $ending ended it after $copies of 12 copies, all complete"
