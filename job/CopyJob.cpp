@@ -202,21 +202,26 @@ void TCopyJob::CreateAlbumFolder(const std::string& diskFolder, std::int32_t alb
 void TCopyJob::Run(const TJobSettings& settings, TJobHost& host)
 {
     m_lastError.clear();
-    // Checked at the door: the capacity table is read by index, and the album
-    // count divides.
-    std::string refusal;
-    if (settings.MediumIndex < 0 || settings.MediumIndex > 3)
-        refusal = "Ungültiges Medium: " + std::to_string(settings.MediumIndex);
-    else if (settings.MakeAlbums && (settings.TracksPerAlbum < 5 || settings.TracksPerAlbum > 50))
-        refusal = "Ungültige Anzahl Tracks pro Album: " + std::to_string(settings.TracksPerAlbum)
-            + " (5 bis 50)";
     try {
+        // Checked at the door: the capacity table is read by index, and the
+        // album count divides.
+        std::string refusal;
+        if (settings.MediumIndex < 0 || settings.MediumIndex > 3)
+            refusal = "Ungültiges Medium: " + std::to_string(settings.MediumIndex);
+        else if (settings.MakeAlbums && (settings.TracksPerAlbum < 5 || settings.TracksPerAlbum > 50))
+            refusal = "Ungültige Anzahl Tracks pro Album: "
+                + std::to_string(settings.TracksPerAlbum) + " (5 bis 50)";
         if (refusal.empty()) {
             RunSteps(settings, host);
             return;
         }
+        // The same early end as for a destination that is no folder.
         m_summary = {};
+        host.EnableCopy(false);
+        host.ShowStatus("Init");
+        host.SetProgressPosition(0);
         host.ShowWarning(refusal);
+        host.EnableCopy(true);
         host.ShowStatus("Ungültige Einstellungen");
         host.RepaintWindow();
         return;

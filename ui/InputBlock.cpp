@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QWidget>
+#include <QWindow>
 
 TInputBlock::TInputBlock(QWidget* window) : QObject(window), m_window(window)
 {
@@ -40,9 +41,16 @@ bool TInputBlock::eventFilter(QObject* watched, QEvent* event)
     default:
         return false;
     }
-    auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget || widget->window() != m_window)
-        return false;
+    // Qt gives the focus on a mouse press before the application's filters
+    // see the event at the widget, so it is stopped at the window as well.
+    if (watched->isWindowType()) {
+        if (watched != m_window->windowHandle())
+            return false;
+    } else {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || widget->window() != m_window)
+            return false;
+    }
     // An accepted override keeps the shortcut map from acting on the key
     // (Ctrl+A, the Alt+C mnemonic) before the key itself is swallowed here.
     event->accept();

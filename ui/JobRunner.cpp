@@ -130,8 +130,11 @@ bool TJobRunner::Start(const TJobSettings& settings)
     m_host->Snapshot(m_window);
     m_job = std::make_unique<TCopyJob>();
     m_job->SetSeed(m_seed);
-    m_worker = std::thread([this, settings]() {
-        m_job->Run(settings, *m_host);
+    m_worker = std::thread([this, settings, body = m_body]() {
+        if (body)
+            body(*m_job, settings, *m_host);
+        else
+            m_job->Run(settings, *m_host);
         Post(Op{Op::Finished, 0, {}, {}});
     });
     return true;

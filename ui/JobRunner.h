@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -43,6 +44,11 @@ public:
     // Test seam for the job's repeatable draws.
     void SetSeed(std::optional<std::uint64_t> seed) { m_seed = seed; }
 
+    // Test seam: what the worker runs instead of job.Run(settings, host), so a
+    // test can hold a run at a point of its choosing.
+    using TJobBody = std::function<void(TCopyJob& job, const TJobSettings& settings, TJobHost& host)>;
+    void SetJobBody(TJobBody body) { m_body = std::move(body); }
+
 signals:
     // The job has returned and every host call it made has reached the window.
     void Finished();
@@ -60,6 +66,7 @@ private:
     TJobHost& m_window;
     std::unique_ptr<TCopyJob> m_job;  // a fresh one per run: a stop never outlives its run
     std::optional<std::uint64_t> m_seed;
+    TJobBody m_body;
     std::unique_ptr<TWorkerHost> m_host;
     std::thread m_worker;
     std::string m_lastError;

@@ -1,0 +1,283 @@
+// The Copy run from the window's side: the job works on a thread of its own
+// while the window takes no input, its boxes hold the job, an error ends in
+// the error box, and closing the window waits for the run.
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <stdexcept>
+
+#include "Application.h"
+#include "JobRunner.h"
+#include "tst_form_support.h"
+#include "tst_messageboxes_recorder.h"
+
+namespace {
+
+// Holds the job's thread until the test lets it go.
+class TGate {
+public:
+    void Open()
+    {
+        std::lock_guard lock(m_mutex);
+        m_open = true;
+        m_changed.notify_all();
+    }
+    void Pass()
+    {
+        std::unique_lock lock(m_mutex);
+        m_reached = true;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_open; });
+    }
+    bool Reached()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_reached;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_open = false;
+    bool m_reached = false;
+};
+
+// Opens the gate when the test ends early, so the window can wait for its run.
+struct TOpenOnExit {
+    TGate& gate;
+    ~TOpenOnExit() { gate.Open(); }
+};
+
+// Passes every call on to the window's host, except that reading the source
+// list fails the way a broken window would.
+class TFailingListHost : public TJobHost {
+public:
+    explicit TFailingListHost(TJobHost& window) : m_window(window) {}
+    void EnableCopy(bool enabled) override { m_window.EnableCopy(enabled); }
+    void ShowStatus(const std::string& text) override { m_window.ShowStatus(text); }
+    void RepaintWindow() override { m_window.RepaintWindow(); }
+    void SetProgressMax(std::int32_t count) override { m_window.SetProgressMax(count); }
+    void SetProgressPosition(std::int32_t position) override { m_window.SetProgressPosition(position); }
+    void StepProgress() override { m_window.StepProgress(); }
+    void ShowInformation(const std::string& text) override { m_window.ShowInformation(text); }
+    void ShowWarning(const std::string& text) override { m_window.ShowWarning(text); }
+    std::int32_t SourceCount() const override { throw std::runtime_error("Liste nicht lesbar"); }
+    bool IsSourceSelected(std::int32_t index) const override { return m_window.IsSourceSelected(index); }
+    std::string SourcePath(std::int32_t index) const override { return m_window.SourcePath(index); }
+    void DeselectSource(std::int32_t index) override { m_window.DeselectSource(index); }
+
+private:
+    TJobHost& m_window;
+};
+
+}  // namespace
+
+class TestFormRun : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void noInputWhileTheJobRuns();
+    void boxesHoldTheJob();
+    void errorInTheRunShowsTheErrorBox();
+    void closeWaitsForTheRun();
+    void endProgramClosesTheRunsBox();
+
+private:
+    // A window showing three files in a folder of its own, destination set.
+    std::unique_ptr<TForm1> FormWithFiles(QTemporaryDir& root);
+};
+
+void TestFormRun::initTestCase()
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+}
+
+std::unique_ptr<TForm1> TestFormRun::FormWithFiles(QTemporaryDir& root)
+{
+    if (!root.isValid() || !QDir(root.path()).mkdir("src") || !QDir(root.path()).mkdir("out"))
+        return nullptr;
+    for (const char* name : {"a.mp3", "b.mp3", "c.mp3"}) {
+        if (!MakeFile(root.filePath(QStringLiteral("src/") + name), 100))
+            return nullptr;
+    }
+    auto form = ShowForm();
+    if (!form || !OpenSourceFolder(*form, root.filePath("src"), 3))
+        return nullptr;
+    form->DestDirs->SelectPath(root.filePath("out"));
+    if (!QTest::qWaitFor([&] { return form->DestDirs->SelectedPath() == root.filePath("out"); }))
+        return nullptr;
+    return form;
+}
+
+void TestFormRun::noInputWhileTheJobRuns()
+{
+    QTemporaryDir root;
+    TGate gate;
+    auto form = FormWithFiles(root);
+    TOpenOnExit opener{gate};
+    QVERIFY(form);
+    form->JobRunner()->SetJobBody([&gate](TCopyJob&, const TJobSettings&, TJobHost& host) {
+        host.EnableCopy(false);
+        host.ShowStatus("Init");
+        gate.Pass();
+        host.ShowStatus("Fertig");
+        host.EnableCopy(true);
+    });
+    form->SourceFiles->setFocus();
+    QTRY_VERIFY(form->SourceFiles->hasFocus());
+
+    form->GoClick();
+    QTRY_VERIFY(gate.Reached());
+    QTRY_COMPARE(form->Status->text(), QStringLiteral("Init"));
+    QVERIFY(!form->Go->isEnabled());
+    QVERIFY(form->JobRunning());
+    // Keys, shortcuts and clicks all go nowhere; the controls are not greyed.
+    // They are sent to the window as the window system sends them.
+    QWindow* window = form->windowHandle();
+    const QPoint albums = form->Albums->mapTo(form.get(), form->Albums->rect().center());
+    QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(window, Qt::Key_Tab);
+    QTest::mouseClick(window, Qt::LeftButton, {}, albums);
+    QCOMPARE(SelectedEntries(*form), 0);
+    QVERIFY(form->SourceFiles->hasFocus());
+    QVERIFY(form->Albums->isChecked());
+    QVERIFY(form->SourceFiles->isEnabled() && form->Albums->isEnabled());
+    form->GoClick();  // a second run cannot start while one goes on
+
+    gate.Open();
+    QTRY_VERIFY(!form->JobRunning());
+    QCOMPARE(form->Status->text(), QStringLiteral("Fertig"));
+    QVERIFY(form->Go->isEnabled());
+    // Input reaches the controls again.
+    QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(SelectedEntries(*form), 3);
+    QTest::mouseClick(window, Qt::LeftButton, {}, albums);
+    QVERIFY(!form->Albums->isChecked());
+    QVERIFY(form->Albums->hasFocus());
+}
+
+void TestFormRun::boxesHoldTheJob()
+{
+    QTemporaryDir root;
+    auto form = FormWithFiles(root);
+    QVERIFY(form);
+    std::atomic<int> passed{0};
+    form->JobRunner()->SetJobBody([&passed](TCopyJob&, const TJobSettings&, TJobHost& host) {
+        host.ShowInformation("eins");
+        passed = 1;
+        host.ShowWarning("zwei");
+        passed = 2;
+    });
+    // Each box notes how far the job had got when it opened and once more
+    // after a turn of its event loop, then closes with Esc.
+    QList<int> passedWhileOpen;
+    QStringList shown;
+    SetBoxObserver([&](QMessageBox& box) {
+        passedWhileOpen << passed.load();
+        shown << box.windowTitle() + u':' + box.text();
+        QPointer<QMessageBox> target(&box);
+        QTimer::singleShot(0, &box, [&, target] {
+            passedWhileOpen << passed.load();
+            if (target)
+                QTest::keyClick(target->focusWidget() ? target->focusWidget() : target.data(),
+                                Qt::Key_Escape);
+        });
+    });
+    form->GoClick();
+    QTRY_VERIFY(!form->JobRunning());
+    SetBoxObserver({});
+    QCOMPARE(shown, (QStringList{QStringLiteral("Informationen:eins"), QStringLiteral("Warnung:zwei")}));
+    QCOMPARE(passedWhileOpen, (QList<int>{0, 0, 1, 1}));
+    QCOMPARE(passed.load(), 2);
+}
+
+void TestFormRun::errorInTheRunShowsTheErrorBox()
+{
+    QTemporaryDir root;
+    auto form = FormWithFiles(root);
+    QVERIFY(form);
+    form->JobRunner()->SetJobBody([](TCopyJob& job, const TJobSettings& settings, TJobHost& host) {
+        TFailingListHost failing(host);
+        job.Run(settings, failing);
+    });
+    TBoxRecorder boxes;
+    form->GoClick();
+    QTRY_VERIFY(!form->JobRunning());
+    QTRY_COMPARE(boxes.Boxes.size(), 1);
+    QCOMPARE(boxes.Boxes[0].caption, QStringLiteral("Vantrel"));
+    QCOMPARE(boxes.Boxes[0].icon, QMessageBox::Critical);
+    QCOMPARE(boxes.Boxes[0].text, QStringLiteral("Liste nicht lesbar."));
+    QCOMPARE(form->Status->text(), QStringLiteral("Abgebrochen"));
+    QVERIFY(form->Go->isEnabled());
+    QVERIFY(QDir(root.filePath("out")).isEmpty());
+}
+
+void TestFormRun::closeWaitsForTheRun()
+{
+    QTemporaryDir root;
+    TGate gate;
+    auto form = FormWithFiles(root);
+    TOpenOnExit opener{gate};
+    QVERIFY(form);
+    form->JobRunner()->SetJobBody([&gate](TCopyJob&, const TJobSettings&, TJobHost& host) {
+        host.EnableCopy(false);
+        gate.Pass();
+        host.EnableCopy(true);
+    });
+    QSignalSpy finished(form.get(), &TForm1::RunFinished);
+    form->GoClick();
+    QTRY_VERIFY(gate.Reached());
+
+    QVERIFY(!form->close());
+    QVERIFY(form->isVisible());
+    gate.Open();
+    QTRY_VERIFY(!form->isVisible());
+    QCOMPARE(finished.count(), 1);
+    QVERIFY(!form->JobRunning());
+}
+
+void TestFormRun::endProgramClosesTheRunsBox()
+{
+    QTemporaryDir root;
+    auto form = FormWithFiles(root);
+    QVERIFY(form);
+    std::atomic<bool> returned{false};
+    form->JobRunner()->SetJobBody([&returned](TCopyJob&, const TJobSettings&, TJobHost& host) {
+        host.ShowInformation("offen");
+        returned = true;
+        host.ShowWarning("nie gezeigt");  // the run was asked to stop: no further box
+    });
+    QStringList shown;
+    SetBoxObserver([&](QMessageBox& box) {
+        shown << box.text();
+        QTimer::singleShot(0, form.get(), [&form] { form->EndProgram(); });
+    });
+    form->GoClick();
+    QTRY_VERIFY(!form->isVisible());
+    SetBoxObserver({});
+    QVERIFY(returned.load());
+    QCOMPARE(shown, QStringList{QStringLiteral("offen")});
+    QVERIFY(!form->JobRunning());
+}
+
+int main(int argc, char* argv[])
+{
+    TApplication application(argc, argv);
+    TApplication::setApplicationName(QStringLiteral("Vantrel"));
+    TestFormRun test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_form_run.moc"
