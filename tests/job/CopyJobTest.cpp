@@ -121,6 +121,9 @@ void PrintTo(const SequenceCase& c, std::ostream* os)
 
 const Calls kStart = {"EnableCopy(false)", "ShowStatus(Init)", "SetProgressPosition(0)",
                       "ShowStatus(Hole Fileinfos)", "RepaintWindow"};
+// Every copy is on the medium before "Fertig".
+const Calls kFinish = {"ShowStatus(Schreibe auf das Medium)", "RepaintWindow", "ShowStatus(Fertig)",
+                       "EnableCopy(true)"};
 const Calls kNothingLeft = {"ShowWarning(Zumindest ein File auswählen!)", "EnableCopy(true)",
                             "ShowStatus(Kein File ausgewählt)", "RepaintWindow"};
 
@@ -151,15 +154,16 @@ const SequenceCase kSequences[] = {
            {"SetProgressMax(4)", "StepProgress", "DeselectSource(1)", "StepProgress", "StepProgress",
             "StepProgress", "ShowInformation(1 File(s) wieder deselektiert.)",
             "SetProgressPosition(0)", "ShowStatus(Init Filecopy)", "RepaintWindow", "SetProgressMax(2)",
-            "ShowStatus(Kopiere Files Disk 1)", "RepaintWindow", "StepProgress", "StepProgress",
-            "ShowStatus(Fertig)", "EnableCopy(true)"}}),
+            "ShowStatus(Kopiere Files Disk 1)", "RepaintWindow", "StepProgress", "StepProgress"},
+           kFinish}),
      {true, false, false, true}, {0, 1, 3}, {"Disk001/", "Disk001/001_*", "Disk001/002_*"}},
     {"all fit, none deselected",
      {{"only.mp3", 1, true}},
      Join({kStart,
            {"SetProgressMax(1)", "StepProgress", "SetProgressPosition(0)", "ShowStatus(Init Filecopy)",
             "RepaintWindow", "SetProgressMax(1)", "ShowStatus(Kopiere Files Disk 1)", "RepaintWindow",
-            "StepProgress", "ShowStatus(Fertig)", "EnableCopy(true)"}}),
+            "StepProgress"},
+           kFinish}),
      {true}, {0}, {"Disk001/", "Disk001/001_only.mp3"}},
 };
 
@@ -351,7 +355,7 @@ TEST_F(CopyJobTest, NumbersBeyond999)
                                 [](const auto& call) { return call.rfind("ShowStatus(Kopiere", 0) == 0; }),
                   c.disks)
             << c.name;
-        EXPECT_EQ(calls.end()[-4], "ShowStatus(Kopiere Files Disk " + std::to_string(c.disks) + ")") << c.name;
+        EXPECT_EQ(calls.end()[-6], "ShowStatus(Kopiere Files Disk " + std::to_string(c.disks) + ")") << c.name;
         EXPECT_EQ(countHost.progressPosition, c.candidates) << c.name;
     }
 }
@@ -450,18 +454,11 @@ TEST_F(CopyJobTest, FailedCopiesAreReported)
     ASSERT_EQ(ListTree(dest.Path()).size(), 6u);  // Disk001/ + copy, Disk002, Disk003/ + copy + notes
     const auto copies = CheckedCopies({"Disk002", "Disk003/notes.txt"});
     ASSERT_EQ(copies.size(), 2u);
-    std::string failedName;
-    for (const char* name : {"x.mp3", "y.mp3", "z.mp3"}) {
-        bool copied = false;
-        for (const auto& [copy, source] : copies)
-            copied = copied || source == Source(name);
-        if (!copied)
-            failedName = name;
-    }
+    // The first failure named is the cause, the folder, not the copy into it.
     const Calls tail(host.calls.end() - 4, host.calls.end());
-    EXPECT_EQ(tail, (Calls{"StepProgress",
+    EXPECT_EQ(tail, (Calls{"RepaintWindow",
                            "ShowWarning(1 File(s) konnten nicht kopiert werden.\n" + dest.Path()
-                               + "/Disk002/001_" + failedName + ": " + Reason(ENOTDIR) + ")",
+                               + "/Disk002: " + Reason(EEXIST) + ")",
                            "ShowStatus(Fertig mit Fehlern)", "EnableCopy(true)"}));
     EXPECT_EQ(ReadFile(dest / "Disk002"), "in the way");
     EXPECT_EQ(ReadFile(dest / "Disk003/notes.txt"), "mine");
@@ -480,17 +477,11 @@ TEST_F(CopyJobTest, EveryCopyFailingEndsWithErrorsNotFertig)
     const Calls expected = Join({kStart,
         {"SetProgressMax(2)", "StepProgress", "StepProgress", "SetProgressPosition(0)",
          "ShowStatus(Init Filecopy)", "RepaintWindow", "SetProgressMax(2)",
-         "ShowStatus(Kopiere Files Disk 1)", "RepaintWindow", "StepProgress", "StepProgress"}});
-    ASSERT_EQ(host.calls.size(), expected.size() + 3);
-    EXPECT_EQ(Calls(host.calls.begin(), host.calls.begin() + expected.size()), expected);
-    const std::string warning = host.calls[expected.size()];
-    const std::string prefix = "ShowWarning(2 File(s) konnten nicht kopiert werden.\n" + dest.Path() + "/Disk001/001_";
-    EXPECT_EQ(warning.substr(0, prefix.size()), prefix);
-    EXPECT_TRUE(warning == prefix + "a.mp3: " + Reason(ENOTDIR) + ")"
-                || warning == prefix + "b.mp3: " + Reason(ENOTDIR) + ")")
-        << warning;
-    EXPECT_EQ(host.calls.end()[-2], "ShowStatus(Fertig mit Fehlern)");
-    EXPECT_EQ(host.calls.back(), "EnableCopy(true)");
+         "ShowStatus(Kopiere Files Disk 1)", "RepaintWindow", "StepProgress", "StepProgress",
+         "ShowStatus(Schreibe auf das Medium)", "RepaintWindow",
+         "ShowWarning(2 File(s) konnten nicht kopiert werden.\n" + dest.Path() + "/Disk001: " + Reason(EEXIST) + ")",
+         "ShowStatus(Fertig mit Fehlern)", "EnableCopy(true)"}});
+    EXPECT_EQ(host.calls, expected);
     EXPECT_EQ(ListTree(dest.Path()), Calls{"Disk001"});
 }
 

@@ -173,7 +173,8 @@ TEST_F(FileOpsTest, ReplaceCheckCanKeepTheExistingFile)
     WriteFile(dir / "other.txt", "old");
     const TFileId keep{StatOf(dir / "target.txt").st_dev, StatOf(dir / "target.txt").st_ino};
     std::vector<TFileId> asked;
-    const auto check = [&](const TFileId& existing) {
+    TCopyRequest check;
+    check.mayReplace = [&](const TFileId& existing) {
         asked.push_back(existing);
         return existing != keep;
     };
