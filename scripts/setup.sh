@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev fonts-dejavu-core
   libgtest-dev googletest libbenchmark-dev
   xvfb xauth xdotool libx11-dev desktop-file-utils
+  exfat-fuse exfatprogs fusefat dosfstools fuse3
   libchm1 libchm-dev fp-utils locales
   binutils-mingw-w64-x86-64
 )
