@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Builds the Debian package as scripts/package.sh does and proves that it
+# Builds the Debian package with scripts/package.sh and proves that it
 # installs and runs: lintian finds no error or warning, the file list is
 # exactly the program's, the metainfo validates, every library the program
-# links comes from a package it depends on, and the program unpacked into a
-# staging root starts under Xvfb, opens its help on F1 and closes cleanly.
+# links comes from a package it depends on, apt accepts it (dry run), and the
+# program unpacked into a staging root starts under Xvfb, opens its help on
+# F1 and closes cleanly.
 #
-# The Release build behind the package is configured with GoogleTest and
-# Google Benchmark disabled, so a test-only dependency that leaks out of
-# BUILD_TESTING fails here.
+# The Release build behind the package (BUILD_TESTING off) is configured with
+# GoogleTest, Google Benchmark, Qt Test and X11 disabled, and must not have
+# looked for xvfb-run, xdotool, windres or desktop-file-validate: a test-only
+# dependency that leaks out of BUILD_TESTING fails here.
 #
 # Usage: tests/package/install_test.sh [xwindow helper]
 #   (default: build/default/tests/app/xwindow, built if missing)
@@ -34,6 +36,7 @@ export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 cmake --preset release \
     -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
     -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON \
+    -DCMAKE_DISABLE_FIND_PACKAGE_Qt6Test=ON \
     -DCMAKE_DISABLE_FIND_PACKAGE_X11=ON >/dev/null
 ./scripts/package.sh
 deb=$(ls "$root"/build/release/vantrel_*_amd64.deb)
@@ -56,8 +59,9 @@ version=$(dpkg-deb -f "$deb" Version)
 depends=$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//')
 grep -qx qt6-qpa-plugins <<<"$depends" || fail "no dependency on the Qt platform plugins"
 
-stage=$(mktemp -d)
-trap 'rm -rf "$stage"' EXIT
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+stage=$work/root
 dpkg-deb -x "$deb" "$stage"
 
 expected="usr/bin/vantrel
@@ -79,7 +83,8 @@ $(diff <(echo "$expected") <(echo "$got"))"
 metainfo=$stage/usr/share/metainfo/io.github.vantrel.Vantrel.metainfo.xml
 appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate"
 grep -q "<release version=\"$version\"" "$metainfo" || fail "metainfo is not at version $version"
-changelog_version=$(dpkg-parsechangelog -l <(zcat "$stage/usr/share/doc/vantrel/changelog.gz") -S Version)
+zcat "$stage/usr/share/doc/vantrel/changelog.gz" >"$work/changelog"
+changelog_version=$(dpkg-parsechangelog -l "$work/changelog" -S Version)
 [ "$changelog_version" = "$version" ] || fail "changelog is at $changelog_version, package at $version"
 
 # Every library the program needs resolves, and each one it names itself
@@ -94,6 +99,9 @@ for needed in $(objdump -p "$program" | awk '$1 == "NEEDED" { print $2 }'); do
     owner=$(owner_of "$path")
     grep -qx "$owner" <<<"$depends" || fail "$needed comes from $owner, which is not in Depends"
 done
+
+# The README's install line resolves, as a dry run that changes nothing.
+apt-get install --simulate "$deb" >/dev/null || fail "apt-get cannot install the package"
 
 # --- it runs ---
 xwindow=${1:-$root/build/default/tests/app/xwindow}
