@@ -7,8 +7,9 @@
 set(VANTREL_MAINTAINER "Vantrel developers <vantrel@example.org>")
 set(VANTREL_PACKAGE_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/vantrel)
 
-# A native package (no Debian revision): its changelog is changelog.gz, with
-# the top entry at this version and date.
+# A native package (no Debian revision): its changelog is changelog.gz. The
+# top entry of changelog.in takes the project's version and release date; for
+# a new version, write its entry above and give the old one its number.
 execute_process(
     COMMAND date -u -R -d "${VANTREL_RELEASE_DATE} 12:00"
     OUTPUT_VARIABLE VANTREL_RELEASE_DATE_RFC2822

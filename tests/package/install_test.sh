@@ -45,7 +45,7 @@ cache=build/release/CMakeCache.txt
 for tool in XVFB_RUN XDOTOOL VANTREL_WINDRES VANTREL_DESKTOP_FILE_VALIDATE; do
     ! grep -q "^$tool:" "$cache" || fail "the build without tests looked for $tool"
 done
-tests=$(find build/release -type f -executable \( -name 'tst_*' -o -name 'vantrel_*' -o -name 'vantrel-drive' \))
+tests=$(find build/release -type f -executable \( -name 'tst_*' -o -name 'vantrel_*' -o -name 'vantrel-drive' -o -name xwindow \))
 [ -z "$tests" ] || fail "the build without tests built: $tests"
 
 # --- the package itself ---
