@@ -6,21 +6,23 @@
 # Safe to run again: it does nothing when everything is present.
 set -euo pipefail
 
-# Compiler, Qt, a font, chmcmd (fp-utils) for the help file and chmlib for
-# reading it at run time. chmlib's few entry points are declared in help/, so
-# its -dev package is not needed.
+# Compiler, Qt (its -dev package brings the OpenGL headers its CMake files
+# want), a font, chmcmd (fp-utils) for the help file and chmlib for reading it
+# at run time. chmlib's few entry points are declared in help/, so its -dev
+# package is not needed.
 runtime=(
   cmake g++ make
-  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev fonts-dejavu-core
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins fonts-dejavu-core
   libchm1 fp-utils
 )
 # dpkg-shlibdeps and file (used by CPack), lintian and appstreamcli.
 package=(
   dpkg-dev file lintian appstream
 )
-# GoogleTest, Google Benchmark, the X tests, the locale and resource tests.
+# GoogleTest (libgtest-dev brings its sources), Google Benchmark, the X tests,
+# the locale and resource tests.
 tests=(
-  libgtest-dev googletest libbenchmark-dev
+  libgtest-dev libbenchmark-dev
   xvfb xauth xdotool libx11-dev desktop-file-utils
   locales
   binutils-mingw-w64-x86-64
