@@ -3,7 +3,9 @@
 // them at random into numbered disk (and album) folders. Plain C++, no Qt: the
 // job talks to the window only through TJobHost.
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <random>
 #include <string>
@@ -11,6 +13,7 @@
 
 #include "CandidatePool.h"
 #include "FileId.h"
+#include "Names.h"
 
 // The inputs of one run, read from the window when Copy is pressed.
 struct TJobSettings {
@@ -58,6 +61,8 @@ struct TRunSummary {
     std::int32_t Deselected = 0;  // selected entries that could not be placed
     std::int32_t Failed = 0;      // copies drawn but not written
     std::int32_t Disks = 0;       // disk folders opened
+    bool FlushFailed = false;     // the medium reported a failed write at the end
+    bool Stopped = false;         // ended early by RequestStop
 };
 
 class TCopyJob {
@@ -71,19 +76,41 @@ public:
 
     const TRunSummary& LastRun() const { return m_summary; }
 
+    // Ends the run at the next file or the next chunk of the copy in
+    // progress, whose partial file is removed; no further box is shown. Safe
+    // from any thread and from a signal handler. Every later run of this job
+    // ends at once, too.
+    void RequestStop() { m_stopRequested.store(true, std::memory_order_relaxed); }
+
+    // Test seam: called as each copy goes on, with its target and the bytes
+    // written so far.
+    using ChunkObserver = std::function<void(const std::string& target, std::int64_t written)>;
+    void SetChunkObserver(ChunkObserver observer) { m_chunkObserver = std::move(observer); }
+
 private:
     bool DestinationUsable();    // false when the run ended early
     bool GatherCandidates();     // false when the run ended early
     void DistributeCandidates();
-    void CopyCandidate(const TCandidate& candidate, const std::string& targetPath);
-    void CreateAlbumFolder(const std::string& diskFolder, std::int32_t albumNo);
+    void EndStopped();
+    // false when the copy was stopped
+    bool CopyCandidate(const TCandidate& candidate, const std::string& folder, const std::string& copyName);
+    void OpenCopyFolder(const std::string& folder);
+    std::string PathKey(const std::string& folder, const std::string& name);
+    void NoteFailure(const std::string& what, const std::string& reason);
+    bool StopRequested() const { return m_stopRequested.load(std::memory_order_relaxed); }
 
     const TJobSettings* m_settings = nullptr;
     TJobHost* m_host = nullptr;
     CandidatePool m_pool;
     std::optional<std::uint64_t> m_fixedSeed;
     std::mt19937_64 m_random;
-    std::vector<TFileId> m_sourceFiles;  // sorted; no copy may replace one of them
-    std::string m_firstFailure;          // target path, ": " and the reason
+    std::vector<TFileId> m_sourceFiles;    // sorted; no copy may replace one of them
+    std::vector<std::string> m_sourceKeys; // sorted PathKeys; nor a file at one of these
+    std::string m_keyFolder;               // the last folder PathKey resolved, and how
+    std::string m_keyFolderResolved;
+    TNameRules m_names;                    // of the destination's file system
+    std::string m_firstFailure;            // path, ": " and the reason
     TRunSummary m_summary;
+    std::atomic<bool> m_stopRequested{false};
+    ChunkObserver m_chunkObserver;
 };

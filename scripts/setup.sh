@@ -20,10 +20,11 @@ package=(
   dpkg-dev file lintian appstream
 )
 # GoogleTest (libgtest-dev brings its sources), Google Benchmark, the X tests,
-# the locale and resource tests.
+# the media tests' FUSE drivers and mkfs tools, the locale and resource tests.
 tests=(
   libgtest-dev libbenchmark-dev
   xvfb xauth xdotool libx11-dev desktop-file-utils
+  exfat-fuse exfatprogs fusefat dosfstools fuse3
   locales
   binutils-mingw-w64-x86-64
 )
