@@ -13,18 +13,37 @@
 #include <string_view>
 #include <vector>
 
+#include <signal.h>
+
 #include "CopyJob.h"
 
 namespace {
 
 const char* const kUsage =
-    "usage: vantrel-drive --dest DIR --medium 0..3 [--albums 5..50] [--seed N]\n"
-    "                     [--from FILE] [PATH...]\n"
+    "usage: vantrel-drive --dest DIR --medium 0..7 [--albums 5..50] [--seed N]\n"
+    "                     [--from FILE] [--pause-at BYTES] [PATH...]\n"
     "Runs one copy job with every PATH (and every line of FILE) as a selected\n"
     "source file and prints each message of the job as one line.\n"
-    "  --medium  0: 74 min / 650 MB, 1: 80 min / 700 MB, 2: 32 MB, 3: 64 MB\n"
+    "  --medium  0: 74 min / 650 MB, 1: 80 min / 700 MB, 2: 32 MB, 3: 64 MB,\n"
+    "            4: DVD / 4.7 GB, 5: DVD DL / 8.5 GB, 6: BD / 25 GB,\n"
+    "            7: free space at the destination\n"
     "  --albums  tracks per album folder; without it no album folders\n"
-    "  --seed    fixed seed for the random draws; without it the clock\n";
+    "  --seed    fixed seed for the random draws; without it the clock\n"
+    "  --pause-at  for tests: once a copy has written BYTES, print \"Paused\"\n"
+    "            and wait for a signal\n"
+    "SIGINT, SIGTERM and SIGHUP end the run after removing the copy in\n"
+    "progress; the driver then ends as the signal asks.\n";
+
+// The job a signal stops, and the signal that came.
+TCopyJob* runningJob = nullptr;
+volatile std::sig_atomic_t stopSignal = 0;
+
+void StopOnSignal(int signal)
+{
+    stopSignal = signal;
+    if (runningJob)
+        runningJob->RequestStop();
+}
 
 // Box texts may hold newlines; one call stays one line.
 std::string OneLine(const std::string& text)
@@ -95,6 +114,7 @@ int main(int argc, char** argv)
     TJobSettings settings;
     bool haveDest = false, haveMedium = false;
     std::optional<std::uint64_t> seed;
+    std::optional<std::int64_t> pauseAt;
     std::vector<std::string> listFiles, paths;
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
@@ -109,7 +129,8 @@ int main(int argc, char** argv)
         }
         if (arg == "--help")
             return std::cout << kUsage, 0;
-        if (arg != "--dest" && arg != "--medium" && arg != "--albums" && arg != "--seed" && arg != "--from")
+        if (arg != "--dest" && arg != "--medium" && arg != "--albums" && arg != "--seed" && arg != "--from"
+            && arg != "--pause-at")
             return Unusable("unknown option " + arg);
         if (i + 1 >= argc)
             return Unusable(arg + " needs a value");
@@ -118,9 +139,9 @@ int main(int argc, char** argv)
             settings.DestinationPath = value;
             haveDest = true;
         } else if (arg == "--medium") {
-            const auto medium = ParseNumber<std::int32_t>(value, 0, 3);
+            const auto medium = ParseNumber<std::int32_t>(value, 0, kMediumCount - 1);
             if (!medium)
-                return Unusable("--medium takes 0 to 3, not " + value);
+                return Unusable("--medium takes 0 to " + std::to_string(kMediumCount - 1) + ", not " + value);
             settings.MediumIndex = *medium;
             haveMedium = true;
         } else if (arg == "--albums") {
@@ -133,6 +154,10 @@ int main(int argc, char** argv)
             seed = ParseNumber<std::uint64_t>(value, 0, UINT64_MAX);
             if (!seed)
                 return Unusable("--seed takes a number from 0 to " + std::to_string(UINT64_MAX) + ", not " + value);
+        } else if (arg == "--pause-at") {
+            pauseAt = ParseNumber<std::int64_t>(value, 1, INT64_MAX);
+            if (!pauseAt)
+                return Unusable("--pause-at takes a byte count from 1, not " + value);
         } else {
             listFiles.push_back(value);
         }
@@ -158,9 +183,46 @@ int main(int argc, char** argv)
     ConsoleHost host(std::move(entries));
     TCopyJob job;
     job.SetSeed(seed);
+
+    // Blocked until the job is known to the handler; the pause waits for them.
+    sigset_t stopSignals, previous;
+    sigemptyset(&stopSignals);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&stopSignals, signal);
+    sigprocmask(SIG_BLOCK, &stopSignals, &previous);
+    struct sigaction action {};
+    action.sa_handler = StopOnSignal;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(signal, &action, nullptr);
+    runningJob = &job;
+    if (pauseAt) {
+        job.SetChunkObserver([&, paused = false](const std::string&, std::int64_t written) mutable {
+            if (paused || written < *pauseAt)
+                return;
+            paused = true;
+            // Blocked from here, so a signal sent on "Paused" cannot slip in
+            // before the wait that it is to end.
+            sigprocmask(SIG_BLOCK, &stopSignals, nullptr);
+            std::cout << "Paused" << std::endl;
+            while (!stopSignal)
+                sigsuspend(&previous);  // returns once a handler has run
+            sigprocmask(SIG_SETMASK, &previous, nullptr);
+        });
+    }
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+
     job.Run(settings, host);
+    sigprocmask(SIG_BLOCK, &stopSignals, nullptr);
+    runningJob = nullptr;
     const TRunSummary& run = job.LastRun();
     std::cout << "copied " << run.Copied << ", deselected " << run.Deselected << ", failed " << run.Failed
               << ", disks " << run.Disks << std::endl;
+    if (stopSignal) {
+        // End as the signal asks, so a shell or a service manager sees it.
+        std::signal(stopSignal, SIG_DFL);
+        sigprocmask(SIG_SETMASK, &previous, nullptr);
+        std::raise(stopSignal);
+    }
     return 0;
 }

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Times vantrel-drive against cp on the same generated files, in one run:
 #   64 files of 16 MiB, and 20,000 files of 4 KiB.
-# The fair comparison is "cp --preserve=mode,timestamps", which does the same
-# work as the job (content, permission bits, modification time); plain cp is
-# shown for reference. Prints the ratio driver time / cp time (median of
-# ROUNDS runs each, taken in turns so that load from elsewhere spreads evenly).
+# The job ends by writing everything to the medium, so the fair comparison is
+# "cp -r --preserve=mode,timestamps" followed by sync: the same work (content,
+# permission bits, modification time, on the medium). Prints the ratio driver
+# time / cp time (median of ROUNDS runs each, taken in turns so that load from
+# elsewhere spreads evenly); the aims are 1.05 for the big and 1.15 for the
+# small files.
 #
 #   bench/copy_vs_cp.sh [path/to/vantrel-drive]      ROUNDS=5 by default
 set -euo pipefail
@@ -37,10 +39,8 @@ timed() {  # name, src folder, dest folder
       end="$(now)"
       grep -q "^copied $(wc -l <"$src.list"), deselected 0, failed 0," "$work/drive.out" \
         || { echo "vantrel-drive did not copy everything:" >&2; cat "$work/drive.out" >&2; exit 1; } ;;
-    cp-preserve)
-      start="$(now)"; cp --preserve=mode,timestamps "$src"/* "$dest"/; end="$(now)" ;;
-    cp)
-      start="$(now)"; cp "$src"/* "$dest"/; end="$(now)" ;;
+    cp-sync)
+      start="$(now)"; cp -r --preserve=mode,timestamps "$src"/. "$dest"/ && sync; end="$(now)" ;;
   esac
   awk -v s="$start" -v e="$end" 'BEGIN { printf "%.4f\n", e - s }'
 }
@@ -48,24 +48,23 @@ timed() {  # name, src folder, dest folder
 measure() {  # label, src folder
   local label="$1" src="$2" name
   find "$src" -type f | sort >"$src.list"
-  for name in drive cp-preserve cp; do : >"$work/$name.times"; done
+  for name in drive cp-sync; do : >"$work/$name.times"; done
   for ((r = 1; r <= rounds; r++)); do
-    for name in drive cp-preserve cp; do
+    for name in drive cp-sync; do
       timed "$name" "$src" "$work/dest" >>"$work/$name.times"
     done
   done
   rm -rf "$work/dest"
-  local d p c
+  local d c
   d="$(median <"$work/drive.times")"
-  p="$(median <"$work/cp-preserve.times")"
-  c="$(median <"$work/cp.times")"
+  c="$(median <"$work/cp-sync.times")"
   echo "$label"
-  for name in drive cp-preserve cp; do
+  for name in drive cp-sync; do
     printf '  %-12s %s\n' "$name" "$(sort -g "$work/$name.times" | tr '\n' ' ')"
   done
-  awk -v d="$d" -v p="$p" -v c="$c" 'BEGIN {
-    printf "  median: driver %.3f s, cp --preserve=mode,timestamps %.3f s, cp %.3f s\n", d, p, c
-    printf "  ratio driver / cp --preserve=mode,timestamps: %.2f   (driver / plain cp: %.2f)\n", d / p, d / c }'
+  awk -v d="$d" -v c="$c" 'BEGIN {
+    printf "  median: driver %.3f s, cp -r --preserve=mode,timestamps + sync %.3f s\n", d, c
+    printf "  ratio driver / (cp + sync): %.2f\n", d / c }'
 }
 
 echo "generating files in $work ..."

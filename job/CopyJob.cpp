@@ -7,6 +7,7 @@
 #include "FileOps.h"
 #include "ModulVer.h"
 #include "Paths.h"
+#include "SpaceBudget.h"
 
 namespace {
 
@@ -18,9 +19,9 @@ std::string Number3(std::int32_t n)
     return text;
 }
 
-std::string CopyName(std::int32_t fileNo, const std::string& fileName)
+std::string AlbumFolder(const std::string& diskFolder, std::int32_t albumNo)
 {
-    return Number3(fileNo) + "_" + fileName;
+    return JoinPath(diskFolder, "Album" + Number3(albumNo));
 }
 
 std::uint64_t ClockSeed()
@@ -38,6 +39,8 @@ void TCopyJob::RunSteps(const TJobSettings& settings, TJobHost& host)
     m_summary = {};
     m_firstFailure.clear();
     m_sourceFiles.clear();
+    m_sourceKeys.clear();
+    m_keyFolder.clear();
 
     host.EnableCopy(false);
     host.ShowStatus("Init");
@@ -47,6 +50,7 @@ void TCopyJob::RunSteps(const TJobSettings& settings, TJobHost& host)
 
     m_pool.Clear();
     m_sourceFiles.clear();
+    m_sourceKeys.clear();
     m_settings = nullptr;
     m_host = nullptr;
 }
@@ -57,8 +61,13 @@ bool TCopyJob::DestinationUsable()
     // empty text, when no real folder is chosen; the disk folders would then
     // land in whatever folder the process runs in.
     const std::string& dest = m_settings->DestinationPath;
-    if (!dest.empty() && dest.front() == '/' && IsFolder(dest))
+    if (!dest.empty() && dest.front() == '/' && IsFolder(dest)) {
+        m_names = NameRulesOf(dest);
+        m_maxFileBytes = MaxFileBytesOf(dest);
+        if (FillsFreeSpace())
+            m_freeSpace = FreeSpaceOf(dest);
         return true;
+    }
     m_host->ShowWarning("Kein gültiger Zielordner: " + dest);
     m_host->EnableCopy(true);
     m_host->ShowStatus("Kein Zielordner");
@@ -69,24 +78,35 @@ bool TCopyJob::DestinationUsable()
 bool TCopyJob::GatherCandidates()
 {
     TJobHost& host = *m_host;
-    const std::int64_t capacity = MediumCapacity[m_settings->MediumIndex];
     std::int32_t deselectedCount = 0;
+    // Every file is tried against an empty disk folder: what does not fit
+    // there fits nowhere.
+    TSpaceBudget emptyDisk = NewDiskBudget();
+    const std::string diskFolder = JoinPath(m_settings->DestinationPath, "Disk001");
+    std::string copyFolder = diskFolder;
+    emptyDisk.OpenFolder(diskFolder, m_settings->DestinationPath);
+    if (m_settings->MakeAlbums) {
+        copyFolder = AlbumFolder(diskFolder, 1);
+        emptyDisk.OpenFolder(copyFolder, diskFolder);
+    }
     m_pool.Clear();
 
     host.ShowStatus("Hole Fileinfos");
     host.RepaintWindow();
     const std::int32_t sourceCount = host.SourceCount();
     host.SetProgressMax(sourceCount);
-    for (std::int32_t i = 0; i < sourceCount; ++i) {
+    for (std::int32_t i = 0; i < sourceCount && !StopRequested(); ++i) {
         if (host.IsSourceSelected(i)) {
             std::string path = host.SourcePath(i);
             TFileId id;
             const std::int64_t size = FileSizeByName(path, &id);
             // Compared in 64 bits: a file of 4 GiB + 100 bytes is too large,
             // not 100 bytes.
-            if (size > 0 && size <= capacity) {
-                m_pool.Append(TCandidate{std::move(path), static_cast<std::int32_t>(size)});
+            if (size > 0 && size <= m_maxFileBytes
+                && TSpaceBudget(emptyDisk).Take(size, copyFolder, "001_" + FileNameOf(path))) {
                 m_sourceFiles.push_back(id);
+                m_sourceKeys.push_back(PathKey(FolderOf(path), FileNameOf(path)));
+                m_pool.Append(TCandidate{std::move(path), size, i});
             } else {
                 host.DeselectSource(i);
                 ++deselectedCount;
@@ -95,6 +115,10 @@ bool TCopyJob::GatherCandidates()
         host.StepProgress();
     }
     m_summary.Deselected = deselectedCount;
+    if (StopRequested()) {
+        EndStopped();
+        return false;
+    }
 
     if (deselectedCount > 0)
         host.ShowInformation(std::to_string(deselectedCount) + " File(s) wieder deselektiert.");
@@ -119,57 +143,79 @@ void TCopyJob::DistributeCandidates()
     m_random.seed(m_fixedSeed ? *m_fixedSeed : ClockSeed());
     host.SetProgressMax(m_pool.Count());
     std::sort(m_sourceFiles.begin(), m_sourceFiles.end());
+    std::sort(m_sourceKeys.begin(), m_sourceKeys.end());
+    TFileSystemFlush flush(settings.DestinationPath);
 
     std::int32_t diskNo = 1;
-    while (m_pool.Count() > 0 && !m_stopRequested) {
+    while (m_pool.Count() > 0 && !StopRequested()) {
         std::int32_t fileNo = 1;
         std::int32_t albumNo = 1;
         std::int32_t tracksInAlbum = 1;
-        std::int32_t remaining = MediumCapacity[settings.MediumIndex];
+        TSpaceBudget budget = NewDiskBudget();
         const std::string diskFolder = JoinPath(settings.DestinationPath, "Disk" + Number3(diskNo));
         host.ShowStatus("Kopiere Files Disk " + std::to_string(diskNo));
         host.RepaintWindow();
         ++diskNo;
         m_summary.Disks = diskNo - 1;
-        // Failures to make a folder show as the copies into it failing.
-        CreateFolder(diskFolder);
+        OpenCopyFolder(diskFolder, settings.DestinationPath, budget);
         if (settings.MakeAlbums)
-            CreateAlbumFolder(diskFolder, albumNo);
+            OpenCopyFolder(AlbumFolder(diskFolder, albumNo), diskFolder, budget);
 
-        while (m_pool.Count() > 0 && !m_stopRequested) {
+        while (m_pool.Count() > 0 && !StopRequested()) {
             std::uniform_int_distribution<std::int32_t> pick(0, m_pool.Count() - 1);
             const std::int32_t index = pick(m_random);
             const TCandidate& candidate = m_pool.At(index);
-            const std::string copyName = CopyName(fileNo, FileNameOf(candidate.Path));
-            std::string targetPath;
-            if (!settings.MakeAlbums) {
-                targetPath = JoinPath(diskFolder, copyName);
-            } else {
-                targetPath = JoinPath(JoinPath(diskFolder, "Album" + Number3(albumNo)), copyName);
+            const std::string copyFolder = settings.MakeAlbums ? AlbumFolder(diskFolder, albumNo) : diskFolder;
+            const std::string number = Number3(fileNo) + "_";
+            const std::string copyName = MediumSafeName(number + FileNameOf(candidate.Path), m_names, number.size());
+            if (settings.MakeAlbums) {
                 // Counted for every draw, the one that does not fit included,
                 // so that draw may still open an album folder that stays empty.
                 ++tracksInAlbum;
                 if (tracksInAlbum % settings.TracksPerAlbum == 1 && m_pool.Count() > 1) {
                     ++albumNo;
                     tracksInAlbum = 1;
-                    CreateAlbumFolder(diskFolder, albumNo);
+                    OpenCopyFolder(AlbumFolder(diskFolder, albumNo), diskFolder, budget);
                 }
             }
             // The first candidate that does not fit ends the disk folder, even
             // when smaller ones left would still fit.
-            if (candidate.Bytes > remaining)
+            if (!budget.Take(candidate.Bytes, copyFolder, copyName))
                 break;
-            CopyCandidate(candidate, targetPath);
-            remaining -= candidate.Bytes;
+            if (!CopyCandidate(candidate, copyFolder, copyName))
+                break;  // stopped
             m_pool.Delete(index);
             host.StepProgress();
             ++fileNo;
         }
+        // The free space of the destination is one disk folder.
+        if (FillsFreeSpace())
+            break;
     }
 
-    if (m_summary.Failed > 0 && !m_stopRequested) {
-        host.ShowWarning(std::to_string(m_summary.Failed)
-                         + " File(s) konnten nicht kopiert werden.\n" + m_firstFailure);
+    if (StopRequested()) {
+        EndStopped();
+        return;
+    }
+    if (m_pool.Count() > 0)
+        DeselectLeftCandidates();
+    // Until the file system has written the copies, pulling the medium loses
+    // them; "Fertig" says it may be pulled.
+    host.ShowStatus("Schreibe auf das Medium");
+    host.RepaintWindow();
+    const FsResult flushed = flush.Flush();
+    m_summary.FlushFailed = !flushed.ok;
+
+    std::string report;
+    if (m_summary.Failed > 0)
+        report = std::to_string(m_summary.Failed) + " File(s) konnten nicht kopiert werden.\n" + m_firstFailure;
+    if (!flushed.ok) {
+        if (!report.empty())
+            report += "\n";
+        report += "Schreiben auf das Medium fehlgeschlagen: " + settings.DestinationPath + ": " + flushed.error;
+    }
+    if (!report.empty()) {
+        host.ShowWarning(report);
         host.ShowStatus("Fertig mit Fehlern");
     } else {
         host.ShowStatus("Fertig");
@@ -177,26 +223,99 @@ void TCopyJob::DistributeCandidates()
     host.EnableCopy(true);
 }
 
-void TCopyJob::CopyCandidate(const TCandidate& candidate, const std::string& targetPath)
+void TCopyJob::DeselectLeftCandidates()
 {
-    // A destination inside a source folder can meet a file still waiting to
-    // be copied; replacing it would lose that file.
-    const auto isNoSource = [this](const TFileId& existing) {
-        return !std::binary_search(m_sourceFiles.begin(), m_sourceFiles.end(), existing);
-    };
-    const FsResult result = CopyFileReplacing(candidate.Path, targetPath, isNoSource);
-    if (result.ok) {
-        ++m_summary.Copied;
-        return;
+    // So the selection is again exactly what went onto the medium.
+    const std::int32_t left = m_pool.Count();
+    for (std::int32_t i = 0; i < left; ++i) {
+        m_host->DeselectSource(m_pool.At(i).SourceIndex);
+        m_host->StepProgress();
     }
-    if (m_summary.Failed++ == 0)
-        m_firstFailure = targetPath + ": "
-            + (result.refused ? std::string("Ziel ist eine der Quelldateien") : result.error);
+    m_pool.Clear();
+    m_summary.Deselected += left;
+    m_host->ShowInformation(std::to_string(left) + " File(s) passen nicht mehr auf das Medium.");
 }
 
-void TCopyJob::CreateAlbumFolder(const std::string& diskFolder, std::int32_t albumNo)
+TSpaceBudget TCopyJob::NewDiskBudget() const
 {
-    CreateFolder(JoinPath(diskFolder, "Album" + Number3(albumNo)));
+    if (!FillsFreeSpace())
+        return TSpaceBudget::Fixed(MediumCapacity[m_settings->MediumIndex]);
+    return TSpaceBudget::Allocated(std::max<std::int64_t>(m_freeSpace.FreeBytes, 0), m_freeSpace.Unit,
+                                   m_freeSpace.Folders);
+}
+
+void TCopyJob::EndStopped()
+{
+    m_summary.Stopped = true;
+    m_host->ShowStatus("Abgebrochen");
+    m_host->EnableCopy(true);
+}
+
+bool TCopyJob::CopyCandidate(const TCandidate& candidate, const std::string& folder, const std::string& copyName)
+{
+    const std::string targetPath = JoinPath(folder, copyName);
+    FsResult result;
+    // A destination inside a source folder can meet a file still waiting to
+    // be copied; replacing it would lose that file. Its path tells on every
+    // file system; device and inode also see links, where they are stable.
+    if (std::binary_search(m_sourceKeys.begin(), m_sourceKeys.end(), PathKey(folder, copyName))) {
+        result = FsResult{false, {}, 0, true};
+    } else {
+        TCopyRequest request;
+        request.expectedBytes = candidate.Bytes;
+        request.mayReplace = [this](const TFileId& existing) {
+            return !std::binary_search(m_sourceFiles.begin(), m_sourceFiles.end(), existing);
+        };
+        request.proceed = [this, &targetPath](std::int64_t written) {
+            if (m_chunkObserver)
+                m_chunkObserver(targetPath, written);
+            return !StopRequested();
+        };
+        result = CopyFileReplacing(candidate.Path, targetPath, request);
+    }
+    if (result.stopped)
+        return false;
+    if (result.ok) {
+        ++m_summary.Copied;
+        return true;
+    }
+    ++m_summary.Failed;
+    if (result.refused)
+        NoteFailure(targetPath, "Ziel ist eine der Quelldateien");
+    else if (result.changed)
+        NoteFailure(targetPath, "Datei hat sich seit dem Einlesen geändert");
+    else
+        NoteFailure(targetPath, result.error);
+    return true;
+}
+
+void TCopyJob::OpenCopyFolder(const std::string& folder, const std::string& parent, TSpaceBudget& budget)
+{
+    budget.OpenFolder(folder, parent);
+    const FsResult made = CreateFolder(folder);
+    if (!made.ok) {
+        // The copies into it fail as a consequence; the user needs the cause.
+        NoteFailure(folder, made.error);
+        return;
+    }
+    RemoveLeftoverTemps(folder);
+}
+
+std::string TCopyJob::PathKey(const std::string& folder, const std::string& name)
+{
+    // Sources mostly share a folder, and copies fill one folder after the
+    // other: resolving the last folder once is enough.
+    if (folder != m_keyFolder || m_keyFolderResolved.empty()) {
+        m_keyFolder = folder;
+        m_keyFolderResolved = CanonicalFolder(folder);
+    }
+    return NameKey(JoinPath(m_keyFolderResolved, name), m_names);
+}
+
+void TCopyJob::NoteFailure(const std::string& what, const std::string& reason)
+{
+    if (m_firstFailure.empty())
+        m_firstFailure = what + ": " + reason;
 }
 
 void TCopyJob::Run(const TJobSettings& settings, TJobHost& host)
@@ -206,7 +325,7 @@ void TCopyJob::Run(const TJobSettings& settings, TJobHost& host)
         // Checked at the door: the capacity table is read by index, and the
         // album count divides.
         std::string refusal;
-        if (settings.MediumIndex < 0 || settings.MediumIndex > 3)
+        if (settings.MediumIndex < 0 || settings.MediumIndex >= kMediumCount)
             refusal = "Ungültiges Medium: " + std::to_string(settings.MediumIndex);
         else if (settings.MakeAlbums && (settings.TracksPerAlbum < 5 || settings.TracksPerAlbum > 50))
             refusal = "Ungültige Anzahl Tracks pro Album: "

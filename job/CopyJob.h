@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <random>
 #include <string>
@@ -12,21 +13,31 @@
 
 #include "CandidatePool.h"
 #include "FileId.h"
+#include "FileOps.h"
+#include "Names.h"
+#include "SpaceBudget.h"
 
 // The inputs of one run, read from the window when Copy is pressed.
 struct TJobSettings {
     std::string DestinationPath;      // folder under which Disk001, ... are made
-    std::int32_t MediumIndex = 0;     // row of MediumCapacity, 0 to 3
+    std::int32_t MediumIndex = 0;     // row of MediumCapacity, 0 to kMediumCount - 1
     bool MakeAlbums = false;
     std::int32_t TracksPerAlbum = 5;  // 5 to 50; read only when MakeAlbums is set
 };
 
-// Bytes per medium, in the order of the window's medium list.
-inline constexpr std::int32_t MediumCapacity[4] = {
-    676331520,  // "74 min / 650 MB"
-    728760320,  // "80 min / 700 MB"
-    33554432,   // "32 MB"
-    67108864,   // "64 MB"
+// Bytes per medium, in the order of the window's medium list. The discs keep
+// about 1 % below what the smaller disc of their kind holds.
+inline constexpr std::int32_t kMediumCount = 8;
+inline constexpr std::int32_t kFreeSpaceMedium = 7;
+inline constexpr std::int64_t MediumCapacity[kMediumCount] = {
+    676331520,    // "74 min / 650 MB"
+    728760320,    // "80 min / 700 MB"
+    33554432,     // "32 MB"
+    67108864,     // "64 MB"
+    4655677440,   // "DVD / 4.7 GB": 4,440 MiB, 99 % of a DVD+R's 2,295,104 sectors
+    8451522560,   // "DVD DL / 8.5 GB": 8,060 MiB, 99 % of a DVD-R DL's 4,171,712 sectors
+    24777850880,  // "BD / 25 GB": 23,630 MiB, 99 % of a BD-R's 12,219,392 sectors
+    0,            // "Free space at destination": measured at the start of each run
 };
 
 // One entry of the source file list as the job sees it.
@@ -59,6 +70,8 @@ struct TRunSummary {
     std::int32_t Deselected = 0;  // selected entries that could not be placed
     std::int32_t Failed = 0;      // copies drawn but not written
     std::int32_t Disks = 0;       // disk folders opened
+    bool FlushFailed = false;     // the medium reported a failed write at the end
+    bool Stopped = false;         // ended early by RequestStop
 };
 
 class TCopyJob {
@@ -70,10 +83,6 @@ public:
     // and LastError tells what happened.
     void Run(const TJobSettings& settings, TJobHost& host);
 
-    // Asks a run under way to end after the copy in progress. Safe from any
-    // thread and from a signal handler.
-    void RequestStop() { m_stopRequested = true; }
-
     // Why the last run ended by an error; empty when it did not.
     const std::string& LastError() const { return m_lastError; }
 
@@ -83,22 +92,48 @@ public:
 
     const TRunSummary& LastRun() const { return m_summary; }
 
+    // Ends the run at the next file or the next chunk of the copy in
+    // progress, whose partial file is removed; no further box is shown. Safe
+    // from any thread and from a signal handler. Every later run of this job
+    // ends at once, too.
+    void RequestStop() { m_stopRequested.store(true, std::memory_order_relaxed); }
+
+    // Test seam: called as each copy goes on, with its target and the bytes
+    // written so far.
+    using ChunkObserver = std::function<void(const std::string& target, std::int64_t written)>;
+    void SetChunkObserver(ChunkObserver observer) { m_chunkObserver = std::move(observer); }
+
 private:
     void RunSteps(const TJobSettings& settings, TJobHost& host);
     bool DestinationUsable();    // false when the run ended early
     bool GatherCandidates();     // false when the run ended early
     void DistributeCandidates();
-    void CopyCandidate(const TCandidate& candidate, const std::string& targetPath);
-    void CreateAlbumFolder(const std::string& diskFolder, std::int32_t albumNo);
+    void EndStopped();
+    // false when the copy was stopped
+    bool CopyCandidate(const TCandidate& candidate, const std::string& folder, const std::string& copyName);
+    void OpenCopyFolder(const std::string& folder, const std::string& parent, TSpaceBudget& budget);
+    void DeselectLeftCandidates();
+    TSpaceBudget NewDiskBudget() const;
+    bool FillsFreeSpace() const { return m_settings->MediumIndex == kFreeSpaceMedium; }
+    std::string PathKey(const std::string& folder, const std::string& name);
+    void NoteFailure(const std::string& what, const std::string& reason);
+    bool StopRequested() const { return m_stopRequested.load(std::memory_order_relaxed); }
 
     const TJobSettings* m_settings = nullptr;
     TJobHost* m_host = nullptr;
     CandidatePool m_pool;
     std::optional<std::uint64_t> m_fixedSeed;
     std::mt19937_64 m_random;
-    std::vector<TFileId> m_sourceFiles;  // sorted; no copy may replace one of them
-    std::string m_firstFailure;          // target path, ": " and the reason
+    std::vector<TFileId> m_sourceFiles;    // sorted; no copy may replace one of them
+    std::vector<std::string> m_sourceKeys; // sorted PathKeys; nor a file at one of these
+    std::string m_keyFolder;               // the last folder PathKey resolved, and how
+    std::string m_keyFolderResolved;
+    TNameRules m_names;                    // of the destination's file system
+    std::int64_t m_maxFileBytes = 0;       // the largest file it holds
+    TFreeSpace m_freeSpace;                // what it could still take at the start
+    std::string m_firstFailure;            // path, ": " and the reason
     TRunSummary m_summary;
     std::string m_lastError;
     std::atomic<bool> m_stopRequested{false};
+    ChunkObserver m_chunkObserver;
 };

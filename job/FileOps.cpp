@@ -1,23 +1,51 @@
 #include "FileOps.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <system_error>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/statvfs.h>
+#include <sys/vfs.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "Paths.h"
 
 namespace {
 
+// Outcomes of the copy loops besides an errno.
+constexpr int kSourceChanged = -1;
+constexpr int kStopped = -2;
+
+std::atomic<int> injectedFlushFailure{0};
+
 FsResult Failure(int code)
 {
-    return FsResult{false, std::system_category().message(code), code, false};
+    FsResult result{false, {}, code, false, false, false};
+    if (code == kSourceChanged) {
+        result.code = 0;
+        result.changed = true;
+    } else if (code == kStopped) {
+        result.code = 0;
+        result.stopped = true;
+    } else {
+        result.error = std::system_category().message(code);
+    }
+    return result;
 }
 
 class UniqueFd {
@@ -50,102 +78,120 @@ bool KernelCopyRefused(int code)
         || code == EINVAL || code == EPERM || code == ETXTBSY || code == EBADF;
 }
 
-// Copies length bytes at offset to the same offset of out. Returns 0 or errno.
-// Stops early, without error, when the source turns out shorter.
-int CopyRange(int in, int out, off_t offset, off_t length)
-{
-    loff_t inPos = offset;
-    loff_t outPos = offset;
-    bool kernel = true;
-    std::vector<char> buffer;
-    while (length > 0) {
-        if (kernel) {
-            const ssize_t n = ::copy_file_range(in, &inPos, out, &outPos,
-                                                static_cast<size_t>(length), 0);
-            if (n > 0) {
-                length -= n;
+// Moves the bytes of one copy, asking proceed after every chunk, so a stop
+// request waits for one chunk, not for the whole of a large file.
+class ContentCopier {
+public:
+    ContentCopier(int in, int out, const std::function<bool(std::int64_t)>& proceed)
+        : m_in(in), m_out(out), m_proceed(proceed) {}
+
+    // Copies the first st.st_size bytes. Returns 0, an errno, kSourceChanged
+    // when the source ends early, or kStopped.
+    int CopyContent(const struct stat& st)
+    {
+        const off_t size = st.st_size;
+        // Fewer allocated blocks than bytes: the source has holes. Copy only
+        // its data and let the holes stay holes, as cp does; a mostly empty
+        // disk image must not turn into gigabytes of written zeros.
+        const bool sparse = static_cast<off_t>(st.st_blocks) * 512 < size;
+        if (!sparse)
+            return CopyRange(0, size);
+
+        off_t pos = 0;
+        while (pos < size) {
+            const off_t data = ::lseek(m_in, pos, SEEK_DATA);
+            if (data < 0) {
+                if (errno == ENXIO)  // only a hole is left, or the file shrank
+                    break;
+                return CopyRange(pos, size - pos);  // no hole search here
+            }
+            if (data >= size)
+                break;
+            off_t hole = ::lseek(m_in, data, SEEK_HOLE);
+            if (hole < 0 || hole > size)
+                hole = size;
+            if (const int rc = CopyRange(data, hole - data))
+                return rc;
+            pos = hole;
+        }
+        while (::ftruncate(m_out, size) != 0) {
+            if (errno != EINTR)
+                return errno;
+        }
+        return 0;
+    }
+
+private:
+    static constexpr off_t kChunk = 1 << 20;
+
+    bool Proceed(std::int64_t done)
+    {
+        m_written += done;
+        return !m_proceed || m_proceed(m_written);
+    }
+
+    // Copies length bytes at offset to the same offset of out.
+    int CopyRange(off_t offset, off_t length)
+    {
+        loff_t inPos = offset;
+        loff_t outPos = offset;
+        while (length > 0) {
+            if (m_kernel) {
+                const ssize_t n = ::copy_file_range(m_in, &inPos, m_out, &outPos,
+                                                    static_cast<size_t>(std::min(length, kChunk)), 0);
+                if (n > 0) {
+                    length -= n;
+                    if (!Proceed(n))
+                        return kStopped;
+                    continue;
+                }
+                if (n < 0 && errno == EINTR)
+                    continue;
+                // 0 is the end of the source, or a file system that copies
+                // nothing this way; the plain loop below tells which.
+                if (n < 0 && !KernelCopyRefused(errno))
+                    return errno;
+                m_kernel = false;
                 continue;
             }
-            if (n < 0 && errno == EINTR)
-                continue;
-            // 0 is the end of the source, or a file system that copies
-            // nothing this way; the plain loop below tells which.
-            if (n < 0 && !KernelCopyRefused(errno))
-                return errno;
-            kernel = false;
-            continue;
-        }
-        if (buffer.empty())
-            buffer.resize(256 * 1024);
-        const size_t want = static_cast<size_t>(std::min<off_t>(length, static_cast<off_t>(buffer.size())));
-        const ssize_t got = ::pread(in, buffer.data(), want, inPos);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        if (got == 0)
-            break;
-        inPos += got;
-        for (ssize_t done = 0; done < got;) {
-            const ssize_t put = ::pwrite(out, buffer.data() + done, static_cast<size_t>(got - done), outPos);
-            if (put < 0) {
+            if (m_buffer.empty())
+                m_buffer.resize(256 * 1024);
+            const size_t want = static_cast<size_t>(std::min<off_t>(length, static_cast<off_t>(m_buffer.size())));
+            const ssize_t got = ::pread(m_in, m_buffer.data(), want, inPos);
+            if (got < 0) {
                 if (errno == EINTR)
                     continue;
                 return errno;
             }
-            done += put;
-            outPos += put;
+            // The source shrank since it was measured: padding the copy with
+            // zeros would pass off a damaged file as copied.
+            if (got == 0)
+                return kSourceChanged;
+            inPos += got;
+            for (ssize_t done = 0; done < got;) {
+                const ssize_t put = ::pwrite(m_out, m_buffer.data() + done, static_cast<size_t>(got - done), outPos);
+                if (put < 0) {
+                    if (errno == EINTR)
+                        continue;
+                    return errno;
+                }
+                done += put;
+                outPos += put;
+            }
+            length -= got;
+            if (!Proceed(got))
+                return kStopped;
         }
-        length -= got;
+        return 0;
     }
-    return 0;
-}
 
-// Copies the first size bytes of in to out. Returns 0 or errno.
-int CopyContent(int in, int out, const struct stat& st)
-{
-    const off_t size = st.st_size;
-    // Fewer allocated blocks than bytes: the source has holes. Copy only its
-    // data and let the holes stay holes, as cp does; a mostly empty disk
-    // image must not turn into gigabytes of written zeros.
-    const bool sparse = static_cast<off_t>(st.st_blocks) * 512 < size;
-    if (!sparse)
-        return CopyRange(in, out, 0, size);
-
-    off_t pos = 0;
-    while (pos < size) {
-        const off_t data = ::lseek(in, pos, SEEK_DATA);
-        if (data < 0) {
-            if (errno == ENXIO)  // only a hole is left
-                break;
-            return CopyRange(in, out, pos, size - pos);  // no hole search here
-        }
-        if (data >= size)
-            break;
-        off_t hole = ::lseek(in, data, SEEK_HOLE);
-        if (hole < 0 || hole > size)
-            hole = size;
-        if (const int rc = CopyRange(in, out, data, hole - data))
-            return rc;
-        pos = hole;
-    }
-    while (::ftruncate(out, size) != 0) {
-        if (errno != EINTR)
-            return errno;
-    }
-    return 0;
-}
-
-std::string FolderOf(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
-    return path.substr(0, slash);
-}
+    int m_in;
+    int m_out;
+    const std::function<bool(std::int64_t)>& m_proceed;
+    bool m_kernel = true;
+    std::int64_t m_written = 0;
+    std::vector<char> m_buffer;
+};
 
 bool ProcFdAvailable()
 {
@@ -158,14 +204,23 @@ std::string ProcPathOf(int fd)
     return "/proc/self/fd/" + std::to_string(fd);
 }
 
-// Gives the unnamed file open at fd a hidden name in folder. Returns that
-// name, or the empty text with errno set.
-std::string LinkUnderHiddenName(int fd, const std::string& folder)
+// ".vantrel-<process>-<n>": hidden where a dot hides, and with the process in
+// it, so a later run can tell a leftover of a killed process from the copy
+// another running Vantrel is writing.
+const std::string kTempPrefix = ".vantrel-";
+
+std::string NextTempName(const std::string& folder)
 {
-    static unsigned counter = 0;
-    const std::string prefix = ".vantrel-" + std::to_string(::getpid()) + "-";
+    static std::atomic<unsigned> counter{0};
+    return JoinPath(folder, kTempPrefix + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+}
+
+// Gives the unnamed file open at fd a temporary name in folder. Returns that
+// name, or the empty text with errno set.
+std::string LinkUnderTempName(int fd, const std::string& folder)
+{
     for (int attempt = 0; attempt < 1000; ++attempt) {
-        std::string name = JoinPath(folder, prefix + std::to_string(++counter));
+        std::string name = NextTempName(folder);
         if (::linkat(AT_FDCWD, ProcPathOf(fd).c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
             return name;
         if (errno != EEXIST)
@@ -173,6 +228,113 @@ std::string LinkUnderHiddenName(int fd, const std::string& folder)
     }
     errno = EEXIST;
     return {};
+}
+
+// Creates a new file under a temporary name in folder; name receives it.
+int CreateTempFile(const std::string& folder, std::string& name)
+{
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        name = NextTempName(folder);
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// Permission bits where the file system keeps them; a medium that refuses
+// them (FAT and exFAT have none to speak of) still gets the content.
+void CopyModeBestEffort(int fd, const struct stat& st)
+{
+    static const uid_t ourUser = ::geteuid();
+    static const gid_t ourGroup = ::getegid();
+    mode_t mode = st.st_mode & 07777;
+    // Set-id bits belong to the source's owner; the copy is ours.
+    if (st.st_uid != ourUser)
+        mode &= ~S_ISUID;
+    if (st.st_gid != ourGroup)
+        mode &= ~S_ISGID;
+    if (::fchmod(fd, mode) != 0 && (mode & 07000) != 0)
+        ::fchmod(fd, mode & 0777);  // without set-id and sticky bits, which vfat and exfat refuse
+}
+
+// The access time is given, not left alone: FAT drivers ignore a change that
+// leaves it out.
+void ModificationTimes(const struct stat& st, struct timespec (&times)[2])
+{
+    ::clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[1] = st.st_mtim;
+}
+
+// The mount table's type of the mount that holds a file of device dev.
+std::string MountTypeOf(dev_t dev)
+{
+    std::ifstream table("/proc/self/mountinfo");
+    const std::string device = std::to_string(major(dev)) + ":" + std::to_string(minor(dev));
+    for (std::string line; std::getline(table, line);) {
+        std::istringstream fields(line);
+        std::string id, parent, majorMinor, field;
+        fields >> id >> parent >> majorMinor;
+        if (majorMinor != device)
+            continue;
+        while (fields >> field && field != "-") {
+        }
+        std::string type;
+        fields >> type;
+        return type;
+    }
+    return {};
+}
+
+enum class TFsFamily { Linux, Fat, OtherWindows };
+
+// FAT, exFAT and NTFS (and Windows shares) by their type, the FUSE drivers
+// by the mount table's type of their mount.
+TFsFamily FamilyOf(const std::string& folder, const struct statfs& fsInfo)
+{
+    constexpr long kMsdos = 0x4d44, kExfat = 0x2011BAB0, kNtfs = 0x5346544e, kNtfs3 = 0x7366746e,
+                   kCifs = 0xFF534D42, kSmb2 = 0xFE534D42, kFuse = 0x65735546;
+    const auto type = static_cast<long>(fsInfo.f_type);
+    if (type == kMsdos)
+        return TFsFamily::Fat;
+    if (type == kExfat || type == kNtfs || type == kNtfs3 || type == kCifs || type == kSmb2)
+        return TFsFamily::OtherWindows;
+    if (type != kFuse)
+        return TFsFamily::Linux;
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0)
+        return TFsFamily::Linux;
+    // "fuseblk" is the FUSE mount of a block device: in practice ntfs-3g or
+    // exfat-fuse. Others name their driver ("fuse.fusefat").
+    const std::string mountType = MountTypeOf(st.st_dev);
+    if (mountType == "fuseblk" || mountType.rfind("fuseblk.", 0) == 0)
+        return TFsFamily::OtherWindows;
+    if (mountType.rfind("fuse.", 0) != 0)
+        return TFsFamily::Linux;
+    if (mountType.find("exfat") != std::string::npos || mountType.find("ntfs") != std::string::npos)
+        return TFsFamily::OtherWindows;
+    if (mountType.find("fat") != std::string::npos || mountType.find("msdos") != std::string::npos)
+        return TFsFamily::Fat;
+    return TFsFamily::Linux;
+}
+
+TFsFamily FamilyOf(const std::string& folder)
+{
+    struct statfs fsInfo {};
+    return ::statfs(folder.c_str(), &fsInfo) == 0 ? FamilyOf(folder, fsInfo) : TFsFamily::Linux;
+}
+
+bool CaseFoldingFolder(const std::string& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    constexpr int kCaseFold = 0x40000000;  // FS_CASEFOLD_FL
+    const bool folding = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & kCaseFold) != 0;
+    ::close(fd);
+    return folding;
 }
 
 }  // namespace
@@ -193,8 +355,58 @@ FsResult CreateFolder(const std::string& path)
     return Failure(code);
 }
 
+TNameRules NameRulesOf(const std::string& folder)
+{
+    TNameRules rules;
+    struct statfs fsInfo {};
+    if (::statfs(folder.c_str(), &fsInfo) != 0)
+        return rules;
+    if (FamilyOf(folder, fsInfo) != TFsFamily::Linux) {
+        rules.WindowsNames = true;
+        rules.IgnoresCase = true;
+        rules.MaxNameUtf16 = 255;
+        rules.MaxNameBytes = 1020;  // 255 UTF-16 units never take more in UTF-8
+        return rules;
+    }
+    if (fsInfo.f_namelen > 0 && static_cast<std::size_t>(fsInfo.f_namelen) < rules.MaxNameBytes)
+        rules.MaxNameBytes = static_cast<std::size_t>(fsInfo.f_namelen);
+    rules.IgnoresCase = CaseFoldingFolder(folder);
+    return rules;
+}
+
+TFreeSpace FreeSpaceOf(const std::string& folder)
+{
+    struct statvfs fsInfo {};
+    if (::statvfs(folder.c_str(), &fsInfo) != 0)
+        return {};
+    const auto unit = static_cast<std::int64_t>(fsInfo.f_frsize ? fsInfo.f_frsize : fsInfo.f_bsize);
+    TFreeSpace space{static_cast<std::int64_t>(fsInfo.f_bavail) * unit, unit > 0 ? unit : 1};
+    struct statfs typeInfo {};
+    constexpr long kTmpfs = 0x01021994, kRamfs = 0x858458f6;
+    if (::statfs(folder.c_str(), &typeInfo) == 0) {
+        const auto type = static_cast<long>(typeInfo.f_type);
+        if (type == kTmpfs || type == kRamfs)
+            space.Folders = TFolderCost::None;
+        else if (FamilyOf(folder, typeInfo) != TFsFamily::Linux)
+            space.Folders = TFolderCost::Fat;
+    }
+    return space;
+}
+
+std::int64_t MaxFileBytesOf(const std::string& folder)
+{
+    // FAT32 keeps a file's size in 32 bits.
+    return FamilyOf(folder) == TFsFamily::Fat ? (std::int64_t{1} << 32) - 1 : INT64_MAX;
+}
+
+std::string CanonicalFolder(const std::string& folder)
+{
+    char resolved[PATH_MAX];
+    return ::realpath(folder.c_str(), resolved) ? std::string(resolved) : folder;
+}
+
 FsResult CopyFileReplacing(const std::string& source, const std::string& target,
-                           const ReplaceCheck& mayReplace)
+                           const TCopyRequest& request)
 {
     // O_NONBLOCK keeps a source that has turned into a FIFO from blocking.
     UniqueFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
@@ -207,13 +419,17 @@ FsResult CopyFileReplacing(const std::string& source, const std::string& target,
     // file has content to copy.
     if (!S_ISREG(st.st_mode))
         return Failure(EINVAL);
+    // Its bytes were counted against the medium when it was measured; a copy
+    // of another size could overfill the disk folder.
+    if (request.expectedBytes >= 0 && st.st_size != request.expectedBytes)
+        return Failure(kSourceChanged);
 
     // The copy is written as a file without a name in the target folder and
     // gets the target's name only when complete, so a failure never leaves a
     // partial file there nor damages the file it was to replace. Where the
-    // file system has no unnamed files, a hidden name stands in for it.
+    // file system has no unnamed files, a temporary name stands in for it.
     const std::string folder = FolderOf(target);
-    std::string named;  // the hidden name while the copy has one
+    std::string named;  // the temporary name while the copy has one
     int fd = -1;
     if (ProcFdAvailable()) {
         fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
@@ -221,8 +437,7 @@ FsResult CopyFileReplacing(const std::string& source, const std::string& target,
             return Failure(errno);
     }
     if (fd < 0) {
-        named = JoinPath(folder, ".vantrel-XXXXXX");
-        fd = ::mkostemp(named.data(), O_CLOEXEC);
+        fd = CreateTempFile(folder, named);
         if (fd < 0)
             return Failure(errno);
     }
@@ -234,29 +449,25 @@ FsResult CopyFileReplacing(const std::string& source, const std::string& target,
         return Failure(code);
     };
 
-    if (const int rc = CopyContent(in.Get(), out.Get(), st))
+    if (const int rc = ContentCopier(in.Get(), out.Get(), request.proceed).CopyContent(st))
         return fail(rc);
-    static const uid_t ourUser = ::geteuid();
-    static const gid_t ourGroup = ::getegid();
-    mode_t mode = st.st_mode & 07777;
-    // Set-id bits belong to the source's owner; the copy is ours.
-    if (st.st_uid != ourUser)
-        mode &= ~S_ISUID;
-    if (st.st_gid != ourGroup)
-        mode &= ~S_ISGID;
-    if (::fchmod(out.Get(), mode) != 0)
+    struct stat after {};
+    if (::fstat(in.Get(), &after) != 0)
         return fail(errno);
-    const struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
-    if (::futimens(out.Get(), times) != 0)
-        return fail(errno);
+    if (after.st_size != st.st_size || after.st_mtim.tv_sec != st.st_mtim.tv_sec
+        || after.st_mtim.tv_nsec != st.st_mtim.tv_nsec)
+        return fail(kSourceChanged);
+    CopyModeBestEffort(out.Get(), st);
+    struct timespec times[2];
+    ModificationTimes(st, times);
 
     // A free target name needs no look at the target; only a name that is
     // taken already is asked about before it is replaced.
     const auto keepExisting = [&] {
         struct stat existing {};
-        return mayReplace && ::stat(target.c_str(), &existing) == 0
-            && !mayReplace(TFileId{static_cast<std::uint64_t>(existing.st_dev),
-                                   static_cast<std::uint64_t>(existing.st_ino)});
+        return request.mayReplace && ::stat(target.c_str(), &existing) == 0
+            && !request.mayReplace(TFileId{static_cast<std::uint64_t>(existing.st_dev),
+                                           static_cast<std::uint64_t>(existing.st_ino)});
     };
     const auto refuse = [&] {
         FsResult result = fail(EEXIST);
@@ -266,29 +477,102 @@ FsResult CopyFileReplacing(const std::string& source, const std::string& target,
         return result;
     };
     if (named.empty()) {
-        // Only local file systems have unnamed files, and they report write
-        // errors at the write, not at the close.
+        // Only local file systems have unnamed files; they keep the times
+        // through the link and report write errors at the write.
+        ::futimens(out.Get(), times);
         if (::linkat(AT_FDCWD, ProcPathOf(out.Get()).c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0)
             return {};
         if (errno != EEXIST)
             return fail(errno);
         if (keepExisting())
             return refuse();
-        named = LinkUnderHiddenName(out.Get(), folder);
+        named = LinkUnderTempName(out.Get(), folder);
         if (named.empty())
             return fail(errno);
         out.Close();
-    } else {
-        if (out.Close() != 0)
+        if (::rename(named.c_str(), target.c_str()) != 0)
             return fail(errno);
-        if (::renameat2(AT_FDCWD, named.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
-            return {};
+        return {};
+    }
+
+    if (out.Close() != 0)
+        return fail(errno);
+    if (::renameat2(AT_FDCWD, named.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
         if (errno != EEXIST && errno != EINVAL && errno != ENOSYS)
             return fail(errno);
         if (keepExisting())
             return refuse();
+        if (::rename(named.c_str(), target.c_str()) != 0)
+            return fail(errno);
     }
-    if (::rename(named.c_str(), target.c_str()) != 0)
-        return fail(errno);
+    // Set after the rename: some FAT drivers give a renamed file the time of
+    // the rename.
+    ::utimensat(AT_FDCWD, target.c_str(), times, 0);
     return {};
+}
+
+TFileSystemFlush::TFileSystemFlush(const std::string& folder)
+    : m_fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)), m_openError(m_fd < 0 ? errno : 0)
+{
+}
+
+TFileSystemFlush::~TFileSystemFlush()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+FsResult TFileSystemFlush::Flush()
+{
+    if (const int code = injectedFlushFailure.load())
+        return Failure(code);
+    if (m_fd < 0)
+        return Failure(m_openError);
+    // syncfs writes the whole file system and reports a write-back error met
+    // since the folder was opened.
+    if (::syncfs(m_fd) != 0)
+        return Failure(errno);
+    // FUSE drivers keep their own state (FAT, bitmap) and write it when a
+    // folder is synced; kernel file systems are done already.
+    if (::fsync(m_fd) != 0 && errno != EINVAL && errno != ENOSYS && errno != EROFS && errno != EBADF
+        && errno != ENOTSUP)
+        return Failure(errno);
+    return {};
+}
+
+bool IsTempName(const std::string& name)
+{
+    if (name.rfind(kTempPrefix, 0) != 0)
+        return false;
+    const std::string rest = name.substr(kTempPrefix.size());
+    const auto dash = rest.find('-');
+    const auto digits = [](const std::string& text) {
+        return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+    };
+    return dash != std::string::npos && digits(rest.substr(0, dash)) && digits(rest.substr(dash + 1));
+}
+
+void RemoveLeftoverTemps(const std::string& folder)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    const pid_t us = ::getpid();
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (!IsTempName(name))
+            continue;
+        const long pid = std::strtol(name.c_str() + kTempPrefix.size(), nullptr, 10);
+        // A process that still runs may be writing it; one that is gone never
+        // will. (EPERM: it runs, as another user.)
+        if (pid <= 0 || pid > INT_MAX || pid == us || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        ::unlinkat(::dirfd(dir), name.c_str(), 0);
+    }
+    ::closedir(dir);
+}
+
+void InjectFlushFailure(int code)
+{
+    injectedFlushFailure.store(code);
 }

@@ -2,16 +2,21 @@
 // The file-system operations the copy job needs. Each returns what failed and
 // why, so the job decides what the user sees.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
 #include "FileId.h"
+#include "Names.h"
+#include "SpaceBudget.h"
 
 struct FsResult {
     bool ok = true;
     std::string error;     // the system's reason when !ok
-    int code = 0;          // errno when !ok; 0 when the caller's check refused
-    bool refused = false;  // the copy was not made because mayReplace said no
+    int code = 0;          // errno when !ok; 0 when the copy was refused, stopped or the source changed
+    bool refused = false;  // not made because mayReplace said no
+    bool changed = false;  // the source is no longer the file that was measured
+    bool stopped = false;  // abandoned because proceed said no
 };
 
 // Whether path leads to an existing folder (a link to one counts).
@@ -20,12 +25,71 @@ bool IsFolder(const std::string& path);
 // Makes one folder level, never missing parents. An existing folder is success.
 FsResult CreateFolder(const std::string& path);
 
+// The naming rules of the file system that holds folder, by its type (the
+// mount table's type for FUSE mounts) and, on Linux file systems, a
+// case-folding folder.
+TNameRules NameRulesOf(const std::string& folder);
+
+// The space the user may still fill on the file system that holds folder
+// (without the root reserve), and the unit it allocates in. FreeBytes is -1
+// when it cannot be told.
+struct TFreeSpace {
+    std::int64_t FreeBytes = -1;
+    std::int64_t Unit = 1;
+    TFolderCost Folders = TFolderCost::Linux;
+};
+TFreeSpace FreeSpaceOf(const std::string& folder);
+
+// The largest file the file system that holds folder can take: 4 GiB - 1 on
+// FAT32, no limit (INT64_MAX) elsewhere.
+std::int64_t MaxFileBytesOf(const std::string& folder);
+
+// folder with every link and "." or ".." resolved, or as given when it
+// cannot be resolved; two spellings of one existing folder give one text.
+std::string CanonicalFolder(const std::string& folder);
+
 // Asked about the file that already sits at a copy's target; false keeps it
 // and the copy fails with refused set.
 using ReplaceCheck = std::function<bool(const TFileId& existing)>;
 
-// Copies content, permission bits and modification time; replaces an existing
-// target atomically, and leaves no file at target when it fails. Holes of a
-// sparse source stay holes.
+struct TCopyRequest {
+    // The size the source had when it was measured; a source of another size
+    // is not copied (changed). -1 copies whatever size it has.
+    std::int64_t expectedBytes = -1;
+    ReplaceCheck mayReplace;
+    // Asked as the copy goes on, with the bytes written so far; false
+    // abandons the copy and removes what was written (stopped).
+    std::function<bool(std::int64_t written)> proceed;
+};
+
+// Copies content, and permission bits and modification time where the file
+// system keeps them; replaces an existing target atomically, and leaves no
+// file at target when it fails. Holes of a sparse source stay holes.
 FsResult CopyFileReplacing(const std::string& source, const std::string& target,
-                           const ReplaceCheck& mayReplace = {});
+                           const TCopyRequest& request = {});
+
+// Writes everything still cached for the file system that holds a folder to
+// the medium. Made before the first copy: the flush then reports every
+// write-back error the file system met from that moment on.
+class TFileSystemFlush {
+public:
+    explicit TFileSystemFlush(const std::string& folder);
+    ~TFileSystemFlush();
+    TFileSystemFlush(const TFileSystemFlush&) = delete;
+    TFileSystemFlush& operator=(const TFileSystemFlush&) = delete;
+    FsResult Flush();
+
+private:
+    int m_fd;
+    int m_openError;
+};
+
+// Removes the temporary files that copies of Vantrel processes no longer
+// running left in folder (a process killed in the middle of a copy).
+void RemoveLeftoverTemps(const std::string& folder);
+
+// Whether name is one of the copy layer's temporary names.
+bool IsTempName(const std::string& name);
+
+// Test seam: the following flushes fail with this errno (0: they do not).
+void InjectFlushFailure(int code);

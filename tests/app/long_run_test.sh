@@ -117,6 +117,9 @@ while IFS= read -r -d '' copy; do
     cmp -s "$copy" "$medium/${BASH_REMATCH[1]}" || fail "incomplete copy: ${copy#"$medium"/}"
     copies=$((copies + 1))
 done < <(find "$medium/Disk001" -type f -print0)
-(( copies >= 1 && copies < 12 )) || fail "$copies copies on the medium; expected the run to stop early"
+# The copy in progress was completed or removed and no further copy begun:
+# at most the first two copies (the medium is held within a few ms of the
+# first one beginning) are there.
+(( copies <= 2 )) || fail "$copies copies on the medium; expected the run to stop after the copy in progress"
 
-echo "PASS: pings answered and the window repainted during the run; $ending ended it after $copies of 12 copies, all complete"
+echo "PASS: pings answered and the window repainted during the run; $ending ended it after $copies of 12 copies, all complete, nothing half-written"

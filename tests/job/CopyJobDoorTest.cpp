@@ -22,7 +22,7 @@ struct DoorCase {
 
 const DoorCase kDoorCases[] = {
     {"medium -1", -1, false, 5, "Ungültiges Medium: -1"},
-    {"medium 4", 4, true, 5, "Ungültiges Medium: 4"},
+    {"medium 8", 8, true, 5, "Ungültiges Medium: 8"},
     {"albums of 0 tracks", 0, true, 0, "Ungültige Anzahl Tracks pro Album: 0 (5 bis 50)"},
     {"albums of 4 tracks", 0, true, 4, "Ungültige Anzahl Tracks pro Album: 4 (5 bis 50)"},
     {"albums of 51 tracks", 3, true, 51, "Ungültige Anzahl Tracks pro Album: 51 (5 bis 50)"},

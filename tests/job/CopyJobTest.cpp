@@ -3,14 +3,18 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <fstream>
 #include <set>
 #include <system_error>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "CopyJob.h"
+#include "FileOps.h"
+#include "Paths.h"
 #include "TestSupport.h"
 
 namespace {
@@ -20,6 +24,9 @@ using Calls = std::vector<std::string>;
 constexpr std::int32_t kCd74 = 0;
 constexpr std::int32_t kMb32 = 2;
 constexpr std::int32_t kMb64 = 3;
+constexpr std::int32_t kDvd = 4;
+constexpr std::int32_t kDvdDl = 5;
+constexpr std::int32_t kBd = 6;
 
 std::string Reason(int code)
 {
@@ -121,6 +128,9 @@ void PrintTo(const SequenceCase& c, std::ostream* os)
 
 const Calls kStart = {"EnableCopy(false)", "ShowStatus(Init)", "SetProgressPosition(0)",
                       "ShowStatus(Hole Fileinfos)", "RepaintWindow"};
+// Every copy is on the medium before "Fertig".
+const Calls kFinish = {"ShowStatus(Schreibe auf das Medium)", "RepaintWindow", "ShowStatus(Fertig)",
+                       "EnableCopy(true)"};
 const Calls kNothingLeft = {"ShowWarning(Zumindest ein File auswählen!)", "EnableCopy(true)",
                             "ShowStatus(Kein File ausgewählt)", "RepaintWindow"};
 
@@ -151,15 +161,16 @@ const SequenceCase kSequences[] = {
            {"SetProgressMax(4)", "StepProgress", "DeselectSource(1)", "StepProgress", "StepProgress",
             "StepProgress", "ShowInformation(1 File(s) wieder deselektiert.)",
             "SetProgressPosition(0)", "ShowStatus(Init Filecopy)", "RepaintWindow", "SetProgressMax(2)",
-            "ShowStatus(Kopiere Files Disk 1)", "RepaintWindow", "StepProgress", "StepProgress",
-            "ShowStatus(Fertig)", "EnableCopy(true)"}}),
+            "ShowStatus(Kopiere Files Disk 1)", "RepaintWindow", "StepProgress", "StepProgress"},
+           kFinish}),
      {true, false, false, true}, {0, 1, 3}, {"Disk001/", "Disk001/001_*", "Disk001/002_*"}},
     {"all fit, none deselected",
      {{"only.mp3", 1, true}},
      Join({kStart,
            {"SetProgressMax(1)", "StepProgress", "SetProgressPosition(0)", "ShowStatus(Init Filecopy)",
             "RepaintWindow", "SetProgressMax(1)", "ShowStatus(Kopiere Files Disk 1)", "RepaintWindow",
-            "StepProgress", "ShowStatus(Fertig)", "EnableCopy(true)"}}),
+            "StepProgress"},
+           kFinish}),
      {true}, {0}, {"Disk001/", "Disk001/001_only.mp3"}},
 };
 
@@ -222,6 +233,11 @@ const BoundaryCase kBoundaries[] = {
     {"exactly 74 min", kCd74, 676331520, true},
     {"one byte over 74 min", kCd74, 676331521, false},
     {"over 32 MB fits 64 MB", kMb64, 33554433, true},
+    {"exactly DVD", kDvd, 4655677440, true},
+    {"one byte over DVD", kDvd, 4655677441, false},
+    {"over 4 GiB fits DVD", kDvd, (4LL << 30) + 100, true},
+    {"exactly BD", kBd, 24777850880, true},
+    {"one byte over BD", kBd, 24777850881, false},
 };
 
 TEST_F(CopyJobTest, CapacityBoundary)
@@ -351,8 +367,40 @@ TEST_F(CopyJobTest, NumbersBeyond999)
                                 [](const auto& call) { return call.rfind("ShowStatus(Kopiere", 0) == 0; }),
                   c.disks)
             << c.name;
-        EXPECT_EQ(calls.end()[-4], "ShowStatus(Kopiere Files Disk " + std::to_string(c.disks) + ")") << c.name;
+        EXPECT_EQ(calls.end()[-6], "ShowStatus(Kopiere Files Disk " + std::to_string(c.disks) + ")") << c.name;
         EXPECT_EQ(countHost.progressPosition, c.candidates) << c.name;
+    }
+}
+
+// Today's discs in whole gigabytes (sparse sources, no real space): the
+// counts per disk folder show the 64-bit capacities at work.
+struct DiscCase { const char* name; std::int32_t medium; int candidates; std::vector<int> perDisk; };
+const DiscCase kDiscs[] = {
+    {"DVD", kDvd, 10, {4, 4, 2}},
+    {"DVD DL", kDvdDl, 9, {7, 2}},
+    {"BD", kBd, 24, {23, 1}},
+};
+
+TEST_F(CopyJobTest, TodaysDiscsHoldWholeGigabytes)
+{
+    for (const auto& c : kDiscs) {
+        TempDir out;
+        RecordingHost discHost;
+        const auto byName = MakeSelectedSources(discHost, c.candidates, 1LL << 30, "g", ".bin");
+        settings = {out.Path(), c.medium, false, 5};
+        job.SetSeed(5);
+        job.Run(settings, discHost);
+
+        const auto copies = CheckCopies(out.Path(), byName);
+        std::vector<int> perDisk(c.perDisk.size());
+        for (const auto& [copy, source] : copies) {
+            const int disk = std::stoi(copy.substr(4, 3));
+            ASSERT_LE(disk, static_cast<int>(perDisk.size())) << c.name << ": " << copy;
+            ++perDisk[disk - 1];
+        }
+        EXPECT_EQ(perDisk, c.perDisk) << c.name;
+        EXPECT_EQ(job.LastRun().Copied, c.candidates) << c.name;
+        EXPECT_EQ(discHost.Warnings(), Calls{}) << c.name;
     }
 }
 
@@ -450,18 +498,11 @@ TEST_F(CopyJobTest, FailedCopiesAreReported)
     ASSERT_EQ(ListTree(dest.Path()).size(), 6u);  // Disk001/ + copy, Disk002, Disk003/ + copy + notes
     const auto copies = CheckedCopies({"Disk002", "Disk003/notes.txt"});
     ASSERT_EQ(copies.size(), 2u);
-    std::string failedName;
-    for (const char* name : {"x.mp3", "y.mp3", "z.mp3"}) {
-        bool copied = false;
-        for (const auto& [copy, source] : copies)
-            copied = copied || source == Source(name);
-        if (!copied)
-            failedName = name;
-    }
+    // The first failure named is the cause, the folder, not the copy into it.
     const Calls tail(host.calls.end() - 4, host.calls.end());
-    EXPECT_EQ(tail, (Calls{"StepProgress",
+    EXPECT_EQ(tail, (Calls{"RepaintWindow",
                            "ShowWarning(1 File(s) konnten nicht kopiert werden.\n" + dest.Path()
-                               + "/Disk002/001_" + failedName + ": " + Reason(ENOTDIR) + ")",
+                               + "/Disk002: " + Reason(EEXIST) + ")",
                            "ShowStatus(Fertig mit Fehlern)", "EnableCopy(true)"}));
     EXPECT_EQ(ReadFile(dest / "Disk002"), "in the way");
     EXPECT_EQ(ReadFile(dest / "Disk003/notes.txt"), "mine");
@@ -480,17 +521,11 @@ TEST_F(CopyJobTest, EveryCopyFailingEndsWithErrorsNotFertig)
     const Calls expected = Join({kStart,
         {"SetProgressMax(2)", "StepProgress", "StepProgress", "SetProgressPosition(0)",
          "ShowStatus(Init Filecopy)", "RepaintWindow", "SetProgressMax(2)",
-         "ShowStatus(Kopiere Files Disk 1)", "RepaintWindow", "StepProgress", "StepProgress"}});
-    ASSERT_EQ(host.calls.size(), expected.size() + 3);
-    EXPECT_EQ(Calls(host.calls.begin(), host.calls.begin() + expected.size()), expected);
-    const std::string warning = host.calls[expected.size()];
-    const std::string prefix = "ShowWarning(2 File(s) konnten nicht kopiert werden.\n" + dest.Path() + "/Disk001/001_";
-    EXPECT_EQ(warning.substr(0, prefix.size()), prefix);
-    EXPECT_TRUE(warning == prefix + "a.mp3: " + Reason(ENOTDIR) + ")"
-                || warning == prefix + "b.mp3: " + Reason(ENOTDIR) + ")")
-        << warning;
-    EXPECT_EQ(host.calls.end()[-2], "ShowStatus(Fertig mit Fehlern)");
-    EXPECT_EQ(host.calls.back(), "EnableCopy(true)");
+         "ShowStatus(Kopiere Files Disk 1)", "RepaintWindow", "StepProgress", "StepProgress",
+         "ShowStatus(Schreibe auf das Medium)", "RepaintWindow",
+         "ShowWarning(2 File(s) konnten nicht kopiert werden.\n" + dest.Path() + "/Disk001: " + Reason(EEXIST) + ")",
+         "ShowStatus(Fertig mit Fehlern)", "EnableCopy(true)"}});
+    EXPECT_EQ(host.calls, expected);
     EXPECT_EQ(ListTree(dest.Path()), Calls{"Disk001"});
 }
 
@@ -580,6 +615,111 @@ TEST_F(CopyJobTest, NeverReplacesASourceOfTheRun)
         EXPECT_EQ(LeftoverTemps(out.Path()), Calls{});
     }
     EXPECT_EQ(outcomes.size(), 2u) << "the seeds did not reach both draw orders";
+}
+
+// ---- A source that changed since it was measured ------------------------------
+
+// Grows while the "wieder deselektiert" box is open, after it was measured:
+// its bytes no longer match what the disk folder counted.
+class GrowingHost : public RecordingHost {
+public:
+    using RecordingHost::RecordingHost;
+    std::string grows;
+    void ShowInformation(const std::string& text) override
+    {
+        RecordingHost::ShowInformation(text);
+        std::ofstream(grows, std::ios::app) << std::string(1000, 'x');
+    }
+};
+
+TEST_F(CopyJobTest, SourceChangedSinceGatheringIsNotCopied)
+{
+    GrowingHost growing(SelectedEntries({MakeSource("grows.mp3", 5000), MakeSource("stays.mp3", 4000),
+                                         MakeSource("empty.mp3", 0)}));
+    growing.grows = Source("grows.mp3");
+    settings = {dest.Path(), kMb32, false, 5};
+    job.SetSeed(4);
+    job.Run(settings, growing);
+
+    const auto warnings = growing.Warnings();
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_TRUE(warnings[0].starts_with("1 File(s) konnten nicht kopiert werden.\n" + dest.Path() + "/Disk001/00"));
+    EXPECT_TRUE(warnings[0].ends_with("_grows.mp3: Datei hat sich seit dem Einlesen geändert")) << warnings[0];
+    const auto tree = ListTree(dest.Path());
+    ASSERT_EQ(tree.size(), 2u) << "only the unchanged file is on the medium";
+    EXPECT_TRUE(tree[1].ends_with("_stays.mp3"));
+    EXPECT_EQ(growing.calls.end()[-2], "ShowStatus(Fertig mit Fehlern)");
+}
+
+// ---- Stopping a run ---------------------------------------------------------------
+
+TEST_F(CopyJobTest, StopEndsTheRunAndRemovesTheCopyInProgress)
+{
+    for (const char* name : {"a.bin", "b.bin", "c.bin"}) {
+        WriteFile(Source(name), PatternBytes(3 << 20, name[0]));  // three chunks each, no holes
+        host.entries.push_back(TSourceEntry{Source(name), true});
+    }
+    std::vector<std::string> targets;
+    job.SetChunkObserver([&](const std::string& target, std::int64_t) {
+        if (targets.empty() || targets.back() != target)
+            targets.push_back(target);
+        if (targets.size() == 2)
+            job.RequestStop();  // in the middle of the second copy
+    });
+    Run(kMb32);
+
+    ASSERT_EQ(targets.size(), 2u);
+    EXPECT_TRUE(job.LastRun().Stopped);
+    EXPECT_EQ(job.LastRun().Copied, 1);
+    EXPECT_EQ(host.Warnings(), Calls{}) << "a stopped run asks nothing more";
+    const Calls tail(host.calls.end() - 3, host.calls.end());
+    EXPECT_EQ(tail, (Calls{"StepProgress", "ShowStatus(Abgebrochen)", "EnableCopy(true)"}));
+    const auto tree = ListTree(dest.Path());
+    ASSERT_EQ(tree.size(), 2u) << "the second copy was left behind";
+    EXPECT_EQ(dest.Path() + "/" + tree[1], targets[0]);
+    const std::string first = FileNameOf(targets[0]).substr(4);
+    EXPECT_TRUE(SameContent(Source(first), targets[0]));
+
+    // The job stays stopped: a later run ends before it writes anything.
+    TempDir again;
+    settings.DestinationPath = again.Path();
+    RecordingHost later(SelectedEntries({Source("a.bin")}));
+    job.Run(settings, later);
+    EXPECT_EQ(ListTree(again.Path()), Calls{});
+    EXPECT_EQ(later.calls.back(), "EnableCopy(true)");
+}
+
+// ---- The end of a run --------------------------------------------------------------
+
+TEST_F(CopyJobTest, FailedFlushIsReportedNotFertig)
+{
+    host.entries = SelectedEntries({MakeSource("a.mp3", 100)});
+    InjectFlushFailure(EIO);
+    Run(kMb32);
+    InjectFlushFailure(0);
+
+    const Calls tail(host.calls.end() - 5, host.calls.end());
+    EXPECT_EQ(tail, (Calls{"ShowStatus(Schreibe auf das Medium)", "RepaintWindow",
+                           "ShowWarning(Schreiben auf das Medium fehlgeschlagen: " + dest.Path() + ": " + Reason(EIO) + ")",
+                           "ShowStatus(Fertig mit Fehlern)", "EnableCopy(true)"}));
+    EXPECT_TRUE(job.LastRun().FlushFailed);
+}
+
+TEST_F(CopyJobTest, RunRemovesTheLeftoversOfAKilledRun)
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    ASSERT_EQ(::mkdir((dest / "Disk001").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((dest / "Disk001/Album001").c_str(), 0755), 0);
+    const std::string leftover = ".vantrel-" + std::to_string(child) + "-1";
+    WriteFile(dest / ("Disk001/" + leftover), "part of a copy");
+    WriteFile(dest / ("Disk001/Album001/" + leftover), "part of a copy");
+    host.entries = SelectedEntries({MakeSource("a.mp3", 100)});
+    Run(kMb32, 5);
+
+    EXPECT_EQ(ListTree(dest.Path()), (Calls{"Disk001/", "Disk001/Album001/", "Disk001/Album001/001_a.mp3"}));
 }
 
 }  // namespace

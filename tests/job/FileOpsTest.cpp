@@ -3,10 +3,13 @@
 #include <csignal>
 
 #include <fcntl.h>
+#include <fstream>
+#include <functional>
 #include <system_error>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "FileOps.h"
@@ -173,7 +176,8 @@ TEST_F(FileOpsTest, ReplaceCheckCanKeepTheExistingFile)
     WriteFile(dir / "other.txt", "old");
     const TFileId keep{StatOf(dir / "target.txt").st_dev, StatOf(dir / "target.txt").st_ino};
     std::vector<TFileId> asked;
-    const auto check = [&](const TFileId& existing) {
+    TCopyRequest check;
+    check.mayReplace = [&](const TFileId& existing) {
         asked.push_back(existing);
         return existing != keep;
     };
@@ -189,6 +193,81 @@ TEST_F(FileOpsTest, ReplaceCheckCanKeepTheExistingFile)
     EXPECT_TRUE(CopyFileReplacing(dir / "src.txt", dir / "fresh.txt", check).ok);
     EXPECT_EQ(asked.size(), 2u);
     EXPECT_EQ(LeftoverTemps(dir.Path()), std::vector<std::string>{});
+}
+
+// The source changes while it is copied, at a point the test chooses: the
+// copy is not made, and the file it was to replace keeps its content.
+TEST_F(FileOpsTest, SourceChangingDuringTheCopyFailsIt)
+{
+    struct Case {
+        const char* name;
+        bool sparse;
+        std::function<void(const std::string& source)> change;  // after the first chunk
+        bool changed;  // else stopped
+    };
+    const auto truncateTo = [](off_t size) {
+        return [size](const std::string& source) { ASSERT_EQ(::truncate(source.c_str(), size), 0); };
+    };
+    const Case cases[] = {
+        {"shrinks", false, truncateTo(1 << 20), true},
+        {"shrinks, sparse", true, truncateTo(1 << 20), true},
+        {"grows", false, [](const std::string& source) {
+             std::ofstream(source, std::ios::app) << "more";
+         }, true},
+        {"stop requested", false, nullptr, false},
+    };
+    for (const auto& c : cases) {
+        TempDir work;
+        const std::string source = work / "song.bin";
+        if (c.sparse)
+            WriteSparse(source, 3 << 20, {{0, PatternBytes(1 << 20, 1)}, {(3 << 20) - 10, "0123456789"}});
+        else
+            WriteFile(source, PatternBytes(3 << 20, 2));
+        WriteFile(work / "target.bin", "earlier copy");
+        TCopyRequest request;
+        request.expectedBytes = 3 << 20;
+        int chunks = 0;
+        request.proceed = [&](std::int64_t) {
+            if (++chunks == 1 && c.change)
+                c.change(source);
+            return c.change != nullptr;
+        };
+
+        const FsResult result = CopyFileReplacing(source, work / "target.bin", request);
+        EXPECT_FALSE(result.ok) << c.name;
+        EXPECT_EQ(result.changed, c.changed) << c.name;
+        EXPECT_EQ(result.stopped, !c.changed) << c.name;
+        EXPECT_EQ(ReadFile(work / "target.bin"), "earlier copy") << c.name;
+        EXPECT_EQ(ListTree(work.Path()), (std::vector<std::string>{"song.bin", "target.bin"})) << c.name;
+    }
+
+    // Measured at another size than it has now: not even started.
+    WriteFile(dir / "src.bin", "12345");
+    TCopyRequest measured;
+    measured.expectedBytes = 4;
+    EXPECT_TRUE(CopyFileReplacing(dir / "src.bin", dir / "copy.bin", measured).changed);
+    measured.expectedBytes = 5;
+    EXPECT_TRUE(CopyFileReplacing(dir / "src.bin", dir / "copy.bin", measured).ok);
+    EXPECT_EQ(ReadFile(dir / "copy.bin"), "12345");
+}
+
+TEST_F(FileOpsTest, LeftoverTempsAreRemovedOnlyWhenTheirProcessIsGone)
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    const std::string gone = ".vantrel-" + std::to_string(child) + "-3";
+    const std::string running = ".vantrel-1-2";  // init runs as long as the machine does
+    const std::string ours = ".vantrel-" + std::to_string(::getpid()) + "-7";
+    for (const auto& name : {gone, running, ours, std::string(".vantrel-x"), std::string("song.mp3")})
+        WriteFile(dir / name, "part");
+
+    RemoveLeftoverTemps(dir.Path());
+    EXPECT_EQ(ListTree(dir.Path()), (std::vector<std::string>{running, ours, ".vantrel-x", "song.mp3"}));
+    EXPECT_TRUE(IsTempName(gone));
+    EXPECT_FALSE(IsTempName(".vantrel-x"));
+    EXPECT_FALSE(IsTempName(".vantrel-12-"));
 }
 
 // A file-size limit makes the real write fail after part of the file; the

@@ -134,6 +134,103 @@ std::vector<std::string> ListTree(const std::string& root)
     return names;
 }
 
+namespace {
+
+// Runs a shell command quietly; FUSE drivers chatter on stdout.
+bool Quietly(const std::string& command, std::string* output = nullptr)
+{
+    if (!output)
+        return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+    FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r");
+    if (!pipe)
+        return false;
+    char buffer[256];
+    output->clear();
+    while (std::fgets(buffer, sizeof buffer, pipe))
+        *output += buffer;
+    while (!output->empty() && output->back() == '\n')
+        output->pop_back();
+    return ::pclose(pipe) == 0;
+}
+
+bool Have(const std::string& tool)
+{
+    return Quietly("command -v " + tool);
+}
+
+}  // namespace
+
+const char* TestMedium::Name(Kind kind)
+{
+    switch (kind) {
+    case Tmpfs: return "tmpfs";
+    case ReadOnlyTmpfs: return "read-only tmpfs";
+    case Exfat: return "exFAT";
+    case Fat32: return "FAT32";
+    }
+    return "?";
+}
+
+std::unique_ptr<TestMedium> TestMedium::Mount(Kind kind, int megabytes, std::string& why)
+{
+    if (::geteuid() != 0) {
+        why = std::string("mounting a ") + Name(kind) + " medium needs root";
+        return nullptr;
+    }
+    const bool fuse = kind == Exfat || kind == Fat32;
+    if (fuse && ::access("/dev/fuse", R_OK | W_OK) != 0) {
+        why = "no usable /dev/fuse for the FUSE driver";
+        return nullptr;
+    }
+    std::unique_ptr<TestMedium> medium(new TestMedium);
+    medium->m_mountPoint = medium->m_dir / "mnt";
+    const std::string image = medium->m_dir / "image";
+    ::mkdir(medium->m_mountPoint.c_str(), 0755);
+    const std::string size = std::to_string(megabytes) + "M";
+    const std::string at = " '" + medium->m_mountPoint + "'";
+    switch (kind) {
+    case Tmpfs:
+    case ReadOnlyTmpfs:
+        medium->m_mounted = Quietly("mount -t tmpfs -o " + std::string(kind == ReadOnlyTmpfs ? "ro," : "")
+                                    + "size=" + size + " vantrel-test" + at);
+        break;
+    case Exfat:
+        if (!Have("mkfs.exfat") || !Have("mount.exfat-fuse") || !Have("losetup")) {
+            why = "exfatprogs, exfat-fuse or losetup is missing";
+            return nullptr;
+        }
+        // exfat-fuse run by root wants a block device: a loop device on the image.
+        if (!Quietly("truncate -s " + size + " '" + image + "' && mkfs.exfat -c 32K '" + image + "'")
+            || !Quietly("losetup -f --show '" + image + "'", &medium->m_loopDevice)) {
+            why = "no loop device for the exFAT image";
+            return nullptr;
+        }
+        medium->m_mounted = Quietly("mount.exfat-fuse " + medium->m_loopDevice + at);
+        break;
+    case Fat32:
+        if (!Have("mkfs.fat") || !Have("fusefat")) {
+            why = "dosfstools or fusefat is missing";
+            return nullptr;
+        }
+        medium->m_mounted = Quietly("truncate -s " + size + " '" + image + "' && mkfs.fat -F 32 '" + image + "'")
+            && Quietly("fusefat '" + image + "'" + at + " -o rw+");
+        break;
+    }
+    if (!medium->m_mounted) {
+        why = std::string("mounting the ") + Name(kind) + " medium failed";
+        return nullptr;
+    }
+    return medium;
+}
+
+TestMedium::~TestMedium()
+{
+    if (m_mounted && !Quietly("umount '" + m_mountPoint + "'"))
+        Quietly("umount -l '" + m_mountPoint + "'");
+    if (!m_loopDevice.empty())
+        Quietly("losetup -d " + m_loopDevice);
+}
+
 std::vector<std::string> LeftoverTemps(const std::string& root)
 {
     std::vector<std::string> temps;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -41,6 +42,29 @@ void WriteSparse(const std::string& path, off_t size,
 // Byte for byte, holes read as the zeros they are; only ranges that are
 // holes in both files are skipped, so a huge sparse file compares quickly.
 bool SameContent(const std::string& a, const std::string& b);
+
+// A real file system mounted under a temporary folder for one test, and
+// unmounted with it. Mounting needs root and, for FAT and exFAT, /dev/fuse.
+class TestMedium {
+public:
+    enum Kind { Tmpfs, ReadOnlyTmpfs, Exfat, Fat32 };
+    // Null with why set when this machine cannot mount it; the test then
+    // skips with that reason.
+    static std::unique_ptr<TestMedium> Mount(Kind kind, int megabytes, std::string& why);
+    ~TestMedium();
+    TestMedium(const TestMedium&) = delete;
+    TestMedium& operator=(const TestMedium&) = delete;
+    const std::string& Path() const { return m_mountPoint; }
+    std::string operator/(const std::string& name) const { return m_mountPoint + "/" + name; }
+    static const char* Name(Kind kind);
+
+private:
+    TestMedium() = default;
+    TempDir m_dir;
+    std::string m_mountPoint;
+    std::string m_loopDevice;
+    bool m_mounted = false;
+};
 
 // Every file and folder below root, relative, folders with a trailing "/".
 std::vector<std::string> ListTree(const std::string& root);

@@ -20,13 +20,13 @@ while IFS='|' read -r why args; do
   "$drive" $args >"$work/stdout" 2>"$work/stderr"
   rc=$?
   [ "$rc" -eq 2 ] || fail "$why: exit $rc, not 2"
-  grep -q '^usage: vantrel-drive --dest DIR --medium 0..3' "$work/stderr" || fail "$why: no usage"
+  grep -q '^usage: vantrel-drive --dest DIR --medium 0..7' "$work/stderr" || fail "$why: no usage"
   [ -s "$work/stdout" ] && fail "$why: printed to stdout"
 done <<ARGS
 no arguments|
 no destination|--medium 0 $work/src/a.mp3
 no medium|--dest $work/out $work/src/a.mp3
-medium too large|--dest $work/out --medium 4
+medium too large|--dest $work/out --medium 8
 medium negative|--dest $work/out --medium -1
 medium not a number|--dest $work/out --medium 2x
 albums below 5|--dest $work/out --medium 0 --albums 4
@@ -57,6 +57,7 @@ Status: Hole Fileinfos
 Informationen: 1 File(s) wieder deselektiert.
 Status: Init Filecopy
 Status: Kopiere Files Disk 1
+Status: Schreibe auf das Medium
 Status: Fertig
 copied 2, deselected 1, failed 0, disks 1"
 for n in 001 002; do
@@ -70,6 +71,7 @@ expect "albums" "Status: Init
 Status: Hole Fileinfos
 Status: Init Filecopy
 Status: Kopiere Files Disk 1
+Status: Schreibe auf das Medium
 Status: Fertig
 copied 1, deselected 0, failed 0, disks 1"
 cmp -s "$work/out/Disk001/Album001/001_a.mp3" "$work/src/a.mp3" || fail "album copy missing or different"
@@ -96,7 +98,8 @@ expect "failed copy" "Status: Init
 Status: Hole Fileinfos
 Status: Init Filecopy
 Status: Kopiere Files Disk 1
-Warnung: 1 File(s) konnten nicht kopiert werden.\\n$work/out/Disk001/001_a.mp3: Not a directory
+Status: Schreibe auf das Medium
+Warnung: 1 File(s) konnten nicht kopiert werden.\\n$work/out/Disk001: File exists
 Status: Fertig mit Fehlern
 copied 0, deselected 0, failed 1, disks 1"
 

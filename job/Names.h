@@ -1,0 +1,32 @@
+#pragma once
+// What a destination's file system accepts as a file name, and the copy names
+// that follow from it. Pure text work: the file layer decides which rules a
+// folder has (NameRulesOf in FileOps.h).
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+struct TNameRules {
+    // FAT, exFAT and NTFS refuse \ / : * ? " < > |, control characters and a
+    // trailing dot or blank; on Linux file systems these are ordinary.
+    bool WindowsNames = false;
+    // Two names that differ only in case name the same file.
+    bool IgnoresCase = false;
+    std::size_t MaxNameBytes = 255;
+    std::size_t MaxNameUtf16 = 0;  // 0: no limit in UTF-16 units
+};
+
+// name as the file system takes it: each refused character (and each byte
+// that is no UTF-8) becomes "_", and a name too long loses characters from
+// the middle of what follows keepPrefix bytes, in front of its extension.
+// The prefix and the extension stay whole.
+std::string MediumSafeName(const std::string& name, const TNameRules& rules,
+                           std::size_t keepPrefix = 0);
+
+// A key under which names that the rules treat as one file are equal.
+std::string NameKey(std::string_view name, const TNameRules& rules);
+
+// The length of name in UTF-16 units, as FAT, exFAT and NTFS count it; a
+// byte that is no UTF-8 counts as one.
+std::size_t Utf16Length(std::string_view name);

@@ -1,0 +1,355 @@
+// The copy job on real file systems of the media Vantrel writes to: a FAT32
+// and an exFAT image through their FUSE drivers, and small tmpfs mounts.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <random>
+#include <set>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "CopyJob.h"
+#include "Paths.h"
+#include "TestSupport.h"
+
+namespace {
+
+constexpr std::int32_t kMb32 = 2;
+constexpr std::int32_t kMb64 = 3;
+constexpr time_t kJan2020 = 1577836800;  // even seconds: FAT keeps times in steps of 2 s
+
+std::string Reason(int code)
+{
+    return std::system_category().message(code);
+}
+
+#define MOUNT_OR_SKIP(var, kind, megabytes)                                 \
+    std::string why##var;                                                   \
+    const auto var = TestMedium::Mount(kind, megabytes, why##var);          \
+    if (!var)                                                               \
+        GTEST_SKIP() << why##var
+
+std::string MakeFile(const std::string& path, std::size_t size, std::uint32_t seed, mode_t mode = 0644)
+{
+    WriteFile(path, PatternBytes(size, seed));
+    ::chmod(path.c_str(), mode);
+    const struct timespec times[2] = {{kJan2020, 0}, {kJan2020, 0}};
+    ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+    return path;
+}
+
+// The files of folder, each under its name without the "NNN_" of its copy.
+std::map<std::string, std::string> CopiesByName(const std::string& folder)
+{
+    std::map<std::string, std::string> copies;
+    for (const auto& name : ListTree(folder))
+        copies[name.substr(name.find('_') + 1)] = folder + "/" + name;
+    return copies;
+}
+
+// ---- Every medium takes every copy ----------------------------------------------
+
+struct MediumCase {
+    TestMedium::Kind kind;
+    bool windowsNames;
+    bool keepsModes;
+};
+const MediumCase kMedia[] = {
+    {TestMedium::Tmpfs, false, true},
+    {TestMedium::Exfat, true, false},   // exfat-fuse refuses set-id bits: EPERM
+    {TestMedium::Fat32, true, false},   // fusefat refuses every mode change: ENOSYS
+};
+
+void PrintTo(const MediumCase& c, std::ostream* os)
+{
+    *os << TestMedium::Name(c.kind);
+}
+
+class MediaTest : public ::testing::TestWithParam<MediumCase> {};
+
+TEST_P(MediaTest, EveryCopyArrivesWithItsTimeAndAMediumSafeName)
+{
+    const MediumCase& c = GetParam();
+    MOUNT_OR_SKIP(medium, c.kind, 32);
+    TempDir src;
+    const std::string longName = std::string(248, 'l') + ".mp3";  // 252 bytes
+    struct Source { std::string name; mode_t mode; std::string onWindows; };
+    const std::vector<Source> sources = {
+        {"plain.mp3", 0644, "plain.mp3"},
+        {"setid.bin", 04755, "setid.bin"},
+        {"What? Now: \"Live\" <1> | *.mp3", 0644, "What_ Now_ _Live_ _1_ _ _.mp3"},
+        {"Song. ", 0600, "Song__"},
+        {longName, 0644, ""},
+    };
+    RecordingHost host;
+    std::map<std::string, std::string> expected;  // copy name without its number -> source
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        const auto& s = sources[i];
+        host.entries.push_back(TSourceEntry{MakeFile(src / s.name, 3000 + i, 40 + i, s.mode), true});
+        std::string name = c.windowsNames && !s.onWindows.empty() ? s.onWindows : s.name;
+        if (s.name == longName)  // "NNN_" and 251 bytes: the middle of the name gave way
+            name = std::string(247, 'l') + ".mp3";
+        expected[name] = src / s.name;
+    }
+    TJobSettings settings{medium->Path(), kMb32, false, 5};
+    TCopyJob job;
+    job.SetSeed(1);
+    job.Run(settings, host);
+
+    EXPECT_EQ(host.Warnings(), std::vector<std::string>{});
+    EXPECT_EQ(host.calls.end()[-2], "ShowStatus(Fertig)");
+    EXPECT_EQ(job.LastRun().Copied, static_cast<int>(sources.size()));
+    const auto copies = CopiesByName(*medium / "Disk001");
+    ASSERT_EQ(copies.size(), expected.size());
+    for (const auto& [name, source] : expected) {
+        const auto copy = copies.find(name);
+        ASSERT_NE(copy, copies.end()) << name;
+        EXPECT_TRUE(SameContent(source, copy->second)) << name;
+        struct stat st {};
+        ASSERT_EQ(::stat(copy->second.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mtim.tv_sec, kJan2020) << name;
+        struct stat original {};
+        ::stat(source.c_str(), &original);
+        if (c.keepsModes)
+            EXPECT_EQ(st.st_mode & 07777, original.st_mode & 07777) << name;
+        else
+            EXPECT_EQ(st.st_mode & 07000, 0u) << name << ": set-id bits on a medium that refuses them";
+    }
+    EXPECT_EQ(LeftoverTemps(medium->Path()), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Media, MediaTest, ::testing::ValuesIn(kMedia),
+                         [](const auto& info) { return std::string(TestMedium::Name(info.param.kind)); });
+
+// ---- A medium that fills up or takes nothing ---------------------------------------
+
+struct FullCase { TestMedium::Kind kind; int megabytes; std::size_t fileSize; };
+const FullCase kFull[] = {
+    {TestMedium::Tmpfs, 1, 400 << 10},
+    {TestMedium::Exfat, 16, 6 << 20},
+};
+
+TEST(MediaFull, TheCopyThatDoesNotFitFailsAndLeavesNoPart)
+{
+    for (const auto& c : kFull) {
+        std::string why;
+        const auto medium = TestMedium::Mount(c.kind, c.megabytes, why);
+        if (!medium) {
+            std::printf("skipped %s: %s\n", TestMedium::Name(c.kind), why.c_str());
+            continue;
+        }
+        TempDir src;
+        RecordingHost host;
+        for (int i = 0; i < 3; ++i)
+            host.entries.push_back(TSourceEntry{MakeFile(src / ("f" + std::to_string(i) + ".bin"), c.fileSize, 70 + i), true});
+        TJobSettings settings{medium->Path(), kMb64, false, 5};
+        TCopyJob job;
+        job.SetSeed(2);
+        job.Run(settings, host);
+
+        const auto warnings = host.Warnings();
+        ASSERT_EQ(warnings.size(), 1u) << TestMedium::Name(c.kind);
+        EXPECT_TRUE(warnings[0].starts_with("1 File(s) konnten nicht kopiert werden.\n" + medium->Path() + "/Disk001/00"))
+            << warnings[0];
+        EXPECT_TRUE(warnings[0].ends_with(": " + Reason(ENOSPC))) << warnings[0];
+        EXPECT_EQ(host.calls.end()[-2], "ShowStatus(Fertig mit Fehlern)");
+        // Whatever is on the medium is a whole copy.
+        const auto copies = CopiesByName(*medium / "Disk001");
+        EXPECT_EQ(copies.size(), 2u) << TestMedium::Name(c.kind);
+        for (const auto& [name, copy] : copies)
+            EXPECT_TRUE(SameContent(src / name, copy)) << name;
+        EXPECT_EQ(LeftoverTemps(medium->Path()), std::vector<std::string>{});
+    }
+}
+
+TEST(MediaReadOnly, TheFirstFailureNamedIsTheFolderThatCouldNotBeMade)
+{
+    MOUNT_OR_SKIP(medium, TestMedium::ReadOnlyTmpfs, 1);
+    TempDir src;
+    RecordingHost host(SelectedEntries({MakeFile(src / "a.mp3", 100, 1), MakeFile(src / "b.mp3", 100, 2)}));
+    TJobSettings settings{medium->Path(), kMb32, true, 5};
+    TCopyJob job;
+    job.Run(settings, host);
+
+    EXPECT_EQ(host.Warnings(), std::vector<std::string>{"2 File(s) konnten nicht kopiert werden.\n" + medium->Path()
+                                                        + "/Disk001: " + Reason(EROFS)});
+    EXPECT_EQ(host.calls.end()[-2], "ShowStatus(Fertig mit Fehlern)");
+}
+
+// ---- A source that differs from its target only in case --------------------------
+
+// The destination lies in the source folders: a copy of an earlier run,
+// Disk001/001_X.mp3, is selected again beside a file x.mp3. When x.mp3 is
+// drawn first its target Disk001/001_x.mp3 is, on exFAT, that waiting
+// source. exfat-fuse's inode numbers are not stable, so only the name tells.
+TEST(MediaCase, NeverReplacesASourceThatDiffersOnlyInCase)
+{
+    MOUNT_OR_SKIP(medium, TestMedium::Exfat, 16);
+    std::set<std::string> outcomes;
+    for (std::uint64_t seed = 1; seed <= 12; ++seed) {
+        std::filesystem::remove_all(*medium / "Disk001");
+        std::filesystem::remove_all(*medium / "src");
+        ASSERT_EQ(::mkdir((*medium / "Disk001").c_str(), 0755), 0);
+        ASSERT_EQ(::mkdir((*medium / "src").c_str(), 0755), 0);
+        const std::string waiting = MakeFile(*medium / "Disk001/001_X.mp3", 3000, 5);
+        const std::string waitingContent = ReadFile(waiting);
+        const std::string other = MakeFile(*medium / "src/x.mp3", 2000, 6);
+        RecordingHost host(SelectedEntries({other, waiting}));
+        TJobSettings settings{medium->Path(), kMb32, false, 5};
+        TCopyJob job;
+        job.SetSeed(seed);
+        job.Run(settings, host);
+
+        EXPECT_EQ(ReadFile(waiting), waitingContent) << "seed " << seed << ": a source was replaced";
+        if (job.LastRun().Failed == 0) {
+            outcomes.insert("waiting first");
+            EXPECT_EQ(ReadFile(*medium / "Disk001/002_x.mp3"), ReadFile(other));
+        } else {
+            outcomes.insert("x first");
+            EXPECT_EQ(host.Warnings(), std::vector<std::string>{"1 File(s) konnten nicht kopiert werden.\n" + medium->Path()
+                                                                + "/Disk001/001_x.mp3: Ziel ist eine der Quelldateien"});
+        }
+        EXPECT_EQ(LeftoverTemps(medium->Path()), std::vector<std::string>{});
+    }
+    EXPECT_EQ(outcomes.size(), 2u) << "the seeds did not reach both draw orders";
+}
+
+// ---- A signal in the middle of a copy --------------------------------------------
+
+// vantrel-drive pauses in the middle of its first copy, which on exFAT is
+// written under a temporary name; the signal then ends it.
+TEST(MediaSignal, EndsTheDriverWithNothingPartialOrTemporaryLeft)
+{
+    MOUNT_OR_SKIP(medium, TestMedium::Exfat, 32);
+    TempDir src;
+    const std::string a = MakeFile(src / "a.bin", 6 << 20, 11);
+    const std::string b = MakeFile(src / "b.bin", 5 << 20, 12);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        std::filesystem::remove_all(*medium / "Disk001");
+        int out[2];
+        ASSERT_EQ(::pipe(out), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::dup2(out[1], 1);
+            ::close(out[0]);
+            ::execl(VANTREL_DRIVE, "vantrel-drive", "--dest", medium->Path().c_str(), "--medium", "2",
+                    "--pause-at", "1048576", a.c_str(), b.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        FILE* output = ::fdopen(out[0], "r");
+        std::string lines;
+        char line[512];
+        while (std::fgets(line, sizeof line, output) && std::string(line) != "Paused\n")
+            lines += line;
+        const auto temps = LeftoverTemps(medium->Path());
+        EXPECT_EQ(temps.size(), 1u) << "the copy in progress is not under a temporary name:\n" << lines;
+        ::kill(child, signal);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        while (std::fgets(line, sizeof line, output))
+            lines += line;
+        std::fclose(output);
+
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "signal " << signal << ":\n" << lines;
+        EXPECT_NE(lines.find("Status: Abgebrochen\n"), std::string::npos) << lines;
+        EXPECT_EQ(LeftoverTemps(medium->Path()), std::vector<std::string>{}) << "signal " << signal;
+        EXPECT_EQ(ListTree(medium->Path()), std::vector<std::string>{"Disk001/"}) << "signal " << signal;
+    }
+}
+
+// ---- Filling the free space of the destination -------------------------------------
+
+struct FillCase { TestMedium::Kind kind; int megabytes; int sources; bool albums; };
+const FillCase kFills[] = {
+    {TestMedium::Tmpfs, 64, 4000, false},
+    {TestMedium::Exfat, 16, 1200, false},  // 32 KiB clusters: most files take one or two
+    {TestMedium::Exfat, 16, 1200, true},
+};
+
+TEST(MediaFreeSpace, FillsTheMediumWithoutAFailedCopy)
+{
+    for (const auto& c : kFills) {
+        const std::string label = std::string(TestMedium::Name(c.kind)) + (c.albums ? ", albums" : "");
+        std::string why;
+        const auto medium = TestMedium::Mount(c.kind, c.megabytes, why);
+        if (!medium) {
+            std::printf("skipped %s: %s\n", label.c_str(), why.c_str());
+            continue;
+        }
+        TempDir src;
+        RecordingHost host;
+        std::mt19937 random(9);
+        std::size_t largest = 0;
+        for (int i = 0; i < c.sources; ++i) {
+            const std::size_t size = 1024 + random() % (39 * 1024 + 1);  // 1 to 40 KiB
+            largest = std::max(largest, size);
+            host.entries.push_back(TSourceEntry{MakeFile(src / ("track " + std::to_string(i) + ".mp3"), size, i), true});
+        }
+        TJobSettings settings{medium->Path(), kFreeSpaceMedium, c.albums, 10};
+        TCopyJob job;
+        job.SetSeed(3);
+        job.Run(settings, host);
+
+        EXPECT_EQ(job.LastRun().Failed, 0) << label << ": " << testing::PrintToString(host.Warnings());
+        EXPECT_EQ(job.LastRun().Disks, 1) << label;
+        const int left = c.sources - job.LastRun().Copied;
+        ASSERT_GT(left, 0) << label << ": the sources should not all fit";
+        const auto calls = host.CallsWithoutSteps();
+        EXPECT_NE(std::find(calls.begin(), calls.end(),
+                            "ShowInformation(" + std::to_string(left) + " File(s) passen nicht mehr auf das Medium.)"),
+                  calls.end())
+            << label;
+        EXPECT_EQ(calls.end()[-2], "ShowStatus(Fertig)") << label;
+        // The selection is again exactly what is on the medium.
+        std::set<std::string> selected, copied;
+        for (const auto& entry : host.entries) {
+            if (entry.Selected)
+                selected.insert(FileNameOf(entry.Path));
+        }
+        for (const auto& name : ListTree(*medium / "Disk001")) {
+            if (name.back() != '/')
+                copied.insert(FileNameOf(name).substr(FileNameOf(name).find('_') + 1));
+        }
+        EXPECT_EQ(selected, copied) << label;
+        // At most one file's worth of space stays unused.
+        struct statvfs after {};
+        ASSERT_EQ(::statvfs(medium->Path().c_str(), &after), 0);
+        const std::uint64_t freeAfter = after.f_bavail * after.f_frsize;
+        EXPECT_LT(freeAfter, largest + after.f_frsize) << label;
+    }
+}
+
+TEST(MediaFat32, FilesOf4GiBAreDeselectedAtGathering)
+{
+    MOUNT_OR_SKIP(medium, TestMedium::Fat32, 32);
+    TempDir src;
+    const std::string huge = src / "huge.iso";
+    WriteSparse(huge, (4LL << 30) + 1, {{0, "head"}});
+    const std::string largest = src / "largest.bin";
+    WriteSparse(largest, (4LL << 30) - 1, {{0, "head"}});
+    RecordingHost host(SelectedEntries({huge, largest, MakeFile(src / "song.mp3", 1000, 3)}));
+    TJobSettings settings{medium->Path(), 6, false, 5};  // BD: the medium would take it
+    TCopyJob job;
+    job.Run(settings, host);
+
+    EXPECT_FALSE(host.entries[0].Selected);
+    EXPECT_TRUE(host.entries[1].Selected);
+    const auto calls = host.CallsWithoutSteps();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "ShowInformation(1 File(s) wieder deselektiert.)"), calls.end());
+    EXPECT_EQ(job.LastRun().Deselected, 1);
+    // The 4 GiB - 1 file is a candidate; the 32 MB image cannot hold it, which
+    // is the medium's size, not FAT's limit.
+    EXPECT_EQ(job.LastRun().Copied + job.LastRun().Failed, 2);
+}
+
+}  // namespace
