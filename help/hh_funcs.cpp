@@ -5,8 +5,37 @@
 #include <QMessageBox>
 #include <QWidget>
 
+#include <algorithm>
 #include <thread>
+#include <vector>
 #include <utility>
+
+namespace {
+
+// The handler a hook installs; its type lets a hook tell its own handler
+// (and another hook's) from anyone else's.
+struct THookHandler {
+    THookHelpSystem* hook;
+    bool operator()(std::uint16_t command, std::int32_t data, bool& callHelp) const
+    {
+        return hook->HelpHook(command, data, callHelp);
+    }
+};
+
+THookHelpSystem* HookOf(const THelpEvent& handler)
+{
+    const THookHandler* own = handler.target<THookHandler>();
+    return own ? own->hook : nullptr;
+}
+
+// Every hook alive, so one released out of turn can be taken out of the chain.
+std::vector<THookHelpSystem*>& LiveHooks()
+{
+    static std::vector<THookHelpSystem*> hooks;
+    return hooks;
+}
+
+}  // namespace
 
 THookHelpSystem::THookHelpSystem(std::string helpFile, std::string windowDefinition, int hostKind)
     : m_helpFile(std::move(helpFile))
@@ -14,16 +43,26 @@ THookHelpSystem::THookHelpSystem(std::string helpFile, std::string windowDefinit
     , m_hostKind(hostKind)
     , m_savedOnHelp(AppHelp().OnHelp)
 {
-    AppHelp().OnHelp = [this](std::uint16_t command, std::int32_t data, bool& callHelp) {
-        return HelpHook(command, data, callHelp);
-    };
+    AppHelp().OnHelp = THookHandler{this};
+    LiveHooks().push_back(this);
 }
 
 THookHelpSystem::~THookHelpSystem()
 {
     if (m_hostKind == htHHAPI)
         CloseAllHelpWindows();
-    AppHelp().OnHelp = std::move(m_savedOnHelp);
+    std::vector<THookHelpSystem*>& live = LiveHooks();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    if (HookOf(AppHelp().OnHelp) == this) {
+        AppHelp().OnHelp = std::move(m_savedOnHelp);
+        return;
+    }
+    for (THookHelpSystem* later : live) {
+        if (HookOf(later->m_savedOnHelp) == this) {
+            later->m_savedOnHelp = std::move(m_savedOnHelp);
+            return;
+        }
+    }
 }
 
 bool THookHelpSystem::HelpHook(std::uint16_t Command, std::int32_t Data, bool& CallHelp) noexcept

@@ -18,7 +18,10 @@ public:
     THookHelpSystem(std::string helpFile, std::string windowDefinition, int hostKind);
 
     // The release: for host kind 0 first CloseAllHelpWindows, then the saved
-    // handler goes back into AppHelp().OnHelp.
+    // handler goes back into AppHelp().OnHelp, but only while that slot still
+    // holds this hook's own handler. A hook released out of turn leaves the
+    // slot alone and hands its saved handler to the hook that saved its own,
+    // so no handler of a released hook is ever put back.
     ~THookHelpSystem();
 
     THookHelpSystem(const THookHelpSystem&) = delete;

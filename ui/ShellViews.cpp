@@ -137,9 +137,13 @@ void TShellTreeView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, 
     const QModelIndex selected = selectionModel()->selectedIndexes().value(0);
     for (QModelIndex above = selected; above.isValid(); above = above.parent()) {
         if (above.parent() == parent && above.row() >= start && above.row() <= end) {
-            if (m_holdPath.isEmpty() && !m_model->IsComputer(selected)
-                && QFileInfo(m_lastPath).isDir()) {
-                m_holdPath = m_lastPath;
+            // The node's own path, not the one last told: a rename has already
+            // given the node its new name, while the handler that tells it
+            // may still be queued behind this listing.
+            const QString path = m_model->FilePath(selected);
+            if (m_holdPath.isEmpty() && !m_model->IsComputer(selected) && !path.isEmpty()
+                && QFileInfo(path).isDir()) {
+                m_holdPath = path;
                 QMetaObject::invokeMethod(
                     this,
                     [this]() {
@@ -201,9 +205,11 @@ void TShellTreeView::contextMenuEvent(QContextMenuEvent* event)
 
 // ---------------------------------------------------------------- the list
 
-TShellListView::TShellListView(QWidget* parent)
-    : QTreeView(parent), m_itemMenu(new TShellItemMenu(this))
+TShellListView::TShellListView(QWidget* parent) : QTreeView(parent)
 {
+    // Made here, not among the member initialisers: a child sends the view an
+    // event, and event() reads members that are initialised only after it.
+    m_itemMenu = new TShellItemMenu(this);
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setUniformRowHeights(true);

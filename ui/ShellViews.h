@@ -133,7 +133,7 @@ private:
     bool m_loaded = true;
     Restore m_restore;
     QMenu* m_emptyMenu = nullptr;
-    TShellItemMenu* m_itemMenu;
+    TShellItemMenu* m_itemMenu = nullptr;
     QPersistentModelIndex m_menuIndex;
 
     // Per-row selected flags in displayed order. They are the truth for the

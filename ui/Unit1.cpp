@@ -327,15 +327,23 @@ void TForm1::FormCreate()
     // process-wide open mode to set here.
 
     // From here on every help request of the application goes to the hook.
-    AppHelpHook = std::make_unique<THookHelpSystem>("Vantrel.chm", "", htHHAPI);
+    // There is one hook: a second window (only tests make one) leaves the
+    // first window's hook in place.
+    if (!AppHelpHook) {
+        AppHelpHook = std::make_unique<THookHelpSystem>("Vantrel.chm", "", htHHAPI);
+        m_ownsHelpHook = true;
+    }
 }
 
 void TForm1::FormDestroy()
 {
     CloseAllHelpWindows();
     // The release closes the help windows once more and puts the previous
-    // help handler back.
-    AppHelpHook.reset();
+    // help handler back; only the window that installed the hook releases it.
+    if (m_ownsHelpHook) {
+        AppHelpHook.reset();
+        m_ownsHelpHook = false;
+    }
 }
 
 void TForm1::SelectAll1Click()
