@@ -2,12 +2,15 @@
 // same files in the same run. The files are empty, so gathering probes every
 // one and takes the selection away from every one: the worst case for the
 // window's source-list access (every entry read, every entry deselected).
+// Also the listing of the folder in the window, against `ls -l` of it.
 //
-//   vantrel_bench_window [files...]      default 5000 20000; ROUNDS=5
+//   vantrel_bench_window [files...]      default 20000 100000; ROUNDS=5
 //
 // Prints, per folder size, the median seconds of Select All, of the window's
 // gathering (from Copy until the information box opens) and of vantrel-drive
-// on the same files, and the ratio window / driver.
+// on the same files, and the ratio window / driver; then the seconds until
+// the list was complete, the median of `ls -l`, their ratio, and the
+// resident memory before and after the listing.
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -72,7 +75,13 @@ std::optional<Round> WindowRound(TForm1& form, int files)
     });
     clock.restart();
     form.GoClick();
+    // The job runs on its own thread; the window goes on serving events.
+    const bool ended = QTest::qWaitFor([&] { return !form.JobRunning(); }, 600000);
     SetBoxObserver({});
+    if (!ended) {
+        std::fprintf(stderr, "the window's run did not end\n");
+        return std::nullopt;
+    }
 
     const QString expected = QStringLiteral("%1 File(s) wieder deselektiert.").arg(files);
     if (!gathered || firstBox != expected) {
@@ -103,6 +112,33 @@ std::optional<double> DriveRound(const QString& list, const QString& dest)
     return seconds;
 }
 
+// Resident memory of this process in MiB.
+double ResidentMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').front().toDouble() / 1024;
+    }
+    return 0;
+}
+
+// `ls -l` of folder, output thrown away: what the file system costs to list
+// with every entry's details.
+std::optional<double> ListRound(const QString& folder)
+{
+    QProcess ls;
+    ls.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer clock;
+    clock.start();
+    ls.start(QStringLiteral("ls"), {QStringLiteral("-l"), folder});
+    if (!ls.waitForFinished(600000) || ls.exitCode() != 0)
+        return std::nullopt;
+    return clock.nsecsElapsed() / 1e9;
+}
+
 bool Measure(int files, int rounds)
 {
     QTemporaryDir root(QDir::tempPath() + QStringLiteral("/vantrel-bench-window.XXXXXX"));
@@ -122,18 +158,29 @@ bool Measure(int files, int rounds)
     }
     list.close();
 
+    std::vector<double> lsTimes;
+    for (int r = 0; r < rounds; ++r) {
+        const std::optional<double> l = ListRound(source);
+        if (!l)
+            return false;
+        lsTimes.push_back(*l);
+    }
+
     TForm1 form;
     form.show();
     if (!QTest::qWaitForWindowExposed(&form))
         return false;
+    const double memoryBefore = ResidentMiB();
     QElapsedTimer loading;
     loading.start();
     form.SourceDirs->SelectPath(source);
-    if (!QTest::qWaitFor([&] { return form.SourceFiles->EntryCount() == files; }, 120000)) {
+    if (!QTest::qWaitFor([&] { return form.SourceFiles->IsLoaded() && form.SourceFiles->EntryCount() == files; },
+                         600000)) {
         std::fprintf(stderr, "the list did not show %d files\n", files);
         return false;
     }
     const double listed = loading.nsecsElapsed() / 1e9;
+    const double memoryAfter = ResidentMiB();
     form.DestDirs->SelectPath(root.filePath(QStringLiteral("out")));
 
     std::vector<double> selectAll, window, drive;
@@ -152,6 +199,9 @@ bool Measure(int files, int rounds)
                 "(%.2f us/file), vantrel-drive %.4f s (%.2f us/file), ratio window/drive %.2f\n",
                 files, listed, Median(selectAll), windowMedian, windowMedian / files * 1e6,
                 driveMedian, driveMedian / files * 1e6, windowMedian / driveMedian);
+    std::printf("%6d files: listed in the window %.3f s, ls -l %.3f s, ratio window/ls %.2f; "
+                "resident %.0f MiB before, %.0f MiB after the listing\n",
+                files, listed, Median(lsTimes), listed / Median(lsTimes), memoryBefore, memoryAfter);
     std::fflush(stdout);
     return true;
 }
@@ -182,7 +232,7 @@ int main(int argc, char* argv[])
     for (int i = 1; i < argc; ++i)
         sizes.push_back(std::atoi(argv[i]));
     if (sizes.empty())
-        sizes = {5000, 20000};
+        sizes = {20000, 100000};
     const int rounds = qEnvironmentVariableIsSet("ROUNDS")
         ? std::max(1, qEnvironmentVariableIntValue("ROUNDS"))
         : 5;
