@@ -14,35 +14,34 @@ bool IsPlainFile(const QFileInfo& info)
 
 }  // namespace
 
+template <typename T, typename Compute>
+T TShellIconProvider::Cached(QHash<QString, T>& cache, const QString& suffix, Compute compute) const
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        const auto found = cache.constFind(suffix);
+        if (found != cache.constEnd())
+            return *found;
+    }
+    const T value = compute();
+    QMutexLocker lock(&m_mutex);
+    return *cache.insert(suffix, value);
+}
+
 QIcon TShellIconProvider::icon(const QFileInfo& info) const
 {
     if (!IsPlainFile(info))
         return QFileIconProvider::icon(info);
-    const QString suffix = info.suffix();
-    {
-        QMutexLocker lock(&m_mutex);
-        const auto found = m_icons.constFind(suffix);
-        if (found != m_icons.constEnd())
-            return *found;
-    }
-    const QIcon icon = QFileIconProvider::icon(info);
-    QMutexLocker lock(&m_mutex);
-    return *m_icons.insert(suffix, icon);
+    return Cached(m_icons, info.suffix(), [&] { return QFileIconProvider::icon(info); });
 }
 
 QString TShellIconProvider::type(const QFileInfo& info) const
 {
     if (!IsPlainFile(info))
         return QFileIconProvider::type(info);
-    const QString suffix = info.suffix();
-    {
-        QMutexLocker lock(&m_mutex);
-        const auto found = m_types.constFind(suffix);
-        if (found != m_types.constEnd())
-            return *found;
-    }
-    const QMimeType mime = QMimeDatabase().mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
-    const QString type = mime.comment().isEmpty() ? mime.name() : mime.comment();
-    QMutexLocker lock(&m_mutex);
-    return *m_types.insert(suffix, type);
+    return Cached(m_types, info.suffix(), [&] {
+        const QMimeType mime =
+            QMimeDatabase().mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
+        return mime.comment().isEmpty() ? mime.name() : mime.comment();
+    });
 }

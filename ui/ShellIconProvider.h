@@ -19,6 +19,10 @@ public:
     QString type(const QFileInfo& info) const override;
 
 private:
+    // The value cached for suffix, computed outside the lock when missing.
+    template <typename T, typename Compute>
+    T Cached(QHash<QString, T>& cache, const QString& suffix, Compute compute) const;
+
     // The models call in from their threads; no lock is held while a file is read.
     mutable QMutex m_mutex;
     mutable QHash<QString, QIcon> m_icons;

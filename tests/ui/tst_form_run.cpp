@@ -54,10 +54,13 @@ private:
     bool m_reached = false;
 };
 
-// Opens the gate when the test ends early, so the window can wait for its run.
-struct TOpenOnExit {
-    TGate& gate;
-    ~TOpenOnExit() { gate.Open(); }
+// A window whose run the test holds at a gate. The gate opens before the
+// window goes, also when a test ends early, so the window can wait for its run.
+struct THeldWindow {
+    QTemporaryDir root;
+    TGate gate;
+    std::unique_ptr<TForm1> form;
+    ~THeldWindow() { gate.Open(); }
 };
 
 // Passes every call on to the window's host, except that reading the source
@@ -123,10 +126,9 @@ std::unique_ptr<TForm1> TestFormRun::FormWithFiles(QTemporaryDir& root)
 
 void TestFormRun::noInputWhileTheJobRuns()
 {
-    QTemporaryDir root;
-    TGate gate;
-    auto form = FormWithFiles(root);
-    TOpenOnExit opener{gate};
+    THeldWindow held;
+    held.form = FormWithFiles(held.root);
+    auto& [root, gate, form] = held;
     QVERIFY(form);
     form->JobRunner()->SetJobBody([&gate](TCopyJob&, const TJobSettings&, TJobHost& host) {
         host.EnableCopy(false);
@@ -226,10 +228,9 @@ void TestFormRun::errorInTheRunShowsTheErrorBox()
 
 void TestFormRun::closeWaitsForTheRun()
 {
-    QTemporaryDir root;
-    TGate gate;
-    auto form = FormWithFiles(root);
-    TOpenOnExit opener{gate};
+    THeldWindow held;
+    held.form = FormWithFiles(held.root);
+    auto& [root, gate, form] = held;
     QVERIFY(form);
     form->JobRunner()->SetJobBody([&gate](TCopyJob&, const TJobSettings&, TJobHost& host) {
         host.EnableCopy(false);
