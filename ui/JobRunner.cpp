@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 // One host call on its way to the UI thread. Steps and deselections of the
@@ -23,26 +24,58 @@ class TJobRunner::TWorkerHost : public TJobHost {
 public:
     explicit TWorkerHost(TJobRunner& runner) : m_runner(runner) {}
 
-    // Taken on the UI thread before the worker starts; only the worker
-    // touches it afterwards. Paths are kept for the selected entries only:
-    // the job asks for no other.
-    void Snapshot(const TJobHost& window)
+    // The snapshot of the source list is taken on the UI thread in chunks,
+    // each a turn of the event loop, while the job already reads the entries
+    // taken so far: a list of 100,000 entries neither holds the window nor
+    // makes the job wait for all of it. Paths are kept for the selected
+    // entries only: the job asks for no other. The UI thread writes an entry
+    // only before it publishes it in m_taken, the job reads only published
+    // ones and writes m_selected only afterwards.
+    void BeginSnapshot(const TJobHost& window)
     {
-        const std::int32_t count = window.SourceCount();
-        m_selected.assign(std::size_t(std::max(count, 0)), 0);
-        m_paths.assign(m_selected.size(), std::string());
-        for (std::int32_t i = 0; i < count; ++i) {
+        const std::int32_t count = std::max(window.SourceCount(), 0);
+        m_selected.assign(std::size_t(count), 0);
+        m_paths.assign(std::size_t(count), std::string());
+        std::lock_guard lock(m_mutex);
+        m_taken = 0;
+        m_cancelled = false;
+    }
+
+    // Takes the next chunk; false once the whole list is taken.
+    bool TakeChunk(const TJobHost& window)
+    {
+        constexpr std::int32_t kChunk = 4096;
+        const std::int32_t first = m_taken.load(std::memory_order_relaxed);
+        const std::int32_t end = std::min<std::int32_t>(first + kChunk, std::int32_t(m_selected.size()));
+        for (std::int32_t i = first; i < end; ++i) {
             if (window.IsSourceSelected(i)) {
                 m_selected[std::size_t(i)] = 1;
                 m_paths[std::size_t(i)] = window.SourcePath(i);
             }
         }
+        {
+            std::lock_guard lock(m_mutex);
+            m_taken.store(end, std::memory_order_release);
+        }
+        m_chunkTaken.notify_all();
+        return end < std::int32_t(m_selected.size());
+    }
+
+    // The window is going: a job waiting for an entry gets none.
+    void Cancel()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_cancelled = true;
+        }
+        m_chunkTaken.notify_all();
     }
 
     void Clear()
     {
         std::vector<char>().swap(m_selected);
         std::vector<std::string>().swap(m_paths);
+        m_taken = 0;
     }
 
     void EnableCopy(bool enabled) override { Post(Op::EnableCopy, enabled ? 1 : 0); }
@@ -65,11 +98,11 @@ public:
     std::int32_t SourceCount() const override { return std::int32_t(m_selected.size()); }
     bool IsSourceSelected(std::int32_t index) const override
     {
-        return InRange(index) && m_selected[std::size_t(index)];
+        return InRange(index) && Taken(index) && m_selected[std::size_t(index)];
     }
     std::string SourcePath(std::int32_t index) const override
     {
-        return InRange(index) ? m_paths[std::size_t(index)] : std::string();
+        return InRange(index) && Taken(index) ? m_paths[std::size_t(index)] : std::string();
     }
     void DeselectSource(std::int32_t index) override
     {
@@ -84,6 +117,15 @@ private:
     {
         return index >= 0 && std::size_t(index) < m_selected.size();
     }
+    // Waits until the entry at index is taken; false when the window went first.
+    bool Taken(std::int32_t index) const
+    {
+        if (index < m_taken.load(std::memory_order_acquire))
+            return true;
+        std::unique_lock lock(m_mutex);
+        m_chunkTaken.wait(lock, [&] { return index < m_taken.load() || m_cancelled; });
+        return index < m_taken.load();
+    }
     void Post(Op::Kind kind, std::int32_t value = 0, std::string text = {})
     {
         m_runner.Post(Op{kind, value, std::move(text), {}});
@@ -92,6 +134,10 @@ private:
     TJobRunner& m_runner;
     std::vector<char> m_selected;
     std::vector<std::string> m_paths;
+    std::atomic<std::int32_t> m_taken{0};
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_chunkTaken;
+    bool m_cancelled = false;
 };
 
 TJobRunner::TJobRunner(TJobHost& window, QObject* parent)
@@ -110,6 +156,7 @@ TJobRunner::~TJobRunner()
         m_stopped = true;
     }
     m_answered.notify_all();
+    m_host->Cancel();
     if (m_worker.joinable()) {
         m_job->RequestStop();
         m_worker.join();
@@ -127,7 +174,9 @@ bool TJobRunner::Start(const TJobSettings& settings)
         m_stopped = false;
         m_boxPending = false;
     }
-    m_host->Snapshot(m_window);
+    m_host->BeginSnapshot(m_window);
+    if (m_host->TakeChunk(m_window))
+        QMetaObject::invokeMethod(this, &TJobRunner::TakeSnapshotChunk, Qt::QueuedConnection);
     m_job = std::make_unique<TCopyJob>();
     m_job->SetSeed(m_seed);
     m_worker = std::thread([this, settings, body = m_body]() {
@@ -138,6 +187,13 @@ bool TJobRunner::Start(const TJobSettings& settings)
         Post(Op{Op::Finished, 0, {}, {}});
     });
     return true;
+}
+
+void TJobRunner::TakeSnapshotChunk()
+{
+    // Between chunks the window serves its events, the job's host calls among them.
+    if (IsRunning() && m_host->TakeChunk(m_window))
+        QMetaObject::invokeMethod(this, &TJobRunner::TakeSnapshotChunk, Qt::QueuedConnection);
 }
 
 void TJobRunner::RequestStop()

@@ -57,6 +57,7 @@ private:
     class TWorkerHost;
     struct Op;
 
+    void TakeSnapshotChunk();
     void Post(Op op);
     void PostAndWait(Op op);
     void Drain();
