@@ -168,6 +168,7 @@ bool TJobRunner::Start(const TJobSettings& settings)
     if (IsRunning())
         return false;
     m_lastError.clear();
+    m_progress = 0;  // the job sets the bar to 0 before it steps
     {
         std::lock_guard lock(m_mutex);
         m_ops.clear();
@@ -263,12 +264,21 @@ void TJobRunner::Apply(Op& op)
     case Op::Status: m_window.ShowStatus(op.text); break;
     case Op::Repaint: m_window.RepaintWindow(); break;
     case Op::ProgressMax: m_window.SetProgressMax(op.value); break;
-    case Op::ProgressPosition: m_window.SetProgressPosition(op.value); break;
+    case Op::ProgressPosition:
+        m_progress = op.value;
+        m_window.SetProgressPosition(op.value);
+        break;
     case Op::Walk:
         for (std::int32_t index : op.deselect)
             m_window.DeselectSource(index);
-        for (std::int32_t i = 0; i < op.value; ++i)
+        // A batch of steps moves the bar once, to where the steps one by one
+        // would have left it.
+        if (op.value == 1) {
             m_window.StepProgress();
+        } else if (op.value > 1) {
+            m_window.SetProgressPosition(m_progress + op.value);
+        }
+        m_progress += op.value;
         break;
     case Op::Information:
     case Op::Warning: {
