@@ -100,6 +100,9 @@ private slots:
 private:
     // A window showing three files in a folder of its own, destination set.
     std::unique_ptr<TForm1> FormWithFiles(QTemporaryDir& root);
+    // Such a window whose run stops at the gate, with Copy disabled and the
+    // status "Init", and ends with "Fertig" once the gate opens.
+    bool HoldRun(THeldWindow& held);
 };
 
 void TestFormRun::initTestCase()
@@ -124,19 +127,26 @@ std::unique_ptr<TForm1> TestFormRun::FormWithFiles(QTemporaryDir& root)
     return form;
 }
 
-void TestFormRun::noInputWhileTheJobRuns()
+bool TestFormRun::HoldRun(THeldWindow& held)
 {
-    THeldWindow held;
     held.form = FormWithFiles(held.root);
-    auto& [root, gate, form] = held;
-    QVERIFY(form);
-    form->JobRunner()->SetJobBody([&gate](TCopyJob&, const TJobSettings&, TJobHost& host) {
+    if (!held.form)
+        return false;
+    held.form->JobRunner()->SetJobBody([&gate = held.gate](TCopyJob&, const TJobSettings&, TJobHost& host) {
         host.EnableCopy(false);
         host.ShowStatus("Init");
         gate.Pass();
         host.ShowStatus("Fertig");
         host.EnableCopy(true);
     });
+    return true;
+}
+
+void TestFormRun::noInputWhileTheJobRuns()
+{
+    THeldWindow held;
+    QVERIFY(HoldRun(held));
+    auto& [root, gate, form] = held;
     form->SourceFiles->setFocus();
     QTRY_VERIFY(form->SourceFiles->hasFocus());
 
@@ -229,14 +239,8 @@ void TestFormRun::errorInTheRunShowsTheErrorBox()
 void TestFormRun::closeWaitsForTheRun()
 {
     THeldWindow held;
-    held.form = FormWithFiles(held.root);
+    QVERIFY(HoldRun(held));
     auto& [root, gate, form] = held;
-    QVERIFY(form);
-    form->JobRunner()->SetJobBody([&gate](TCopyJob&, const TJobSettings&, TJobHost& host) {
-        host.EnableCopy(false);
-        gate.Pass();
-        host.EnableCopy(true);
-    });
     QSignalSpy finished(form.get(), &TForm1::RunFinished);
     form->GoClick();
     QTRY_VERIFY(gate.Reached());
