@@ -13,6 +13,14 @@ packages=(
   binutils-mingw-w64-x86-64
 )
 
+# windows: the copy job, its tests and vantrel-drive cross-built for Windows
+# and run under Wine (scripts/test_windows.sh); GoogleTest from googletest's
+# sources above.
+windows_packages=(
+  g++-mingw-w64-x86-64-posix wine wine64
+)
+packages+=("${windows_packages[@]}")
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -10,6 +10,7 @@
 #include "ModulVer.h"
 #include "Paths.h"
 #include "TestSupport.h"
+#include "Win32Text.h"
 
 namespace {
 
@@ -200,10 +201,12 @@ TEST_F(FileOpsWinTest, FailedCopiesLeaveTheTargetAndNoTemporary)
         EXPECT_EQ(result.changed, c.changed) << c.name;
         EXPECT_EQ(result.refused, c.refused) << c.name;
         EXPECT_EQ(result.stopped, c.stopped) << c.name;
-        if (!c.changed && !c.refused && !c.stopped)
+        if (!c.changed && !c.refused && !c.stopped) {
             EXPECT_FALSE(result.error.empty()) << c.name << ": the system's reason";
-        if (!c.targetFolderMissing)
+        }
+        if (!c.targetFolderMissing) {
             EXPECT_EQ(ReadFile(target), "earlier copy") << c.name;
+        }
         EXPECT_EQ(LeftoverTemps(out.Path()), Calls{}) << c.name;
     }
 }
@@ -246,6 +249,39 @@ TEST_F(FileOpsWinTest, LeftoversOfEndedProcessesAreRemovedOthersKept)
 }
 
 // ---- The job on Windows destinations ---------------------------------------------
+
+// The names in folder, looked at through the wide calls in the long form
+// (std::filesystem here stops at 260 characters).
+std::set<std::string> NamesIn(const std::string& folder)
+{
+    std::set<std::string> names;
+    WIN32_FIND_DATAW found {};
+    const HANDLE search = ::FindFirstFileW(WidePath(JoinPath(folder, "*")).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        const std::string name = Utf8Of(std::wstring(found.cFileName));
+        if (name != "." && name != "..")
+            names.insert(name);
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+    return names;
+}
+
+std::string ReadLong(const std::string& path)
+{
+    const HANDLE file = ::CreateFileW(WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                      0, nullptr);
+    std::string content;
+    if (file == INVALID_HANDLE_VALUE)
+        return content;
+    char buffer[4096];
+    DWORD got = 0;
+    while (::ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0)
+        content.append(buffer, got);
+    ::CloseHandle(file);
+    return content;
+}
 
 class WindowsDestinationTest : public FileOpsWinTest {
 protected:
@@ -303,16 +339,22 @@ TEST_F(WindowsDestinationTest, DriveLetterLongAndUncDestinations)
         std::printf("[  SKIPPED ] UNC share: VANTREL_TEST_UNC names none\n");
 
     for (const auto& c : cases) {
-        if (c.seenAs != deep && c.name != "UNC share")
+        if (c.destination != deep && c.name != "UNC share") {
             ASSERT_TRUE(CreateFolder(c.seenAs).ok) << c.name;
+        }
         const RecordingHost host = Run(c.destination, sources);
         EXPECT_EQ(host.calls.end()[-2], "ShowStatus(Fertig)") << c.name;
         EXPECT_EQ(host.Warnings(), Calls{}) << c.name;
-        const auto copies = CheckCopies(c.seenAs, byName);
-        EXPECT_EQ(copies.size(), sources.size()) << c.name;
-        for (const auto& [copy, source] : copies)
-            EXPECT_EQ(copy.rfind("Disk001/", 0), 0u) << c.name << ": " << copy;
-        EXPECT_EQ(LeftoverTemps(c.seenAs), Calls{}) << c.name;
+        EXPECT_EQ(NamesIn(c.seenAs), std::set<std::string>{"Disk001"}) << c.name;
+        const std::string disk = JoinPath(c.seenAs, "Disk001");
+        std::set<std::string> copied;
+        for (const auto& copy : NamesIn(disk)) {
+            const auto source = byName.find(copy.substr(4));
+            ASSERT_NE(source, byName.end()) << c.name << ": stray " << copy;
+            EXPECT_EQ(ReadLong(JoinPath(disk, copy)), ReadLong(source->second)) << c.name << ": " << copy;
+            copied.insert(copy.substr(4));
+        }
+        EXPECT_EQ(copied.size(), sources.size()) << c.name << ": every source once, no temporary";
     }
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <windows.h>
+#include <winioctl.h>
 
 #include "FileOps.h"
 
