@@ -76,7 +76,7 @@ protected:
     {
         if (CopiesOfHolesAreCheap() || copiedBytes <= (256LL << 20))
             return false;
-        std::printf("[  SKIPPED ] %s: would write %lld MiB of zeros here\n", name,
+        std::printf("note: case \"%s\" left out here, it would write %lld MiB of zeros\n", name,
                     static_cast<long long>(copiedBytes >> 20));
         return true;
     }

@@ -69,6 +69,27 @@ TEST_F(FileOpsWinTest, UnicodeNamesAreMeasuredMadeAndCopied)
     EXPECT_EQ(onDisk, std::set<std::string>(std::begin(kUnicodeNames), std::end(kUnicodeNames)));
 }
 
+// Wine reaches long paths without the long form; Windows does not. So the
+// form itself is checked here.
+struct WideCase { std::string name; std::string path; std::wstring wide; };
+const std::string k300(300, 'x');
+const std::wstring kW300(300, L'x');
+const WideCase kWidePaths[] = {
+    {"short stays", "C:\\Musik\\a.mp3", L"C:\\Musik\\a.mp3"},
+    {"UTF-16 of the UTF-8", "C:\\Ärger\\😀.mp3", L"C:\\\u00C4rger\\\U0001F600.mp3"},
+    {"long drive path", "C:\\" + k300, L"\\\\?\\C:\\" + kW300},
+    {"long with slashes and dots", "C:/a/../" + k300, L"\\\\?\\C:\\" + kW300},
+    {"long UNC path", "\\\\server\\share\\" + k300, L"\\\\?\\UNC\\server\\share\\" + kW300},
+    {"long form stays", "\\\\?\\C:\\" + k300, L"\\\\?\\C:\\" + kW300},
+    {"long relative stays relative", k300, kW300},
+};
+
+TEST(WidePath, LongPathsTakeTheLongForm)
+{
+    for (const auto& c : kWidePaths)
+        EXPECT_TRUE(WidePath(c.path) == c.wide) << c.name;
+}
+
 TEST_F(FileOpsWinTest, MeasuresFilesAndNothingElse)
 {
     WriteFile(In("five.txt"), "12345");
@@ -336,7 +357,7 @@ TEST_F(WindowsDestinationTest, DriveLetterLongAndUncDestinations)
     if (uncLength > 0 && uncLength < sizeof unc)
         cases.push_back({"UNC share", std::string(unc, uncLength), std::string(unc, uncLength)});
     else
-        std::printf("[  SKIPPED ] UNC share: VANTREL_TEST_UNC names none\n");
+        std::printf("note: no UNC case, VANTREL_TEST_UNC names no share\n");
 
     for (const auto& c : cases) {
         if (c.destination != deep && c.name != "UNC share") {
