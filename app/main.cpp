@@ -6,6 +6,7 @@
 #include "AppHelp.h"
 #include "Application.h"
 #include "Unit1.h"
+#include "VantrelVersion.h"
 #include "hh.h"
 
 int main(int argc, char* argv[])
@@ -20,6 +21,7 @@ int main(int argc, char* argv[])
 
     TApplication application(argc, argv);
     TApplication::setApplicationName(QStringLiteral("Vantrel"));
+    TApplication::setApplicationVersion(QString::fromLatin1(kVantrelVersion));
     InstallHelpKey();
 
     Form1 = new TForm1;

@@ -18,11 +18,13 @@
 namespace {
 
 const char* const kUsage =
-    "usage: vantrel-drive --dest DIR --medium 0..3 [--albums 5..50] [--seed N]\n"
+    "usage: vantrel-drive --dest DIR --medium 0..7 [--albums 5..50] [--seed N]\n"
     "                     [--from FILE] [--pause-at BYTES] [PATH...]\n"
     "Runs one copy job with every PATH (and every line of FILE) as a selected\n"
     "source file and prints each message of the job as one line.\n"
-    "  --medium  0: 74 min / 650 MB, 1: 80 min / 700 MB, 2: 32 MB, 3: 64 MB\n"
+    "  --medium  0: 74 min / 650 MB, 1: 80 min / 700 MB, 2: 32 MB, 3: 64 MB,\n"
+    "            4: DVD / 4.7 GB, 5: DVD DL / 8.5 GB, 6: BD / 25 GB,\n"
+    "            7: free space at the destination\n"
     "  --albums  tracks per album folder; without it no album folders\n"
     "  --seed    fixed seed for the random draws; without it the clock\n"
     "  --pause-at  for tests: once a copy has written BYTES, print \"Paused\"\n"
@@ -119,9 +121,9 @@ int Drive(const std::vector<std::string>& argv)
             settings.DestinationPath = value;
             haveDest = true;
         } else if (arg == "--medium") {
-            const auto medium = ParseNumber<std::int32_t>(value, 0, 3);
+            const auto medium = ParseNumber<std::int32_t>(value, 0, kMediumCount - 1);
             if (!medium)
-                return Unusable("--medium takes 0 to 3, not " + value);
+                return Unusable("--medium takes 0 to " + std::to_string(kMediumCount - 1) + ", not " + value);
             settings.MediumIndex = *medium;
             haveMedium = true;
         } else if (arg == "--albums") {

@@ -7,6 +7,7 @@
 #include "FileOps.h"
 #include "ModulVer.h"
 #include "Paths.h"
+#include "SpaceBudget.h"
 
 namespace {
 
@@ -62,6 +63,9 @@ bool TCopyJob::DestinationUsable()
     const std::string& dest = m_settings->DestinationPath;
     if (IsAbsolutePath(dest) && IsFolder(dest)) {
         m_names = NameRulesOf(dest);
+        m_maxFileBytes = MaxFileBytesOf(dest);
+        if (FillsFreeSpace())
+            m_freeSpace = FreeSpaceOf(dest);
         return true;
     }
     m_host->ShowWarning("Kein gültiger Zielordner: " + dest);
@@ -74,8 +78,17 @@ bool TCopyJob::DestinationUsable()
 bool TCopyJob::GatherCandidates()
 {
     TJobHost& host = *m_host;
-    const std::int64_t capacity = MediumCapacity[m_settings->MediumIndex];
     std::int32_t deselectedCount = 0;
+    // Every file is tried against an empty disk folder: what does not fit
+    // there fits nowhere.
+    TSpaceBudget emptyDisk = NewDiskBudget();
+    const std::string diskFolder = JoinPath(m_settings->DestinationPath, "Disk001");
+    std::string copyFolder = diskFolder;
+    emptyDisk.OpenFolder(diskFolder, m_settings->DestinationPath);
+    if (m_settings->MakeAlbums) {
+        copyFolder = AlbumFolder(diskFolder, 1);
+        emptyDisk.OpenFolder(copyFolder, diskFolder);
+    }
     m_pool.Clear();
 
     host.ShowStatus("Hole Fileinfos");
@@ -89,10 +102,11 @@ bool TCopyJob::GatherCandidates()
             const std::int64_t size = FileSizeByName(path, &id);
             // Compared in 64 bits: a file of 4 GiB + 100 bytes is too large,
             // not 100 bytes.
-            if (size > 0 && size <= capacity) {
+            if (size > 0 && size <= m_maxFileBytes
+                && TSpaceBudget(emptyDisk).Take(size, copyFolder, "001_" + FileNameOf(path))) {
                 m_sourceFiles.push_back(id);
                 m_sourceKeys.push_back(PathKey(FolderOf(path), FileNameOf(path)));
-                m_pool.Append(TCandidate{std::move(path), static_cast<std::int32_t>(size)});
+                m_pool.Append(TCandidate{std::move(path), size, i});
             } else {
                 host.DeselectSource(i);
                 ++deselectedCount;
@@ -137,15 +151,15 @@ void TCopyJob::DistributeCandidates()
         std::int32_t fileNo = 1;
         std::int32_t albumNo = 1;
         std::int32_t tracksInAlbum = 1;
-        std::int32_t remaining = MediumCapacity[settings.MediumIndex];
+        TSpaceBudget budget = NewDiskBudget();
         const std::string diskFolder = JoinPath(settings.DestinationPath, "Disk" + Number3(diskNo));
         host.ShowStatus("Kopiere Files Disk " + std::to_string(diskNo));
         host.RepaintWindow();
         ++diskNo;
         m_summary.Disks = diskNo - 1;
-        OpenCopyFolder(diskFolder);
+        OpenCopyFolder(diskFolder, settings.DestinationPath, budget);
         if (settings.MakeAlbums)
-            OpenCopyFolder(AlbumFolder(diskFolder, albumNo));
+            OpenCopyFolder(AlbumFolder(diskFolder, albumNo), diskFolder, budget);
 
         while (m_pool.Count() > 0 && !StopRequested()) {
             std::uniform_int_distribution<std::int32_t> pick(0, m_pool.Count() - 1);
@@ -161,26 +175,30 @@ void TCopyJob::DistributeCandidates()
                 if (tracksInAlbum % settings.TracksPerAlbum == 1 && m_pool.Count() > 1) {
                     ++albumNo;
                     tracksInAlbum = 1;
-                    OpenCopyFolder(AlbumFolder(diskFolder, albumNo));
+                    OpenCopyFolder(AlbumFolder(diskFolder, albumNo), diskFolder, budget);
                 }
             }
             // The first candidate that does not fit ends the disk folder, even
             // when smaller ones left would still fit.
-            if (candidate.Bytes > remaining)
+            if (!budget.Take(candidate.Bytes, copyFolder, copyName))
                 break;
             if (!CopyCandidate(candidate, copyFolder, copyName))
                 break;  // stopped
-            remaining -= candidate.Bytes;
             m_pool.Delete(index);
             host.StepProgress();
             ++fileNo;
         }
+        // The free space of the destination is one disk folder.
+        if (FillsFreeSpace())
+            break;
     }
 
     if (StopRequested()) {
         EndStopped();
         return;
     }
+    if (m_pool.Count() > 0)
+        DeselectLeftCandidates();
     // Until the file system has written the copies, pulling the medium loses
     // them; "Fertig" says it may be pulled.
     host.ShowStatus("Schreibe auf das Medium");
@@ -203,6 +221,27 @@ void TCopyJob::DistributeCandidates()
         host.ShowStatus("Fertig");
     }
     host.EnableCopy(true);
+}
+
+void TCopyJob::DeselectLeftCandidates()
+{
+    // So the selection is again exactly what went onto the medium.
+    const std::int32_t left = m_pool.Count();
+    for (std::int32_t i = 0; i < left; ++i) {
+        m_host->DeselectSource(m_pool.At(i).SourceIndex);
+        m_host->StepProgress();
+    }
+    m_pool.Clear();
+    m_summary.Deselected += left;
+    m_host->ShowInformation(std::to_string(left) + " File(s) passen nicht mehr auf das Medium.");
+}
+
+TSpaceBudget TCopyJob::NewDiskBudget() const
+{
+    if (!FillsFreeSpace())
+        return TSpaceBudget::Fixed(MediumCapacity[m_settings->MediumIndex]);
+    return TSpaceBudget::Allocated(std::max<std::int64_t>(m_freeSpace.FreeBytes, 0), m_freeSpace.Unit,
+                                   m_freeSpace.Folders);
 }
 
 void TCopyJob::EndStopped()
@@ -250,8 +289,9 @@ bool TCopyJob::CopyCandidate(const TCandidate& candidate, const std::string& fol
     return true;
 }
 
-void TCopyJob::OpenCopyFolder(const std::string& folder)
+void TCopyJob::OpenCopyFolder(const std::string& folder, const std::string& parent, TSpaceBudget& budget)
 {
+    budget.OpenFolder(folder, parent);
     const FsResult made = CreateFolder(folder);
     if (!made.ok) {
         // The copies into it fail as a consequence; the user needs the cause.

@@ -13,22 +13,31 @@
 
 #include "CandidatePool.h"
 #include "FileId.h"
+#include "FileOps.h"
 #include "Names.h"
+#include "SpaceBudget.h"
 
 // The inputs of one run, read from the window when Copy is pressed.
 struct TJobSettings {
     std::string DestinationPath;      // folder under which Disk001, ... are made
-    std::int32_t MediumIndex = 0;     // row of MediumCapacity, 0 to 3
+    std::int32_t MediumIndex = 0;     // row of MediumCapacity, 0 to kMediumCount - 1
     bool MakeAlbums = false;
     std::int32_t TracksPerAlbum = 5;  // 5 to 50; read only when MakeAlbums is set
 };
 
-// Bytes per medium, in the order of the window's medium list.
-inline constexpr std::int32_t MediumCapacity[4] = {
-    676331520,  // "74 min / 650 MB"
-    728760320,  // "80 min / 700 MB"
-    33554432,   // "32 MB"
-    67108864,   // "64 MB"
+// Bytes per medium, in the order of the window's medium list. The discs keep
+// about 1 % below what the smaller disc of their kind holds.
+inline constexpr std::int32_t kMediumCount = 8;
+inline constexpr std::int32_t kFreeSpaceMedium = 7;
+inline constexpr std::int64_t MediumCapacity[kMediumCount] = {
+    676331520,    // "74 min / 650 MB"
+    728760320,    // "80 min / 700 MB"
+    33554432,     // "32 MB"
+    67108864,     // "64 MB"
+    4655677440,   // "DVD / 4.7 GB": 4,440 MiB, 99 % of a DVD+R's 2,295,104 sectors
+    8451522560,   // "DVD DL / 8.5 GB": 8,060 MiB, 99 % of a DVD-R DL's 4,171,712 sectors
+    24777850880,  // "BD / 25 GB": 23,630 MiB, 99 % of a BD-R's 12,219,392 sectors
+    0,            // "Free space at destination": measured at the start of each run
 };
 
 // One entry of the source file list as the job sees it.
@@ -94,7 +103,10 @@ private:
     void EndStopped();
     // false when the copy was stopped
     bool CopyCandidate(const TCandidate& candidate, const std::string& folder, const std::string& copyName);
-    void OpenCopyFolder(const std::string& folder);
+    void OpenCopyFolder(const std::string& folder, const std::string& parent, TSpaceBudget& budget);
+    void DeselectLeftCandidates();
+    TSpaceBudget NewDiskBudget() const;
+    bool FillsFreeSpace() const { return m_settings->MediumIndex == kFreeSpaceMedium; }
     std::string PathKey(const std::string& folder, const std::string& name);
     void NoteFailure(const std::string& what, const std::string& reason);
     bool StopRequested() const { return m_stopRequested.load(std::memory_order_relaxed); }
@@ -109,6 +121,8 @@ private:
     std::string m_keyFolder;               // the last folder PathKey resolved, and how
     std::string m_keyFolderResolved;
     TNameRules m_names;                    // of the destination's file system
+    std::int64_t m_maxFileBytes = 0;       // the largest file it holds
+    TFreeSpace m_freeSpace;                // what it could still take at the start
     std::string m_firstFailure;            // path, ": " and the reason
     TRunSummary m_summary;
     std::atomic<bool> m_stopRequested{false};

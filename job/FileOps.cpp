@@ -18,6 +18,7 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/statvfs.h>
 #include <sys/vfs.h>
 #include <time.h>
 #include <unistd.h>
@@ -279,28 +280,42 @@ std::string MountTypeOf(dev_t dev)
     return {};
 }
 
-bool WindowsFileSystem(const std::string& folder, const struct statfs& fsInfo)
+enum class TFsFamily { Linux, Fat, OtherWindows };
+
+// FAT, exFAT and NTFS (and Windows shares) by their type, the FUSE drivers
+// by the mount table's type of their mount.
+TFsFamily FamilyOf(const std::string& folder, const struct statfs& fsInfo)
 {
     constexpr long kMsdos = 0x4d44, kExfat = 0x2011BAB0, kNtfs = 0x5346544e, kNtfs3 = 0x7366746e,
                    kCifs = 0xFF534D42, kSmb2 = 0xFE534D42, kFuse = 0x65735546;
     const auto type = static_cast<long>(fsInfo.f_type);
-    if (type == kMsdos || type == kExfat || type == kNtfs || type == kNtfs3 || type == kCifs || type == kSmb2)
-        return true;
+    if (type == kMsdos)
+        return TFsFamily::Fat;
+    if (type == kExfat || type == kNtfs || type == kNtfs3 || type == kCifs || type == kSmb2)
+        return TFsFamily::OtherWindows;
     if (type != kFuse)
-        return false;
+        return TFsFamily::Linux;
     struct stat st {};
     if (::stat(folder.c_str(), &st) != 0)
-        return false;
+        return TFsFamily::Linux;
     // "fuseblk" is the FUSE mount of a block device: in practice ntfs-3g or
     // exfat-fuse. Others name their driver ("fuse.fusefat").
     const std::string mountType = MountTypeOf(st.st_dev);
     if (mountType == "fuseblk" || mountType.rfind("fuseblk.", 0) == 0)
-        return true;
-    for (const char* driver : {"fat", "ntfs", "msdos"}) {
-        if (mountType.rfind("fuse.", 0) == 0 && mountType.find(driver) != std::string::npos)
-            return true;
-    }
-    return false;
+        return TFsFamily::OtherWindows;
+    if (mountType.rfind("fuse.", 0) != 0)
+        return TFsFamily::Linux;
+    if (mountType.find("exfat") != std::string::npos || mountType.find("ntfs") != std::string::npos)
+        return TFsFamily::OtherWindows;
+    if (mountType.find("fat") != std::string::npos || mountType.find("msdos") != std::string::npos)
+        return TFsFamily::Fat;
+    return TFsFamily::Linux;
+}
+
+TFsFamily FamilyOf(const std::string& folder)
+{
+    struct statfs fsInfo {};
+    return ::statfs(folder.c_str(), &fsInfo) == 0 ? FamilyOf(folder, fsInfo) : TFsFamily::Linux;
 }
 
 bool CaseFoldingFolder(const std::string& folder)
@@ -344,7 +359,7 @@ TNameRules NameRulesOf(const std::string& folder)
     struct statfs fsInfo {};
     if (::statfs(folder.c_str(), &fsInfo) != 0)
         return rules;
-    if (WindowsFileSystem(folder, fsInfo)) {
+    if (FamilyOf(folder, fsInfo) != TFsFamily::Linux) {
         rules.WindowsNames = true;
         rules.IgnoresCase = true;
         rules.MaxNameUtf16 = 255;
@@ -355,6 +370,31 @@ TNameRules NameRulesOf(const std::string& folder)
         rules.MaxNameBytes = static_cast<std::size_t>(fsInfo.f_namelen);
     rules.IgnoresCase = CaseFoldingFolder(folder);
     return rules;
+}
+
+TFreeSpace FreeSpaceOf(const std::string& folder)
+{
+    struct statvfs fsInfo {};
+    if (::statvfs(folder.c_str(), &fsInfo) != 0)
+        return {};
+    const auto unit = static_cast<std::int64_t>(fsInfo.f_frsize ? fsInfo.f_frsize : fsInfo.f_bsize);
+    TFreeSpace space{static_cast<std::int64_t>(fsInfo.f_bavail) * unit, unit > 0 ? unit : 1};
+    struct statfs typeInfo {};
+    constexpr long kTmpfs = 0x01021994, kRamfs = 0x858458f6;
+    if (::statfs(folder.c_str(), &typeInfo) == 0) {
+        const auto type = static_cast<long>(typeInfo.f_type);
+        if (type == kTmpfs || type == kRamfs)
+            space.Folders = TFolderCost::None;
+        else if (FamilyOf(folder, typeInfo) != TFsFamily::Linux)
+            space.Folders = TFolderCost::Fat;
+    }
+    return space;
+}
+
+std::int64_t MaxFileBytesOf(const std::string& folder)
+{
+    // FAT32 keeps a file's size in 32 bits.
+    return FamilyOf(folder) == TFsFamily::Fat ? (std::int64_t{1} << 32) - 1 : INT64_MAX;
 }
 
 std::string CanonicalFolder(const std::string& folder)

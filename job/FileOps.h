@@ -8,6 +8,7 @@
 
 #include "FileId.h"
 #include "Names.h"
+#include "SpaceBudget.h"
 
 struct FsResult {
     bool ok = true;
@@ -32,6 +33,20 @@ FsResult CreateFolder(const std::string& path);
 // mount table's type for FUSE mounts) and, on Linux file systems, a
 // case-folding folder.
 TNameRules NameRulesOf(const std::string& folder);
+
+// The space the user may still fill on the file system that holds folder
+// (without the root reserve), and the unit it allocates in. FreeBytes is -1
+// when it cannot be told.
+struct TFreeSpace {
+    std::int64_t FreeBytes = -1;
+    std::int64_t Unit = 1;
+    TFolderCost Folders = TFolderCost::Linux;
+};
+TFreeSpace FreeSpaceOf(const std::string& folder);
+
+// The largest file the file system that holds folder can take: 4 GiB - 1 on
+// FAT32, no limit (INT64_MAX) elsewhere.
+std::int64_t MaxFileBytesOf(const std::string& folder);
 
 // folder with every link and "." or ".." resolved, or as given when it
 // cannot be resolved; two spellings of one existing folder give one text.

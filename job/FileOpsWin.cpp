@@ -1,6 +1,7 @@
 #include "FileOps.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include <windows.h>
@@ -168,6 +169,35 @@ TNameRules NameRulesOf(const std::string& folder)
         rules.MaxNameUtf16 = maxComponent;
     rules.MaxNameBytes = rules.MaxNameUtf16 * 4;  // never more UTF-8 bytes than that
     return rules;
+}
+
+TFreeSpace FreeSpaceOf(const std::string& folder)
+{
+    ULARGE_INTEGER available {};
+    if (!::GetDiskFreeSpaceExW(WidePath(folder).c_str(), &available, nullptr, nullptr))
+        return {};
+    // What this user may fill: quotas included.
+    TFreeSpace space{static_cast<std::int64_t>(std::min<ULONGLONG>(available.QuadPart, INT64_MAX)), 1,
+                     TFolderCost::Fat};
+    const std::wstring volume = VolumeOf(folder);
+    DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, clusters = 0;
+    if (!volume.empty()
+        && ::GetDiskFreeSpaceW(volume.c_str(), &sectorsPerCluster, &bytesPerSector, &freeClusters, &clusters)
+        && sectorsPerCluster > 0 && bytesPerSector > 0)
+        space.Unit = static_cast<std::int64_t>(sectorsPerCluster) * bytesPerSector;
+    return space;
+}
+
+std::int64_t MaxFileBytesOf(const std::string& folder)
+{
+    // FAT keeps a file's size in 32 bits.
+    const std::wstring volume = VolumeOf(folder);
+    wchar_t type[MAX_PATH + 1] = {};
+    if (!volume.empty()
+        && ::GetVolumeInformationW(volume.c_str(), nullptr, 0, nullptr, nullptr, nullptr, type, MAX_PATH + 1)
+        && (std::wstring(type) == L"FAT32" || std::wstring(type) == L"FAT"))
+        return (std::int64_t{1} << 32) - 1;
+    return INT64_MAX;
 }
 
 std::string CanonicalFolder(const std::string& folder)

@@ -148,3 +148,11 @@ std::string NameKey(std::string_view name, const TNameRules& rules)
     }
     return key;
 }
+
+std::size_t Utf16Length(std::string_view name)
+{
+    std::size_t units = 0;
+    for (const auto& c : Split(name))
+        units += Utf16Units(c);
+    return units;
+}

@@ -26,3 +26,7 @@ std::string MediumSafeName(const std::string& name, const TNameRules& rules,
 
 // A key under which names that the rules treat as one file are equal.
 std::string NameKey(std::string_view name, const TNameRules& rules);
+
+// The length of name in UTF-16 units, as FAT, exFAT and NTFS count it; a
+// byte that is no UTF-8 counts as one.
+std::size_t Utf16Length(std::string_view name);

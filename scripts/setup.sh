@@ -1,25 +1,46 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Vantrel needs to build, run and test.
+# Installs the Debian packages Vantrel needs, for the chosen use:
+#   setup.sh --runtime   build and run the program (BUILD_TESTING=OFF)
+#   setup.sh --package   that, and build and check the Debian package
+#   setup.sh             everything: also the tests and benchmarks
 # Safe to run again: it does nothing when everything is present.
 set -euo pipefail
 
-packages=(
+# Compiler, Qt (its -dev package brings the OpenGL headers its CMake files
+# want), a font, chmcmd (fp-utils) for the help file and chmlib for reading it
+# at run time. chmlib's few entry points are declared in help/, so its -dev
+# package is not needed.
+runtime=(
   cmake g++ make
-  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev fonts-dejavu-core
-  libgtest-dev googletest libbenchmark-dev
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins fonts-dejavu-core
+  libchm1 fp-utils
+)
+# dpkg-shlibdeps and file (used by CPack), lintian and appstreamcli.
+package=(
+  dpkg-dev file lintian appstream
+)
+# GoogleTest (libgtest-dev brings its sources), Google Benchmark, the X tests,
+# the media tests' FUSE drivers and mkfs tools, the locale and resource tests.
+tests=(
+  libgtest-dev libbenchmark-dev
   xvfb xauth xdotool libx11-dev desktop-file-utils
   exfat-fuse exfatprogs fusefat dosfstools fuse3
-  libchm1 libchm-dev fp-utils locales
+  locales
   binutils-mingw-w64-x86-64
 )
 
-# windows: the copy job, its tests and vantrel-drive cross-built for Windows
-# and run under Wine (scripts/test_windows.sh); GoogleTest from googletest's
-# sources above.
-windows_packages=(
+# The copy job, its tests and vantrel-drive cross-built for Windows and run
+# under Wine (scripts/test_windows.sh); GoogleTest from libgtest-dev's sources.
+windows=(
   g++-mingw-w64-x86-64-posix wine wine64
 )
-packages+=("${windows_packages[@]}")
+
+case "${1:-}" in
+  --runtime) packages=("${runtime[@]}") ;;
+  --package) packages=("${runtime[@]}" "${package[@]}") ;;
+  "") packages=("${runtime[@]}" "${package[@]}" "${tests[@]}" "${windows[@]}") ;;
+  *) echo "usage: $0 [--runtime | --package]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

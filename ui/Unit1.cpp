@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -143,6 +144,15 @@ void TForm1::CreateControls()
     Size->addItem(Medien->Image(0), QStringLiteral("80 min / 700 MB"));
     Size->addItem(Medien->Image(1), QStringLiteral("32 MB"));
     Size->addItem(Medien->Image(1), QStringLiteral("64 MB"));
+    Size->addItem(Medien->Image(0), QStringLiteral("DVD / 4.7 GB"));
+    Size->addItem(Medien->Image(0), QStringLiteral("DVD DL / 8.5 GB"));
+    Size->addItem(Medien->Image(0), QStringLiteral("BD / 25 GB"));
+    Size->addItem(Medien->Image(1), QStringLiteral("Free space at destination"));
+    // The open list may be wider than the closed box, which keeps its place.
+    int widest = 0;
+    for (int i = 0; i < Size->count(); ++i)
+        widest = std::max(widest, Size->fontMetrics().horizontalAdvance(Size->itemText(i)));
+    Size->view()->setMinimumWidth(widest + Size->iconSize().width() + 24);
     Size->setCurrentIndex(-1);  // FormCreate chooses the first medium
 
     Go = Named(new QPushButton(QStringLiteral("&Copy"), GroupBox2), "Go");

@@ -4,6 +4,8 @@
 // before the previous handler is back.
 
 #include "HelpTestSupport.h"
+#include "tst_form_support.h"
+#include "tst_messageboxes_recorder.h"
 #include "hh.h"
 #include "hh_funcs.h"
 
@@ -67,7 +69,7 @@ private:
 
     QTemporaryDir m_folder;
     QString m_startFolder;
-    std::unique_ptr<TTestForm> m_form;
+    std::unique_ptr<TForm1> m_form;
     std::vector<TSeenRequest> m_requests;
     int m_oldHandlerCalls = 0;
 };
@@ -93,6 +95,10 @@ void TestHelpHook::init()
     QVERIFY(LoadHtmlHelp());
     m_requests.clear();
     m_oldHandlerCalls = 0;
+    // The real window without its own hook: each test installs the hook it examines.
+    m_form = ShowForm();
+    QVERIFY(m_form);
+    AppHelpHook.reset();
     SetHtmlHelpObserver([this](const THtmlHelpRequest& r) {
         m_requests.push_back({r.caller, r.file, r.command, r.data, HookInstalled()});
     });
@@ -100,10 +106,6 @@ void TestHelpHook::init()
         ++m_oldHandlerCalls;
         return false;
     };
-    m_form = std::make_unique<TTestForm>();
-    m_form->show();
-    m_form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
 }
 
 void TestHelpHook::cleanup()
@@ -151,13 +153,13 @@ void TestHelpHook::missingControlWarnsOnEveryF1AndEndsQuietly()
     QVERIFY(!LoadHtmlHelp());  // decided once: a second load changes nothing
     QVERIFY(!HtmlHelpInstalled());
 
-    TBoxAnswerer answerer;
+    TBoxRecorder answerer;
     auto hook = std::make_unique<THookHelpSystem>("Vantrel.chm", "", 0);
     PressF1();
     PressF1();
 
-    QCOMPARE(answerer.seen.size(), std::size_t(2));
-    for (const TBoxAnswerer::TSeen& box : answerer.seen) {
+    QCOMPARE(answerer.Boxes.size(), 2);
+    for (const TShownBox& box : answerer.Boxes) {
         QCOMPARE(box.text, QStringLiteral("MS Html Help is not installed on this PC."));
         QCOMPARE(box.icon, QMessageBox::Warning);
         QCOMPARE(box.buttons, QStringList{QStringLiteral("OK")});
@@ -172,7 +174,7 @@ void TestHelpHook::missingControlWarnsOnEveryF1AndEndsQuietly()
     QCOMPARE(m_oldHandlerCalls, 0);
     AppHelp().HelpCommand(HELP_CONTEXT, 1);
     QCOMPARE(m_oldHandlerCalls, 1);
-    QCOMPARE(answerer.seen.size(), std::size_t(2));
+    QCOMPARE(answerer.Boxes.size(), 2);
 }
 
 void TestHelpHook::exitSendsCloseAllTwiceThenPutsTheOldHandlerBack()
@@ -223,7 +225,7 @@ void TestHelpHook::hookAnswersEveryRequestAsHandled()
 {
     QFETCH(int, command);
     QFETCH(bool, reachesTheControl);
-    TBoxAnswerer answerer;
+    TBoxRecorder answerer;
     THookHelpSystem hook("NoSuchHelp.chm", "", 0);
     bool callHelp = true;
     const bool handled = AppHelp().OnHelp(std::uint16_t(command), 1, callHelp);
@@ -237,7 +239,7 @@ void TestHelpHook::hookAnswersEveryRequestAsHandled()
     }
     // Nothing of Vantrel's own shows: no box, no window; the old handler is never asked.
     QCoreApplication::processEvents();
-    QVERIFY(answerer.seen.empty());
+    QVERIFY(answerer.Boxes.empty());
     QVERIFY(VisibleWindowsBut({m_form.get()}).isEmpty());
     QCOMPARE(m_oldHandlerCalls, 0);
 }

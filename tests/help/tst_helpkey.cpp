@@ -4,6 +4,7 @@
 
 #include "AppHelp.h"
 #include "HelpTestSupport.h"
+#include "tst_form_support.h"
 
 #include <QtTest>
 
@@ -33,7 +34,7 @@ private:
     // deliver it.
     void PressF1On(QWidget* w, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
-    std::unique_ptr<TTestForm> m_form;
+    std::unique_ptr<TForm1> m_form;
     std::unique_ptr<THelpRequestRecorder> m_recorder;
 };
 
@@ -45,10 +46,8 @@ void TestHelpKey::initTestCase()
 
 void TestHelpKey::init()
 {
-    m_form = std::make_unique<TTestForm>();
-    m_form->show();
-    m_form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    m_form = ShowForm();
+    QVERIFY(m_form);
     m_recorder = std::make_unique<THelpRequestRecorder>();
 }
 

@@ -6,6 +6,7 @@
 
 #include "ChmFile.h"
 #include "HelpTestSupport.h"
+#include "tst_messageboxes_recorder.h"
 #include "HelpViewer.h"
 #include "hh.h"
 
@@ -319,13 +320,13 @@ void TestHelpViewer::unopenableFileOrContextShowsNothing()
 {
     QFETCH(QString, file);
     QFETCH(int, context);
-    TBoxAnswerer answerer;
+    TBoxRecorder answerer;
     const QByteArray name = file.toLocal8Bit();
     QCOMPARE(HtmlHelpA(nullptr, name.constData(), HH_HELP_CONTEXT, std::uintptr_t(context)),
              static_cast<QWidget*>(nullptr));
     QCoreApplication::processEvents();
     QVERIFY(VisibleWindowsBut({m_other.get()}).isEmpty());
-    QVERIFY(answerer.seen.empty());
+    QVERIFY(answerer.Boxes.empty());
     QCOMPARE(QApplication::activeWindow(), m_other.get());
 
     // A null file is no request either.

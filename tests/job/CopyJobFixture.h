@@ -14,6 +14,9 @@ using Calls = std::vector<std::string>;
 inline constexpr std::int32_t kCd74 = 0;
 inline constexpr std::int32_t kMb32 = 2;
 inline constexpr std::int32_t kMb64 = 3;
+inline constexpr std::int32_t kDvd = 4;
+inline constexpr std::int32_t kDvdDl = 5;
+inline constexpr std::int32_t kBd = 6;
 
 inline std::string Number3(int n)
 {

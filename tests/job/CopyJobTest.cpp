@@ -141,6 +141,11 @@ const BoundaryCase kBoundaries[] = {
     {"exactly 74 min", kCd74, 676331520, true},
     {"one byte over 74 min", kCd74, 676331521, false},
     {"over 32 MB fits 64 MB", kMb64, 33554433, true},
+    {"exactly DVD", kDvd, 4655677440, true},
+    {"one byte over DVD", kDvd, 4655677441, false},
+    {"over 4 GiB fits DVD", kDvd, (4LL << 30) + 100, true},
+    {"exactly BD", kBd, 24777850880, true},
+    {"one byte over BD", kBd, 24777850881, false},
 };
 
 TEST_F(CopyJobTest, CapacityBoundary)
@@ -276,6 +281,40 @@ TEST_F(CopyJobTest, NumbersBeyond999)
             << c.name;
         EXPECT_EQ(calls.end()[-6], "ShowStatus(Kopiere Files Disk " + std::to_string(c.disks) + ")") << c.name;
         EXPECT_EQ(countHost.progressPosition, c.candidates) << c.name;
+    }
+}
+
+// Today's discs in whole gigabytes (sparse sources, no real space): the
+// counts per disk folder show the 64-bit capacities at work.
+struct DiscCase { const char* name; std::int32_t medium; int candidates; std::vector<int> perDisk; };
+const DiscCase kDiscs[] = {
+    {"DVD", kDvd, 10, {4, 4, 2}},
+    {"DVD DL", kDvdDl, 9, {7, 2}},
+    {"BD", kBd, 24, {23, 1}},
+};
+
+TEST_F(CopyJobTest, TodaysDiscsHoldWholeGigabytes)
+{
+    for (const auto& c : kDiscs) {
+        if (TooLargeHere(c.candidates * (1LL << 30), c.name))
+            continue;
+        TempDir out;
+        RecordingHost discHost;
+        const auto byName = MakeSelectedSources(discHost, c.candidates, 1LL << 30, "g", ".bin");
+        settings = {out.Path(), c.medium, false, 5};
+        job.SetSeed(5);
+        job.Run(settings, discHost);
+
+        const auto copies = CheckCopies(out.Path(), byName);
+        std::vector<int> perDisk(c.perDisk.size());
+        for (const auto& [copy, source] : copies) {
+            const int disk = std::stoi(copy.substr(4, 3));
+            ASSERT_LE(disk, static_cast<int>(perDisk.size())) << c.name << ": " << copy;
+            ++perDisk[disk - 1];
+        }
+        EXPECT_EQ(perDisk, c.perDisk) << c.name;
+        EXPECT_EQ(job.LastRun().Copied, c.candidates) << c.name;
+        EXPECT_EQ(discHost.Warnings(), Calls{}) << c.name;
     }
 }
 

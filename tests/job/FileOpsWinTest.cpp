@@ -170,6 +170,18 @@ TEST_F(FileOpsWinTest, NameRulesAreWindowsRules)
     EXPECT_EQ(MediumSafeName("001_What? Now: AC/DC <live>.mp3 ", rules, 4), "001_What_ Now_ AC_DC _live_.mp3_");
 }
 
+TEST_F(FileOpsWinTest, FreeSpaceAndLargestFileOfTheVolume)
+{
+    const TFreeSpace space = FreeSpaceOf(dir.Path());
+    EXPECT_GT(space.FreeBytes, 0);
+    EXPECT_GE(space.Unit, 512);
+    EXPECT_EQ(space.Unit & (space.Unit - 1), 0) << "an allocation unit is a power of two";
+    EXPECT_EQ(space.Folders, TFolderCost::Fat);
+    EXPECT_EQ(FreeSpaceOf(In("missing")).FreeBytes, -1);
+    // Wine shows its C: drive as NTFS: no 4 GiB limit.
+    EXPECT_EQ(MaxFileBytesOf(dir.Path()), INT64_MAX);
+}
+
 TEST_F(FileOpsWinTest, CanonicalFolderIgnoresSpellingAndCase)
 {
     ASSERT_TRUE(CreateFolder(In("Musik")).ok);

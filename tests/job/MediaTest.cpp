@@ -3,17 +3,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <random>
 #include <set>
 #include <system_error>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "CopyJob.h"
+#include "Paths.h"
 #include "TestSupport.h"
 
 namespace {
@@ -21,11 +25,6 @@ namespace {
 constexpr std::int32_t kMb32 = 2;
 constexpr std::int32_t kMb64 = 3;
 constexpr time_t kJan2020 = 1577836800;  // even seconds: FAT keeps times in steps of 2 s
-
-std::string Reason(int code)
-{
-    return std::system_category().message(code);
-}
 
 #define MOUNT_OR_SKIP(var, kind, megabytes)                                 \
     std::string why##var;                                                   \
@@ -261,6 +260,91 @@ TEST(MediaSignal, EndsTheDriverWithNothingPartialOrTemporaryLeft)
         EXPECT_EQ(LeftoverTemps(medium->Path()), std::vector<std::string>{}) << "signal " << signal;
         EXPECT_EQ(ListTree(medium->Path()), std::vector<std::string>{"Disk001/"}) << "signal " << signal;
     }
+}
+
+// ---- Filling the free space of the destination -------------------------------------
+
+struct FillCase { TestMedium::Kind kind; int megabytes; int sources; bool albums; };
+const FillCase kFills[] = {
+    {TestMedium::Tmpfs, 64, 4000, false},
+    {TestMedium::Exfat, 16, 1200, false},  // 32 KiB clusters: most files take one or two
+    {TestMedium::Exfat, 16, 1200, true},
+};
+
+TEST(MediaFreeSpace, FillsTheMediumWithoutAFailedCopy)
+{
+    for (const auto& c : kFills) {
+        const std::string label = std::string(TestMedium::Name(c.kind)) + (c.albums ? ", albums" : "");
+        std::string why;
+        const auto medium = TestMedium::Mount(c.kind, c.megabytes, why);
+        if (!medium) {
+            std::printf("skipped %s: %s\n", label.c_str(), why.c_str());
+            continue;
+        }
+        TempDir src;
+        RecordingHost host;
+        std::mt19937 random(9);
+        std::size_t largest = 0;
+        for (int i = 0; i < c.sources; ++i) {
+            const std::size_t size = 1024 + random() % (39 * 1024 + 1);  // 1 to 40 KiB
+            largest = std::max(largest, size);
+            host.entries.push_back(TSourceEntry{MakeFile(src / ("track " + std::to_string(i) + ".mp3"), size, i), true});
+        }
+        TJobSettings settings{medium->Path(), kFreeSpaceMedium, c.albums, 10};
+        TCopyJob job;
+        job.SetSeed(3);
+        job.Run(settings, host);
+
+        EXPECT_EQ(job.LastRun().Failed, 0) << label << ": " << testing::PrintToString(host.Warnings());
+        EXPECT_EQ(job.LastRun().Disks, 1) << label;
+        const int left = c.sources - job.LastRun().Copied;
+        ASSERT_GT(left, 0) << label << ": the sources should not all fit";
+        const auto calls = host.CallsWithoutSteps();
+        EXPECT_NE(std::find(calls.begin(), calls.end(),
+                            "ShowInformation(" + std::to_string(left) + " File(s) passen nicht mehr auf das Medium.)"),
+                  calls.end())
+            << label;
+        EXPECT_EQ(calls.end()[-2], "ShowStatus(Fertig)") << label;
+        // The selection is again exactly what is on the medium.
+        std::set<std::string> selected, copied;
+        for (const auto& entry : host.entries) {
+            if (entry.Selected)
+                selected.insert(FileNameOf(entry.Path));
+        }
+        for (const auto& name : ListTree(*medium / "Disk001")) {
+            if (name.back() != '/')
+                copied.insert(FileNameOf(name).substr(FileNameOf(name).find('_') + 1));
+        }
+        EXPECT_EQ(selected, copied) << label;
+        // At most one file's worth of space stays unused.
+        struct statvfs after {};
+        ASSERT_EQ(::statvfs(medium->Path().c_str(), &after), 0);
+        const std::uint64_t freeAfter = after.f_bavail * after.f_frsize;
+        EXPECT_LT(freeAfter, largest + after.f_frsize) << label;
+    }
+}
+
+TEST(MediaFat32, FilesOf4GiBAreDeselectedAtGathering)
+{
+    MOUNT_OR_SKIP(medium, TestMedium::Fat32, 32);
+    TempDir src;
+    const std::string huge = src / "huge.iso";
+    WriteSparse(huge, (4LL << 30) + 1, {{0, "head"}});
+    const std::string largest = src / "largest.bin";
+    WriteSparse(largest, (4LL << 30) - 1, {{0, "head"}});
+    RecordingHost host(SelectedEntries({huge, largest, MakeFile(src / "song.mp3", 1000, 3)}));
+    TJobSettings settings{medium->Path(), 6, false, 5};  // BD: the medium would take it
+    TCopyJob job;
+    job.Run(settings, host);
+
+    EXPECT_FALSE(host.entries[0].Selected);
+    EXPECT_TRUE(host.entries[1].Selected);
+    const auto calls = host.CallsWithoutSteps();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "ShowInformation(1 File(s) wieder deselektiert.)"), calls.end());
+    EXPECT_EQ(job.LastRun().Deselected, 1);
+    // The 4 GiB - 1 file is a candidate; the 32 MB image cannot hold it, which
+    // is the medium's size, not FAT's limit.
+    EXPECT_EQ(job.LastRun().Copied + job.LastRun().Failed, 2);
 }
 
 }  // namespace

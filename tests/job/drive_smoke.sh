@@ -20,13 +20,13 @@ while IFS='|' read -r why args; do
   "$drive" $args >"$work/stdout" 2>"$work/stderr"
   rc=$?
   [ "$rc" -eq 2 ] || fail "$why: exit $rc, not 2"
-  grep -q '^usage: vantrel-drive --dest DIR --medium 0..3' "$work/stderr" || fail "$why: no usage"
+  grep -q '^usage: vantrel-drive --dest DIR --medium 0..7' "$work/stderr" || fail "$why: no usage"
   [ -s "$work/stdout" ] && fail "$why: printed to stdout"
 done <<ARGS
 no arguments|
 no destination|--medium 0 $work/src/a.mp3
 no medium|--dest $work/out $work/src/a.mp3
-medium too large|--dest $work/out --medium 4
+medium too large|--dest $work/out --medium 8
 medium negative|--dest $work/out --medium -1
 medium not a number|--dest $work/out --medium 2x
 albums below 5|--dest $work/out --medium 0 --albums 4

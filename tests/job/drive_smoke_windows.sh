@@ -57,7 +57,7 @@ done
 "$wine" "$drive" --dest "C:\\$dest_name" --medium 9 >"$work/stdout" 2>"$work/stderr"
 rc=$?
 [ "$rc" -eq 2 ] || fail "medium 9: exit $rc, not 2"
-grep -q '^usage: vantrel-drive --dest DIR --medium 0..3' "$work/stderr" || fail "medium 9: no usage"
+grep -q '^usage: vantrel-drive --dest DIR --medium 0\.\.' "$work/stderr" || fail "medium 9: no usage"
 
 if [ "$failures" -gt 0 ]; then
   echo "$failures failure(s)"

@@ -1,6 +1,6 @@
 # Installs the desktop component of a build tree into a staging folder, as a
 # package build would (DESTDIR plus prefix /usr), and checks what lands there.
-#   cmake -DBUILD_DIR=... -DSTAGE=... -DVALIDATE=... -P check_install.cmake
+#   cmake -DBUILD_DIR=... -DSTAGE=... -DVALIDATE=... -DVERSION=... -P check_install.cmake
 
 function(fail)
     string(JOIN "" text ${ARGN})
@@ -64,10 +64,25 @@ foreach(size IN ITEMS 16 32 48 128 256)
     endif()
 endforeach()
 
+# The software-centre entry names the desktop entry and this version.
+set(metainfo "${root}/metainfo/io.github.vantrel.Vantrel.metainfo.xml")
+if(NOT EXISTS "${metainfo}")
+    fail("not installed: ${metainfo}")
+endif()
+file(READ "${metainfo}" text)
+foreach(want IN ITEMS "<id>io.github.vantrel.Vantrel</id>"
+        "<launchable type=\"desktop-id\">vantrel.desktop</launchable>"
+        "<release version=\"${VERSION}\"")
+    string(FIND "${text}" "${want}" at)
+    if(at EQUAL -1)
+        fail("metainfo lacks '${want}'")
+    endif()
+endforeach()
+
 # Nothing else in the component: no stray files in other places.
 file(GLOB_RECURSE all RELATIVE "${STAGE}" "${STAGE}/*")
 list(LENGTH all count)
-if(NOT count EQUAL 6)
-    fail("expected 6 installed files, got: ${all}")
+if(NOT count EQUAL 7)
+    fail("expected 7 installed files, got: ${all}")
 endif()
 message(STATUS "installed: ${all}")

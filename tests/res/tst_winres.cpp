@@ -1,5 +1,6 @@
-// Compiles res/Vantrel.rc with the MinGW resource compiler, as the Windows
-// build does, and reads the compiled resources back byte by byte.
+// Compiles Vantrel.rc (written by the build from res/Vantrel.rc.in) with the
+// MinGW resource compiler, as the Windows build does, and reads the compiled
+// resources back byte by byte.
 #include <QByteArray>
 #include <QFile>
 #include <QList>
@@ -20,6 +21,8 @@ constexpr quint16 RT_VERSION = 16;
 constexpr quint16 RT_MANIFEST = 24;
 constexpr quint16 kGermanAustria = 0x0C07;
 constexpr quint16 kNeutral = 0x0000;
+constexpr quint32 kVersionHigh = quint32(VERSION_MAJOR) << 16 | VERSION_MINOR;
+constexpr quint32 kVersionLow = quint32(VERSION_PATCH) << 16 | VERSION_TWEAK;
 
 quint16 u16(const QByteArray& b, qsizetype at)
 {
@@ -238,7 +241,7 @@ void TestWinRes::initTestCase()
         QStringLiteral("--preprocessor-arg=-xc"),
         QStringLiteral("--preprocessor-arg=-DRC_INVOKED"),
         QStringLiteral("-I"), QStringLiteral(RES_DIR),
-        QStringLiteral(RES_DIR "/Vantrel.rc"),
+        QStringLiteral(RC_FILE),
     };
     const QString res = m_dir.filePath(QStringLiteral("Vantrel.res"));
     const QByteArray bytes = compile(common + QStringList{"-O", "res", "-o", res}, res);
@@ -258,8 +261,8 @@ void TestWinRes::initTestCase()
 
 void TestWinRes::scriptIsPlainAscii()
 {
-    for (const char* name : {"/Vantrel.rc", "/Vantrel.manifest"}) {
-        const QByteArray text = readFile(QStringLiteral(RES_DIR) + QLatin1String(name));
+    for (const char* name : {RC_FILE, RES_DIR "/Vantrel.manifest"}) {
+        const QByteArray text = readFile(QLatin1String(name));
         QVERIFY2(!text.isEmpty(), name);
         for (char c : text)
             QVERIFY2(quint8(c) < 0x80 && (c >= 0x20 || c == '\n' || c == '\r' || c == '\t'), name);
@@ -429,10 +432,11 @@ void TestWinRes::versionFixedPart()
     struct Field { const char* name; int offset; quint32 value; };
     const Field fields[] = {
         {"signature", 0, 0xFEEF04BD},
-        {"file version high", 8, 0x00000001},     // 0.1
-        {"file version low", 12, 0x00020003},     // 2.3
-        {"product version high", 16, 0x00000001},
-        {"product version low", 20, 0x00020003},
+        // The project's version, four numbers of 16 bits, as two words each.
+        {"file version high", 8, kVersionHigh},
+        {"file version low", 12, kVersionLow},
+        {"product version high", 16, kVersionHigh},
+        {"product version low", 20, kVersionLow},
         {"flag mask", 24, 0x3F},
         {"flags", 28, 0},
         {"operating system", 32, 0x4},            // 32-bit Windows
@@ -459,7 +463,7 @@ void TestWinRes::versionStrings()
     const QList<QPair<QString, QString>> expected = {
         {"CompanyName", "Vantrel"},
         {"FileDescription", "Kopiert Files randomly mit max size in ein Verzeichnis"},
-        {"FileVersion", "0.1.2.3"},
+        {"FileVersion", VERSION},
         {"InternalName", "Vantrel"},
         {"LegalCopyright", ""},
         {"LegalTrademarks", ""},

@@ -14,8 +14,10 @@
 #include <QMenu>
 #include <QPointer>
 #include <QProgressBar>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSet>
 #include <QStyle>
@@ -26,6 +28,8 @@
 #include <QTreeWidget>
 
 #include <functional>
+
+#include <unistd.h>
 
 #include "Application.h"
 #include "SpinEdit.h"
@@ -123,15 +127,21 @@ const QList<ControlRow>& ControlTable()
              QVERIFY(!f.Size->isEditable());
              QCOMPARE(f.Size->maxVisibleItems(), 8);
              QCOMPARE(f.Size->iconSize(), QSize(16, 16));
-             const QStringList captions = {"74 min / 650 MB", "80 min / 700 MB", "32 MB", "64 MB"};
-             QCOMPARE(f.Size->count(), 4);
+             const QStringList captions = {"74 min / 650 MB", "80 min / 700 MB", "32 MB", "64 MB",
+                                           "DVD / 4.7 GB", "DVD DL / 8.5 GB", "BD / 25 GB",
+                                           "Free space at destination"};
+             const QList<bool> discs = {true, true, false, false, true, true, true, false};
+             QCOMPARE(f.Size->count(), 8);
              const QImage disc = Pixels(QIcon(":/vantrel/medium-disc.png"));
              const QImage flash = Pixels(QIcon(":/vantrel/medium-flash.png"));
              QVERIFY(!disc.isNull() && !flash.isNull() && disc != flash);
-             for (int i = 0; i < 4; ++i) {
+             for (int i = 0; i < 8; ++i) {
                  QCOMPARE(f.Size->itemText(i), captions[i]);
-                 QCOMPARE(Pixels(f.Size->itemIcon(i)), i < 2 ? disc : flash);
+                 QCOMPARE(Pixels(f.Size->itemIcon(i)), discs[i] ? disc : flash);
              }
+             // The open list shows every caption whole.
+             for (int i = 0; i < 8; ++i)
+                 QVERIFY(f.Size->view()->minimumWidth() > f.Size->fontMetrics().horizontalAdvance(captions[i]) + 16);
              QCOMPARE(f.Size->currentIndex(), 0);  // chosen by FormCreate
          }},
         {"Go", "QPushButton", "GroupBox2", {368, 16, 75, 25}, "&Copy", true,
@@ -284,6 +294,7 @@ private slots:
     void selectAllKeepsOrderAndCurrentEntry();
     void wholeCopyFromWindow();
     void copyWithoutSelectionWarns();
+    void freeSpaceFillFromTheWindow();
     void goPressedEveryWay_data();
     void goPressedEveryWay();
     void runPaintsAtOnce();
@@ -429,7 +440,7 @@ void TestForm::settingsFromControls()
     auto form = ShowForm();
     QVERIFY(form);
 
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 8; ++i) {
         form->Size->setCurrentIndex(i);
         QCOMPARE(form->JobSettings().MediumIndex, i);
     }
@@ -609,6 +620,42 @@ void TestForm::wholeCopyFromWindow()
     QVERIFY(form->Go->isEnabled());
     QCOMPARE(form->sTracks->text(), QStringLiteral("0"));  // the job read it, nobody changed it
     QVERIFY(!form->Auswahl->isVisible());
+}
+
+// "Free space at destination" onto a 1 MiB tmpfs: five files of 200,000
+// bytes fit (49 pages of 4 KiB each), the other two are deselected.
+void TestForm::freeSpaceFillFromTheWindow()
+{
+    if (::geteuid() != 0)
+        QSKIP("mounting the small medium needs root");
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    QDir dir(root.path());
+    QVERIFY(dir.mkdir("src") && dir.mkdir("stick"));
+    const QString source = root.filePath("src");
+    const QString stick = root.filePath("stick");
+    if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=1M", "vantrel-test", stick}) != 0)
+        QSKIP("mounting a tmpfs failed");
+    const auto unmount = qScopeGuard([&] { QProcess::execute("umount", {stick}); });
+    for (int i = 0; i < 7; ++i)
+        QVERIFY(MakeFile(source + QStringLiteral("/t%1.mp3").arg(i), 200000));
+
+    auto form = ShowForm();
+    QVERIFY(form);
+    QVERIFY(OpenSourceFolder(*form, source, 7));
+    form->SelectAll1->trigger();
+    form->DestDirs->SelectPath(stick);
+    QTRY_COMPARE(form->DestDirs->SelectedPath(), stick);
+    form->Size->setCurrentIndex(7);
+    TBoxRecorder boxes;
+    form->Go->click();
+    QTRY_COMPARE_WITH_TIMEOUT(form->Status->text(), QStringLiteral("Fertig"), 20000);
+
+    QCOMPARE(boxes.Boxes.size(), 1);
+    QCOMPARE(boxes.Boxes[0].caption, QStringLiteral("Informationen"));
+    QCOMPARE(boxes.Boxes[0].text, QStringLiteral("2 File(s) passen nicht mehr auf das Medium."));
+    QCOMPARE(Tree(stick).size(), 5);
+    QCOMPARE(SelectedEntries(*form), 5);
 }
 
 void TestForm::copyWithoutSelectionWarns()

@@ -1,21 +1,11 @@
-#pragma once
-// Fixture pieces for the main-window tests: a fresh window per test and small
-// source trees on disk.
+#include "tst_form_support.h"
 
-#include <QApplication>
 #include <QByteArray>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
 
-#include <memory>
-
-#include "ShellViews.h"
-#include "Unit1.h"
-
-// Writes a file of size bytes whose content tells it apart from the others.
-inline bool MakeFile(const QString& path, qint64 size)
+bool MakeFile(const QString& path, qint64 size)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -27,8 +17,7 @@ inline bool MakeFile(const QString& path, qint64 size)
     return file.write(content) == size;
 }
 
-// A window shown and active, as right after start.
-inline std::unique_ptr<TForm1> ShowForm()
+std::unique_ptr<TForm1> ShowForm()
 {
     auto form = std::make_unique<TForm1>();
     form->show();
@@ -38,8 +27,7 @@ inline std::unique_ptr<TForm1> ShowForm()
     return form;
 }
 
-// Selects folder in SourceDirs and waits until SourceFiles lists its files.
-inline bool OpenSourceFolder(TForm1& form, const QString& folder, int files)
+bool OpenSourceFolder(TForm1& form, const QString& folder, int files)
 {
     form.SourceDirs->SelectPath(folder);
     return QTest::qWaitFor([&] {
@@ -47,7 +35,7 @@ inline bool OpenSourceFolder(TForm1& form, const QString& folder, int files)
     });
 }
 
-inline int SelectedEntries(const TForm1& form)
+int SelectedEntries(const TForm1& form)
 {
     int selected = 0;
     for (int i = 0; i < form.SourceFiles->EntryCount(); ++i)
