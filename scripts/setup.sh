@@ -2,7 +2,8 @@
 # Installs the Debian packages Vantrel needs, for the chosen use:
 #   setup.sh --runtime   build and run the program (BUILD_TESTING=OFF)
 #   setup.sh --package   that, and build and check the Debian package
-#   setup.sh             everything: also the tests and benchmarks
+#   setup.sh             everything: also the tests, the benchmarks and the
+#                        Windows build of the copy job under Wine
 # Safe to run again: it does nothing when everything is present.
 set -euo pipefail
 
