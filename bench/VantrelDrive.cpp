@@ -2,10 +2,9 @@
 // benchmarks. A developer tool, not a command line of Vantrel.
 
 #include <charconv>
-#include <clocale>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -13,9 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include <signal.h>
-
 #include "CopyJob.h"
+#include "DrivePlatform.h"
 
 namespace {
 
@@ -31,19 +29,9 @@ const char* const kUsage =
     "  --seed    fixed seed for the random draws; without it the clock\n"
     "  --pause-at  for tests: once a copy has written BYTES, print \"Paused\"\n"
     "            and wait for a signal\n"
-    "SIGINT, SIGTERM and SIGHUP end the run after removing the copy in\n"
-    "progress; the driver then ends as the signal asks.\n";
-
-// The job a signal stops, and the signal that came.
-TCopyJob* runningJob = nullptr;
-volatile std::sig_atomic_t stopSignal = 0;
-
-void StopOnSignal(int signal)
-{
-    stopSignal = signal;
-    if (runningJob)
-        runningJob->RequestStop();
-}
+    "SIGINT, SIGTERM and SIGHUP (on Windows Ctrl+C, Ctrl+Break and closing the\n"
+    "console) end the run after removing the copy in progress; the driver then\n"
+    "ends as the signal asks.\n";
 
 // Box texts may hold newlines; one call stays one line.
 std::string OneLine(const std::string& text)
@@ -102,15 +90,9 @@ int Unusable(const std::string& why)
 
 }  // namespace
 
-int main(int argc, char** argv)
+int Drive(const std::vector<std::string>& argv)
 {
-    // Like the window: the user's collation orders the pool, and system
-    // messages come in the user's language.
-    std::setlocale(LC_ALL, "");
-    // Also like the window: under a file-size limit a copy fails and is
-    // reported instead of ending the run.
-    std::signal(SIGXFSZ, SIG_IGN);
-
+    const int argc = static_cast<int>(argv.size());
     TJobSettings settings;
     bool haveDest = false, haveMedium = false;
     std::optional<std::uint64_t> seed;
@@ -169,7 +151,8 @@ int main(int argc, char** argv)
 
     std::vector<TSourceEntry> entries;
     for (const auto& listFile : listFiles) {
-        std::ifstream list(listFile);
+        // Its name and its lines are UTF-8, whatever the system's code page.
+        std::ifstream list(std::filesystem::path(std::u8string(listFile.begin(), listFile.end())));
         if (!list)
             return Unusable("cannot read " + listFile);
         // Empty lines are no entries; every other line is a path as it stands.
@@ -184,45 +167,21 @@ int main(int argc, char** argv)
     TCopyJob job;
     job.SetSeed(seed);
 
-    // Blocked until the job is known to the handler; the pause waits for them.
-    sigset_t stopSignals, previous;
-    sigemptyset(&stopSignals);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP})
-        sigaddset(&stopSignals, signal);
-    sigprocmask(SIG_BLOCK, &stopSignals, &previous);
-    struct sigaction action {};
-    action.sa_handler = StopOnSignal;
-    sigemptyset(&action.sa_mask);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP})
-        sigaction(signal, &action, nullptr);
-    runningJob = &job;
+    WatchStopRequests(job);
     if (pauseAt) {
         job.SetChunkObserver([&, paused = false](const std::string&, std::int64_t written) mutable {
             if (paused || written < *pauseAt)
                 return;
             paused = true;
-            // Blocked from here, so a signal sent on "Paused" cannot slip in
-            // before the wait that it is to end.
-            sigprocmask(SIG_BLOCK, &stopSignals, nullptr);
-            std::cout << "Paused" << std::endl;
-            while (!stopSignal)
-                sigsuspend(&previous);  // returns once a handler has run
-            sigprocmask(SIG_SETMASK, &previous, nullptr);
+            PauseUntilStopRequest();
         });
     }
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
 
     job.Run(settings, host);
-    sigprocmask(SIG_BLOCK, &stopSignals, nullptr);
-    runningJob = nullptr;
+    ForgetStopRequests();
     const TRunSummary& run = job.LastRun();
     std::cout << "copied " << run.Copied << ", deselected " << run.Deselected << ", failed " << run.Failed
               << ", disks " << run.Disks << std::endl;
-    if (stopSignal) {
-        // End as the signal asks, so a shell or a service manager sees it.
-        std::signal(stopSignal, SIG_DFL);
-        sigprocmask(SIG_SETMASK, &previous, nullptr);
-        std::raise(stopSignal);
-    }
+    EndAsAStopRequestAsks();
     return 0;
 }

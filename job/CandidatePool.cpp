@@ -2,27 +2,8 @@
 
 #include <algorithm>
 #include <cassert>
-#include <clocale>
-#include <cstring>
 
-namespace {
-
-// The collation key of path: byte order of keys is strcoll order of paths.
-// One key per path is much cheaper than strcoll in every comparison, which
-// redoes the locale's work each time.
-std::string CollationKey(const std::string& path)
-{
-    std::string key(path.size() * 4 + 16, '\0');
-    std::size_t length = std::strxfrm(key.data(), path.c_str(), key.size());
-    if (length >= key.size()) {
-        key.resize(length + 1);
-        length = std::strxfrm(key.data(), path.c_str(), key.size());
-    }
-    key.resize(length);
-    return key;
-}
-
-}  // namespace
+#include "Locale.h"
 
 void CandidatePool::Clear()
 {
@@ -77,10 +58,8 @@ void CandidatePool::Arrange() const
     }
     m_slots.resize(kept);
 
-    // These collate in byte order (C.UTF-8 by code point, which UTF-8 bytes
-    // keep); plain comparison is their strcoll, without the cost of keys.
-    const std::string collation = std::setlocale(LC_COLLATE, nullptr);
-    if (collation == "C" || collation == "POSIX" || collation == "C.UTF-8" || collation == "C.utf8") {
+    // Plain comparison is the collation there, without the cost of keys.
+    if (CollatesInByteOrder()) {
         std::sort(m_slots.begin(), m_slots.end(),
                   [](const TCandidate& a, const TCandidate& b) { return a.Path < b.Path; });
         RebuildTree(kept);

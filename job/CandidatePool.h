@@ -1,7 +1,7 @@
 #pragma once
 // The candidates of one run, kept in ascending order of Path under the user's
-// collation (strcoll). Appending, reading and deleting by index are all cheap
-// enough for 100,000 candidates.
+// collation (strcoll; on Windows CompareStringEx). Appending, reading and
+// deleting by index are all cheap enough for 100,000 candidates.
 
 #include <cstdint>
 #include <string>

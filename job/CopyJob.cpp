@@ -61,7 +61,7 @@ bool TCopyJob::DestinationUsable()
     // empty text, when no real folder is chosen; the disk folders would then
     // land in whatever folder the process runs in.
     const std::string& dest = m_settings->DestinationPath;
-    if (!dest.empty() && dest.front() == '/' && IsFolder(dest)) {
+    if (IsAbsolutePath(dest) && IsFolder(dest)) {
         m_names = NameRulesOf(dest);
         m_maxFileBytes = MaxFileBytesOf(dest);
         if (FillsFreeSpace())

@@ -23,6 +23,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "FileOpsShared.h"
 #include "Paths.h"
 
 namespace {
@@ -30,8 +31,6 @@ namespace {
 // Outcomes of the copy loops besides an errno.
 constexpr int kSourceChanged = -1;
 constexpr int kStopped = -2;
-
-std::atomic<int> injectedFlushFailure{0};
 
 FsResult Failure(int code)
 {
@@ -43,7 +42,7 @@ FsResult Failure(int code)
         result.code = 0;
         result.stopped = true;
     } else {
-        result.error = std::system_category().message(code);
+        result.error = SystemErrorText(code);
     }
     return result;
 }
@@ -204,15 +203,9 @@ std::string ProcPathOf(int fd)
     return "/proc/self/fd/" + std::to_string(fd);
 }
 
-// ".vantrel-<process>-<n>": hidden where a dot hides, and with the process in
-// it, so a later run can tell a leftover of a killed process from the copy
-// another running Vantrel is writing.
-const std::string kTempPrefix = ".vantrel-";
-
-std::string NextTempName(const std::string& folder)
+std::string TempPathIn(const std::string& folder)
 {
-    static std::atomic<unsigned> counter{0};
-    return JoinPath(folder, kTempPrefix + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+    return JoinPath(folder, NextTempName(static_cast<unsigned long>(::getpid())));
 }
 
 // Gives the unnamed file open at fd a temporary name in folder. Returns that
@@ -220,7 +213,7 @@ std::string NextTempName(const std::string& folder)
 std::string LinkUnderTempName(int fd, const std::string& folder)
 {
     for (int attempt = 0; attempt < 1000; ++attempt) {
-        std::string name = NextTempName(folder);
+        std::string name = TempPathIn(folder);
         if (::linkat(AT_FDCWD, ProcPathOf(fd).c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
             return name;
         if (errno != EEXIST)
@@ -234,7 +227,7 @@ std::string LinkUnderTempName(int fd, const std::string& folder)
 int CreateTempFile(const std::string& folder, std::string& name)
 {
     for (int attempt = 0; attempt < 1000; ++attempt) {
-        name = NextTempName(folder);
+        name = TempPathIn(folder);
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0 || errno != EEXIST)
             return fd;
@@ -338,6 +331,11 @@ bool CaseFoldingFolder(const std::string& folder)
 }
 
 }  // namespace
+
+std::string SystemErrorText(int code)
+{
+    return std::system_category().message(code);
+}
 
 bool IsFolder(const std::string& path)
 {
@@ -512,44 +510,32 @@ FsResult CopyFileReplacing(const std::string& source, const std::string& target,
 }
 
 TFileSystemFlush::TFileSystemFlush(const std::string& folder)
-    : m_fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)), m_openError(m_fd < 0 ? errno : 0)
+    : m_handle(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)), m_openError(m_handle < 0 ? errno : 0)
 {
 }
 
 TFileSystemFlush::~TFileSystemFlush()
 {
-    if (m_fd >= 0)
-        ::close(m_fd);
+    if (m_handle >= 0)
+        ::close(static_cast<int>(m_handle));
 }
 
 FsResult TFileSystemFlush::Flush()
 {
-    if (const int code = injectedFlushFailure.load())
+    if (const int code = InjectedFlushFailure())
         return Failure(code);
-    if (m_fd < 0)
+    if (m_handle < 0)
         return Failure(m_openError);
     // syncfs writes the whole file system and reports a write-back error met
     // since the folder was opened.
-    if (::syncfs(m_fd) != 0)
+    if (::syncfs(static_cast<int>(m_handle)) != 0)
         return Failure(errno);
     // FUSE drivers keep their own state (FAT, bitmap) and write it when a
     // folder is synced; kernel file systems are done already.
-    if (::fsync(m_fd) != 0 && errno != EINVAL && errno != ENOSYS && errno != EROFS && errno != EBADF
+    if (::fsync(static_cast<int>(m_handle)) != 0 && errno != EINVAL && errno != ENOSYS && errno != EROFS && errno != EBADF
         && errno != ENOTSUP)
         return Failure(errno);
     return {};
-}
-
-bool IsTempName(const std::string& name)
-{
-    if (name.rfind(kTempPrefix, 0) != 0)
-        return false;
-    const std::string rest = name.substr(kTempPrefix.size());
-    const auto dash = rest.find('-');
-    const auto digits = [](const std::string& text) {
-        return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
-    };
-    return dash != std::string::npos && digits(rest.substr(0, dash)) && digits(rest.substr(dash + 1));
 }
 
 void RemoveLeftoverTemps(const std::string& folder)
@@ -560,19 +546,12 @@ void RemoveLeftoverTemps(const std::string& folder)
     const pid_t us = ::getpid();
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
-        if (!IsTempName(name))
-            continue;
-        const long pid = std::strtol(name.c_str() + kTempPrefix.size(), nullptr, 10);
+        const auto pid = static_cast<pid_t>(TempNameProcess(name));
         // A process that still runs may be writing it; one that is gone never
         // will. (EPERM: it runs, as another user.)
-        if (pid <= 0 || pid > INT_MAX || pid == us || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
+        if (pid <= 0 || pid == us || ::kill(pid, 0) == 0 || errno != ESRCH)
             continue;
         ::unlinkat(::dirfd(dir), name.c_str(), 0);
     }
     ::closedir(dir);
-}
-
-void InjectFlushFailure(int code)
-{
-    injectedFlushFailure.store(code);
 }

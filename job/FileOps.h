@@ -13,11 +13,15 @@
 struct FsResult {
     bool ok = true;
     std::string error;     // the system's reason when !ok
-    int code = 0;          // errno when !ok; 0 when the copy was refused, stopped or the source changed
+    int code = 0;          // the system's error code when !ok (errno; on Windows a Win32 error
+                           // code); 0 when the copy was refused, stopped or the source changed
     bool refused = false;  // not made because mayReplace said no
     bool changed = false;  // the source is no longer the file that was measured
     bool stopped = false;  // abandoned because proceed said no
 };
+
+// The system's text for one of its error codes, as FsResult::error gives it.
+std::string SystemErrorText(int code);
 
 // Whether path leads to an existing folder (a link to one counts).
 bool IsFolder(const std::string& path);
@@ -80,8 +84,9 @@ public:
     FsResult Flush();
 
 private:
-    int m_fd;
+    std::intptr_t m_handle;  // a file descriptor, or on Windows a HANDLE
     int m_openError;
+    std::string m_folder;    // where a platform needs it again at the flush
 };
 
 // Removes the temporary files that copies of Vantrel processes no longer
@@ -91,5 +96,5 @@ void RemoveLeftoverTemps(const std::string& folder);
 // Whether name is one of the copy layer's temporary names.
 bool IsTempName(const std::string& name);
 
-// Test seam: the following flushes fail with this errno (0: they do not).
+// Test seam: the following flushes fail with this error code (0: they do not).
 void InjectFlushFailure(int code);

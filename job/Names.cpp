@@ -1,10 +1,9 @@
 #include "Names.h"
 
 #include <algorithm>
-#include <cwctype>
 #include <vector>
 
-#include <locale.h>
+#include "Locale.h"
 
 namespace {
 
@@ -87,14 +86,6 @@ bool Fits(const std::vector<TChar>& chars, const TNameRules& rules)
     return bytes <= rules.MaxNameBytes && (rules.MaxNameUtf16 == 0 || units <= rules.MaxNameUtf16);
 }
 
-// The case folding of the file systems that ignore case follows Unicode's
-// simple mappings, which C.UTF-8 carries whatever the user's locale is.
-locale_t UnicodeLocale()
-{
-    static const locale_t locale = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
-    return locale;
-}
-
 }  // namespace
 
 std::string MediumSafeName(const std::string& name, const TNameRules& rules, std::size_t keepPrefix)
@@ -146,14 +137,13 @@ std::string NameKey(std::string_view name, const TNameRules& rules)
         return std::string(name);
     std::string key;
     key.reserve(name.size());
-    const locale_t locale = UnicodeLocale();
     for (const auto& c : Split(name)) {
         if (!c.valid) {
             key += c.bytes;
         } else if (c.code < 0x80) {
             key += static_cast<char>(c.code >= U'a' && c.code <= U'z' ? c.code - 32 : c.code);
         } else {
-            AppendUtf8(key, locale ? static_cast<char32_t>(::towupper_l(static_cast<wint_t>(c.code), locale)) : c.code);
+            AppendUtf8(key, UpperCaseOf(c.code));
         }
     }
     return key;

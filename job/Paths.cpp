@@ -25,3 +25,8 @@ std::string FolderOf(const std::string& path)
         return "/";
     return path.substr(0, slash);
 }
+
+bool IsAbsolutePath(const std::string& path)
+{
+    return !path.empty() && path.front() == '/';
+}

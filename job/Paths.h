@@ -1,13 +1,23 @@
 #pragma once
 #include <string>
 
-// Joins with exactly one "/"; nothing is added or removed ("/" + "Disk001"
-// gives "//Disk001", which the system reads as "/Disk001").
+// The platform's path rule. On Linux the separator is "/"; on Windows "\",
+// and "/" counts as one too when a path is taken apart.
+
+// Joins with exactly one separator; nothing is added or removed ("/" +
+// "Disk001" gives "//Disk001", which the system reads as "/Disk001"; "C:\" +
+// "Disk001" gives "C:\\Disk001", read as "C:\Disk001").
 std::string JoinPath(const std::string& folder, const std::string& name);
 
-// The part of path behind the last "/", or the whole path when it has none.
-// A backslash or colon is an ordinary character of a Linux file name.
+// The part of path behind the last separator, or the whole path when it has
+// none. On Linux a backslash or colon is an ordinary character of a name.
 std::string FileNameOf(const std::string& path);
 
-// The folder part of path: "." when it has no "/", "/" for a file in the root.
+// The folder part of path: "." when it has no separator, the root itself
+// ("/", "C:\") for a file in a root.
 std::string FolderOf(const std::string& path);
+
+// Whether path names a place independent of the current folder (and, on
+// Windows, of the current drive): "/..." on Linux; "C:\..." or a UNC path
+// "\\server\share..." on Windows.
+bool IsAbsolutePath(const std::string& path);

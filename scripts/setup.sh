@@ -2,7 +2,8 @@
 # Installs the Debian packages Vantrel needs, for the chosen use:
 #   setup.sh --runtime   build and run the program (BUILD_TESTING=OFF)
 #   setup.sh --package   that, and build and check the Debian package
-#   setup.sh             everything: also the tests and benchmarks
+#   setup.sh             everything: also the tests, the benchmarks and the
+#                        Windows build of the copy job under Wine
 # Safe to run again: it does nothing when everything is present.
 set -euo pipefail
 
@@ -30,10 +31,16 @@ tests=(
   exfat-fuse exfatprogs
 )
 
+# The copy job, its tests and vantrel-drive cross-built for Windows and run
+# under Wine (scripts/test_windows.sh); GoogleTest from libgtest-dev's sources.
+windows=(
+  g++-mingw-w64-x86-64-posix wine wine64
+)
+
 case "${1:-}" in
   --runtime) packages=("${runtime[@]}") ;;
   --package) packages=("${runtime[@]}" "${package[@]}") ;;
-  "") packages=("${runtime[@]}" "${package[@]}" "${tests[@]}") ;;
+  "") packages=("${runtime[@]}" "${package[@]}" "${tests[@]}" "${windows[@]}") ;;
   *) echo "usage: $0 [--runtime | --package]" >&2; exit 2 ;;
 esac
 

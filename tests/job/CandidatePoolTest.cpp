@@ -7,6 +7,7 @@
 #include <random>
 
 #include "CandidatePool.h"
+#include "Locale.h"
 #include "TestSupport.h"
 
 namespace {
@@ -52,8 +53,9 @@ TEST(CandidatePool, AgreesWithAPlainSortedList)
     std::mt19937 random(42);
     CandidatePool pool;
     std::vector<TCandidate> model;
+    // The pool's order is the platform's collation, whatever the locale.
     const auto before = [](const TCandidate& a, const TCandidate& b) {
-        return std::strcoll(a.Path.c_str(), b.Path.c_str()) < 0;
+        return CollationKey(a.Path) < CollationKey(b.Path);
     };
     int appended = 0;
     for (int round = 0; round < 40; ++round) {
@@ -77,10 +79,12 @@ TEST(CandidatePool, AgreesWithAPlainSortedList)
 }
 
 // Under a German collation lower and upper case interleave ("apfel" before
-// "Birne"), unlike the byte order of the C locale. The locale is built into a
-// temporary folder so the test needs no locale installed system-wide.
+// "Birne"), unlike the byte order of the C locale. On Linux the locale is
+// built into a temporary folder so the test needs no locale installed
+// system-wide; every Windows locale sorts this way.
 TEST(CandidatePool, SortsUnderTheUsersCollation)
 {
+#ifndef _WIN32
     TempDir dir;
     const std::string built = dir / "de_DE.UTF-8";
     const std::string command = "localedef -i de_DE -f UTF-8 '" + built + "' >/dev/null 2>&1";
@@ -89,14 +93,17 @@ TEST(CandidatePool, SortsUnderTheUsersCollation)
     ::setenv("LOCPATH", dir.Path().c_str(), 1);
     const std::string previous = std::setlocale(LC_COLLATE, nullptr);
     ASSERT_NE(std::setlocale(LC_COLLATE, "de_DE.UTF-8"), nullptr);
+#endif
 
     CandidatePool pool;
     for (const char* path : {"/m/zebra.mp3", "/m/Birne.mp3", "/m/apfel.mp3", "/m/Äpfel.mp3", "/m/Zug.mp3"})
         pool.Append(TCandidate{path, 1});
     const std::vector<std::string> paths = PathsOf(pool);
 
+#ifndef _WIN32
     std::setlocale(LC_COLLATE, previous.c_str());
     ::unsetenv("LOCPATH");
+#endif
     EXPECT_EQ(paths, (std::vector<std::string>{"/m/apfel.mp3", "/m/Äpfel.mp3", "/m/Birne.mp3",
                                                "/m/zebra.mp3", "/m/Zug.mp3"}));
 }

@@ -1,108 +1,16 @@
+// The job's rules, the same on every platform: host-call sequences,
+// numbering, albums, capacities, deselection, failures.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
-#include <cstdio>
 #include <fstream>
 #include <set>
-#include <system_error>
 
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include "CopyJob.h"
+#include "CopyJobFixture.h"
 #include "FileOps.h"
 #include "Paths.h"
-#include "TestSupport.h"
 
 namespace {
-
-using Calls = std::vector<std::string>;
-
-constexpr std::int32_t kCd74 = 0;
-constexpr std::int32_t kMb32 = 2;
-constexpr std::int32_t kMb64 = 3;
-constexpr std::int32_t kDvd = 4;
-constexpr std::int32_t kDvdDl = 5;
-constexpr std::int32_t kBd = 6;
-
-std::string Reason(int code)
-{
-    return std::system_category().message(code);
-}
-
-std::string Number3(int n)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%3.3d", n);
-    return text;
-}
-
-// A source folder and a destination folder, and one run of the job.
-class CopyJobTest : public ::testing::Test {
-protected:
-    std::string Source(const std::string& name) const { return src / name; }
-
-    // A file of size bytes named name; sizes from 64 KiB up are sparse, with
-    // a few bytes of their own at both ends so no two are alike.
-    std::string MakeSource(const std::string& name, off_t size)
-    {
-        const std::string path = Source(name);
-        if (size < (64 << 10)) {
-            WriteFile(path, PatternBytes(static_cast<std::size_t>(size), m_nextSeed++));
-        } else {
-            WriteSparse(path, size, {{0, PatternBytes(512, m_nextSeed)},
-                                     {size - 100, PatternBytes(100, m_nextSeed + 1)}});
-            m_nextSeed += 2;
-        }
-        m_sourceByName[name] = path;
-        return path;
-    }
-
-    // count selected sources prefix<n>.ext of size bytes each, listed in host;
-    // returns their paths by file name. n runs on across calls, so every
-    // case of a table gets files of its own.
-    std::map<std::string, std::string> MakeSelectedSources(RecordingHost& selectedHost, int count,
-                                                           off_t size, const std::string& prefix,
-                                                           const std::string& ext)
-    {
-        std::map<std::string, std::string> byName;
-        for (int i = 0; i < count; ++i) {
-            const std::string name = prefix + std::to_string(m_nextName++) + ext;
-            byName[name] = MakeSource(name, size);
-            selectedHost.entries.push_back(TSourceEntry{byName[name], true});
-        }
-        return byName;
-    }
-
-    void Run(std::int32_t medium, std::int32_t tracks = 0, std::uint64_t seed = 1)
-    {
-        settings.DestinationPath = dest.Path();
-        settings.MediumIndex = medium;
-        settings.MakeAlbums = tracks > 0;
-        settings.TracksPerAlbum = tracks > 0 ? tracks : 5;
-        job.SetSeed(seed);
-        job.Run(settings, host);
-    }
-
-    std::map<std::string, std::string> CheckedCopies(const std::set<std::string>& others = {})
-    {
-        return CheckCopies(dest.Path(), m_sourceByName, others);
-    }
-
-    TempDir src;
-    TempDir dest;
-    RecordingHost host;
-    TJobSettings settings;
-    TCopyJob job;
-
-private:
-    std::uint32_t m_nextSeed = 100;
-    int m_nextName = 0;
-    std::map<std::string, std::string> m_sourceByName;
-};
 
 // ---- The frame: whole host-call sequences ------------------------------------
 
@@ -243,6 +151,8 @@ const BoundaryCase kBoundaries[] = {
 TEST_F(CopyJobTest, CapacityBoundary)
 {
     for (const auto& c : kBoundaries) {
+        if (TooLargeHere(c.placed ? c.size : 0, c.name))
+            continue;
         TempDir out;
         RecordingHost one({TSourceEntry{MakeSource(std::string(c.name) + ".bin", c.size), true}});
         settings.DestinationPath = out.Path();
@@ -269,7 +179,7 @@ struct AlbumCase {
     const char* name;
     std::int32_t tracks;
     int candidates;
-    off_t size;
+    std::int64_t size;
     std::vector<std::string> tree;  // copies as "NNN_"
 };
 
@@ -324,7 +234,7 @@ struct CountCase {
     const char* name;
     std::int32_t medium;
     int candidates;
-    off_t size;
+    std::int64_t size;
     int disks;
 };
 
@@ -339,6 +249,8 @@ const CountCase kCounts[] = {
 TEST_F(CopyJobTest, NumbersBeyond999)
 {
     for (const auto& c : kCounts) {
+        if (TooLargeHere(c.candidates * c.size, c.name))
+            continue;
         TempDir out;
         RecordingHost countHost;
         const auto byName = MakeSelectedSources(countHost, c.candidates, c.size, "f", ".bin");
@@ -384,6 +296,8 @@ const DiscCase kDiscs[] = {
 TEST_F(CopyJobTest, TodaysDiscsHoldWholeGigabytes)
 {
     for (const auto& c : kDiscs) {
+        if (TooLargeHere(c.candidates * (1LL << 30), c.name))
+            continue;
         TempDir out;
         RecordingHost discHost;
         const auto byName = MakeSelectedSources(discHost, c.candidates, 1LL << 30, "g", ".bin");
@@ -419,7 +333,7 @@ TEST_F(CopyJobTest, EveryCandidateIsEquallyLikelyToBeDrawnFirst)
         job.SetSeed(seed);
         job.Run(settings, host);
         for (const auto& name : names)
-            if (fs::exists(out / ("Disk001/001_" + name)))
+            if (fs::exists(PathOf(out / ("Disk001/001_" + name))))
                 ++first[name];
     }
     for (const auto& name : names)  // about 100 each; 60 is far outside chance
@@ -451,12 +365,14 @@ TEST_F(CopyJobTest, DestinationThatIsNoFolderEndsBeforeAnyProbe)
     // The process's folder holds a folder named like the computer node, so a
     // relative name would find somewhere to write.
     TempDir cwd;
-    ASSERT_EQ(::mkdir((cwd / "Computer").c_str(), 0755), 0);
+    ASSERT_TRUE(fs::create_directory(PathOf(cwd / "Computer")));
     WriteFile(dest / "file.txt", "x");
-    const std::string previous = fs::current_path().string();
-    ASSERT_EQ(::chdir(cwd.Path().c_str()), 0);
+    const fs::path previous = fs::current_path();
+    fs::current_path(PathOf(cwd.Path()));
 
-    const std::string paths[] = {"", "Computer", "Computer/", dest / "missing", dest / "file.txt"};
+    // A folder relative to the current one is no destination, nor on
+    // Windows one relative to the current drive ("\\Computer").
+    const std::string paths[] = {"", "Computer", "Computer/", "\\Computer", dest / "missing", dest / "file.txt"};
     for (const auto& path : paths) {
         RecordingHost badHost({TSourceEntry{MakeSource("a.mp3", 10), true}});
         settings.DestinationPath = path;
@@ -469,17 +385,9 @@ TEST_F(CopyJobTest, DestinationThatIsNoFolderEndsBeforeAnyProbe)
         EXPECT_TRUE(badHost.pathRequests.empty()) << path;
         EXPECT_TRUE(badHost.entries[0].Selected) << path;
     }
-    ASSERT_EQ(::chdir(previous.c_str()), 0);
+    fs::current_path(previous);
     EXPECT_EQ(ListTree(cwd.Path()), std::vector<std::string>{"Computer/"});
     EXPECT_EQ(ListTree(dest.Path()), std::vector<std::string>{"file.txt"});
-
-    // A link to a folder is a folder.
-    ASSERT_EQ(::symlink(dest.Path().c_str(), (cwd / "link").c_str()), 0);
-    RecordingHost goodHost({TSourceEntry{Source("a.mp3"), true}});
-    settings.DestinationPath = cwd / "link";
-    job.Run(settings, goodHost);
-    EXPECT_EQ(goodHost.calls.back(), "EnableCopy(true)");
-    EXPECT_TRUE(SameContent(Source("a.mp3"), dest / "Disk001/001_a.mp3"));
 }
 
 // ---- Failed copies are counted and reported --------------------------------
@@ -491,7 +399,7 @@ TEST_F(CopyJobTest, FailedCopiesAreReported)
     for (const char* name : {"x.mp3", "y.mp3", "z.mp3"})
         host.entries.push_back(TSourceEntry{MakeSource(name, (20 << 20)), true});
     WriteFile(dest / "Disk002", "in the way");
-    ASSERT_EQ(::mkdir((dest / "Disk003").c_str(), 0755), 0);
+    ASSERT_TRUE(fs::create_directory(PathOf(dest / "Disk003")));
     WriteFile(dest / "Disk003/notes.txt", "mine");
     Run(kMb32);
 
@@ -501,8 +409,8 @@ TEST_F(CopyJobTest, FailedCopiesAreReported)
     // The first failure named is the cause, the folder, not the copy into it.
     const Calls tail(host.calls.end() - 4, host.calls.end());
     EXPECT_EQ(tail, (Calls{"RepaintWindow",
-                           "ShowWarning(1 File(s) konnten nicht kopiert werden.\n" + dest.Path()
-                               + "/Disk002: " + Reason(EEXIST) + ")",
+                           "ShowWarning(1 File(s) konnten nicht kopiert werden.\n" + JoinPath(dest.Path(), "Disk002")
+                               + ": " + Reason(ErrorCode("exists")) + ")",
                            "ShowStatus(Fertig mit Fehlern)", "EnableCopy(true)"}));
     EXPECT_EQ(ReadFile(dest / "Disk002"), "in the way");
     EXPECT_EQ(ReadFile(dest / "Disk003/notes.txt"), "mine");
@@ -523,54 +431,11 @@ TEST_F(CopyJobTest, EveryCopyFailingEndsWithErrorsNotFertig)
          "ShowStatus(Init Filecopy)", "RepaintWindow", "SetProgressMax(2)",
          "ShowStatus(Kopiere Files Disk 1)", "RepaintWindow", "StepProgress", "StepProgress",
          "ShowStatus(Schreibe auf das Medium)", "RepaintWindow",
-         "ShowWarning(2 File(s) konnten nicht kopiert werden.\n" + dest.Path() + "/Disk001: " + Reason(EEXIST) + ")",
+         "ShowWarning(2 File(s) konnten nicht kopiert werden.\n" + JoinPath(dest.Path(), "Disk001") + ": "
+             + Reason(ErrorCode("exists")) + ")",
          "ShowStatus(Fertig mit Fehlern)", "EnableCopy(true)"}});
     EXPECT_EQ(host.calls, expected);
     EXPECT_EQ(ListTree(dest.Path()), Calls{"Disk001"});
-}
-
-// ---- A copy that fails half-way ---------------------------------------------
-
-TEST_F(CopyJobTest, CopyFailingHalfWayLeavesNoPartialTarget)
-{
-    host.entries.push_back(TSourceEntry{MakeSource("big.bin", 60000), true});  // not sparse
-    host.entries.push_back(TSourceEntry{MakeSource("small.bin", 1000), true});
-    // A copy from an earlier run of the same name must survive intact.
-    ASSERT_EQ(::mkdir((dest / "Disk001").c_str(), 0755), 0);
-    WriteFile(dest / "Disk001/001_big.bin", "earlier copy");
-    WriteFile(dest / "Disk001/002_big.bin", "earlier copy");
-
-    // The limit and the ignored SIGXFSZ stay in the forked child.
-    const auto limitedRun = [&] {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const struct rlimit limit {20000, 20000};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        Run(kMb32);
-        const Calls warnings = host.Warnings();
-        const bool reported = warnings.size() == 1
-            && (warnings[0] == "1 File(s) konnten nicht kopiert werden.\n" + dest.Path()
-                                   + "/Disk001/001_big.bin: " + Reason(EFBIG)
-                || warnings[0] == "1 File(s) konnten nicht kopiert werden.\n" + dest.Path()
-                                      + "/Disk001/002_big.bin: " + Reason(EFBIG));
-        const bool ended = host.calls.end()[-2] == "ShowStatus(Fertig mit Fehlern)";
-        if (!reported || !ended)
-            for (const auto& call : host.calls)
-                std::fprintf(stderr, "%s\n", call.c_str());
-        ::_exit(reported && ended && job.LastRun().Copied == 1 ? 0 : 1);
-    };
-    EXPECT_EXIT(limitedRun(), ::testing::ExitedWithCode(0), "");
-
-    EXPECT_EQ(ReadFile(dest / "Disk001/001_big.bin"), "earlier copy");
-    EXPECT_EQ(ReadFile(dest / "Disk001/002_big.bin"), "earlier copy");
-    const std::vector<std::string> tree = ListTree(dest.Path());
-    ASSERT_EQ(tree.size(), 4u) << "a partial file or temporary was left";
-    // Either draw order is right: small.bin is copy 001 or 002.
-    const auto smallCopy = std::find_if(tree.begin(), tree.end(), [](const std::string& entry) {
-        return entry.ends_with("_small.bin");
-    });
-    ASSERT_NE(smallCopy, tree.end());
-    EXPECT_TRUE(*smallCopy == "Disk001/001_small.bin" || *smallCopy == "Disk001/002_small.bin") << *smallCopy;
-    EXPECT_TRUE(SameContent(Source("small.bin"), dest / *smallCopy));
 }
 
 // ---- Never overwrite a source ------------------------------------------------
@@ -584,8 +449,9 @@ TEST_F(CopyJobTest, NeverReplacesASourceOfTheRun)
     std::set<std::string> outcomes;
     for (std::uint64_t seed = 1; seed <= 12; ++seed) {
         TempDir out;
-        ASSERT_EQ(::mkdir((out / "Disk001").c_str(), 0755), 0);
-        const std::string earlier = out / "Disk001/001_song.mp3";
+        ASSERT_TRUE(fs::create_directory(PathOf(out / "Disk001")));
+        // Spelt as the job spells its targets, as a file list would give it.
+        const std::string earlier = JoinPath(JoinPath(out.Path(), "Disk001"), "001_song.mp3");
         const std::string earlierContent = PatternBytes(3000, 99);
         WriteFile(earlier, earlierContent);
         RecordingHost seedHost(SelectedEntries({song, earlier}));
@@ -595,7 +461,7 @@ TEST_F(CopyJobTest, NeverReplacesASourceOfTheRun)
         job.Run(settings, seedHost);
 
         EXPECT_EQ(ReadFile(earlier), earlierContent) << "seed " << seed;
-        if (fs::exists(out / "Disk001/001_001_song.mp3")) {  // the earlier copy came first
+        if (fs::exists(PathOf(out / "Disk001/001_001_song.mp3"))) {  // the earlier copy came first
             outcomes.insert("earlier first");
             EXPECT_EQ(ReadFile(out / "Disk001/001_001_song.mp3"), earlierContent);
             EXPECT_EQ(ReadFile(out / "Disk001/002_song.mp3"), ReadFile(song));
@@ -643,7 +509,7 @@ TEST_F(CopyJobTest, SourceChangedSinceGatheringIsNotCopied)
 
     const auto warnings = growing.Warnings();
     ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_TRUE(warnings[0].starts_with("1 File(s) konnten nicht kopiert werden.\n" + dest.Path() + "/Disk001/00"));
+    EXPECT_TRUE(warnings[0].starts_with("1 File(s) konnten nicht kopiert werden.\n" + JoinPath(JoinPath(dest.Path(), "Disk001"), "00")));
     EXPECT_TRUE(warnings[0].ends_with("_grows.mp3: Datei hat sich seit dem Einlesen geändert")) << warnings[0];
     const auto tree = ListTree(dest.Path());
     ASSERT_EQ(tree.size(), 2u) << "only the unchanged file is on the medium";
@@ -676,7 +542,7 @@ TEST_F(CopyJobTest, StopEndsTheRunAndRemovesTheCopyInProgress)
     EXPECT_EQ(tail, (Calls{"StepProgress", "ShowStatus(Abgebrochen)", "EnableCopy(true)"}));
     const auto tree = ListTree(dest.Path());
     ASSERT_EQ(tree.size(), 2u) << "the second copy was left behind";
-    EXPECT_EQ(dest.Path() + "/" + tree[1], targets[0]);
+    EXPECT_EQ(PathOf(dest / tree[1]).lexically_normal(), PathOf(targets[0]).lexically_normal());
     const std::string first = FileNameOf(targets[0]).substr(4);
     EXPECT_TRUE(SameContent(Source(first), targets[0]));
 
@@ -694,26 +560,22 @@ TEST_F(CopyJobTest, StopEndsTheRunAndRemovesTheCopyInProgress)
 TEST_F(CopyJobTest, FailedFlushIsReportedNotFertig)
 {
     host.entries = SelectedEntries({MakeSource("a.mp3", 100)});
-    InjectFlushFailure(EIO);
+    InjectFlushFailure(ErrorCode("io"));
     Run(kMb32);
     InjectFlushFailure(0);
 
     const Calls tail(host.calls.end() - 5, host.calls.end());
     EXPECT_EQ(tail, (Calls{"ShowStatus(Schreibe auf das Medium)", "RepaintWindow",
-                           "ShowWarning(Schreiben auf das Medium fehlgeschlagen: " + dest.Path() + ": " + Reason(EIO) + ")",
+                           "ShowWarning(Schreiben auf das Medium fehlgeschlagen: " + dest.Path() + ": "
+                               + Reason(ErrorCode("io")) + ")",
                            "ShowStatus(Fertig mit Fehlern)", "EnableCopy(true)"}));
     EXPECT_TRUE(job.LastRun().FlushFailed);
 }
 
 TEST_F(CopyJobTest, RunRemovesTheLeftoversOfAKilledRun)
 {
-    const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(0);
-    ::waitpid(child, nullptr, 0);
-    ASSERT_EQ(::mkdir((dest / "Disk001").c_str(), 0755), 0);
-    ASSERT_EQ(::mkdir((dest / "Disk001/Album001").c_str(), 0755), 0);
-    const std::string leftover = ".vantrel-" + std::to_string(child) + "-1";
+    ASSERT_TRUE(fs::create_directories(PathOf(dest / "Disk001/Album001")));
+    const std::string leftover = ".vantrel-" + std::to_string(EndedProcessId()) + "-1";
     WriteFile(dest / ("Disk001/" + leftover), "part of a copy");
     WriteFile(dest / ("Disk001/Album001/" + leftover), "part of a copy");
     host.entries = SelectedEntries({MakeSource("a.mp3", 100)});

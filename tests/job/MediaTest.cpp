@@ -26,11 +26,6 @@ constexpr std::int32_t kMb32 = 2;
 constexpr std::int32_t kMb64 = 3;
 constexpr time_t kJan2020 = 1577836800;  // even seconds: FAT keeps times in steps of 2 s
 
-std::string Reason(int code)
-{
-    return std::system_category().message(code);
-}
-
 #define MOUNT_OR_SKIP(var, kind, megabytes)                                 \
     std::string why##var;                                                   \
     const auto var = TestMedium::Mount(kind, megabytes, why##var);          \

@@ -36,4 +36,20 @@ TEST(FileNameOf, TakesThePartBehindTheLastSlash)
         EXPECT_EQ(FileNameOf(c.path), c.name) << c.path;
 }
 
+struct AbsoluteCase { const char* path; bool absolute; };
+const AbsoluteCase kAbsolute[] = {
+    {"/", true},
+    {"/home/u/out", true},
+    {"home/u", false},
+    {"Computer", false},  // the folder tree's computer node
+    {"", false},
+    {"C:\\Musik", false},
+};
+
+TEST(IsAbsolutePath, LeadingSlashOnly)
+{
+    for (const auto& c : kAbsolute)
+        EXPECT_EQ(IsAbsolutePath(c.path), c.absolute) << c.path;
+}
+
 }  // namespace

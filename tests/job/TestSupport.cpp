@@ -1,35 +1,49 @@
 #include "TestSupport.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <random>
 #include <sstream>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+
+fs::path PathOf(const std::string& utf8)
+{
+    return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string Utf8Of(const fs::path& path)
+{
+    const std::u8string text = path.generic_u8string();
+    return std::string(text.begin(), text.end());
+}
 
 TempDir::TempDir()
 {
-    std::string base = fs::temp_directory_path().string() + "/vantrel-test.XXXXXX";
-    if (!::mkdtemp(base.data()))
-        throw std::runtime_error("mkdtemp failed");
-    m_path = base;
+    // Made with a name nobody has: a folder that exists is someone else's.
+    std::random_device seed;
+    std::mt19937 random(seed());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const fs::path candidate = fs::temp_directory_path() / ("vantrel-test." + std::to_string(random() % 1000000000));
+        std::error_code error;
+        if (fs::create_directory(candidate, error)) {
+            const std::u8string text = candidate.u8string();
+            m_path.assign(text.begin(), text.end());
+            return;
+        }
+    }
+    throw std::runtime_error("cannot make a temporary folder");
 }
 
 TempDir::~TempDir()
 {
     std::error_code ignored;
-    fs::remove_all(m_path, ignored);
+    fs::remove_all(PathOf(m_path), ignored);
 }
 
 void WriteFile(const std::string& path, const std::string& content)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(PathOf(path), std::ios::binary | std::ios::trunc);
     out.write(content.data(), static_cast<std::streamsize>(content.size()));
     if (!out)
         throw std::runtime_error("cannot write " + path);
@@ -37,7 +51,7 @@ void WriteFile(const std::string& path, const std::string& content)
 
 std::string ReadFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(PathOf(path), std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
@@ -52,80 +66,11 @@ std::string PatternBytes(std::size_t size, std::uint32_t seed)
     return bytes;
 }
 
-void WriteSparse(const std::string& path, off_t size,
-                 const std::vector<std::pair<off_t, std::string>>& chunks)
-{
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        throw std::runtime_error("cannot create " + path);
-    bool ok = true;
-    for (const auto& [offset, data] : chunks)
-        ok = ok && ::pwrite(fd, data.data(), data.size(), offset) == static_cast<ssize_t>(data.size());
-    ok = ok && ::ftruncate(fd, size) == 0;
-    ::close(fd);
-    if (!ok)
-        throw std::runtime_error("cannot fill " + path);
-}
-
-namespace {
-
-// Where the range that starts at pos ends: at the next change between data
-// and hole.
-off_t NextBoundary(int fd, off_t pos, off_t size)
-{
-    const off_t data = ::lseek(fd, pos, SEEK_DATA);
-    if (data < 0)
-        return size;  // a hole up to the end
-    if (data > pos)
-        return data;
-    const off_t hole = ::lseek(fd, pos, SEEK_HOLE);
-    return hole < 0 ? size : std::min(hole, size);
-}
-
-bool InHole(int fd, off_t pos)
-{
-    const off_t data = ::lseek(fd, pos, SEEK_DATA);
-    return data < 0 || data > pos;
-}
-
-}  // namespace
-
-bool SameContent(const std::string& a, const std::string& b)
-{
-    const int fa = ::open(a.c_str(), O_RDONLY | O_CLOEXEC);
-    const int fb = ::open(b.c_str(), O_RDONLY | O_CLOEXEC);
-    bool same = fa >= 0 && fb >= 0;
-    struct stat sa {}, sb {};
-    same = same && ::fstat(fa, &sa) == 0 && ::fstat(fb, &sb) == 0 && sa.st_size == sb.st_size;
-    const off_t size = sa.st_size;
-    // Kept between calls: fresh megabytes per call cost more in page faults
-    // than the comparison itself when a test compares a thousand files.
-    static std::vector<char> ba(256 << 10), bb(256 << 10);
-    for (off_t pos = 0; same && pos < size;) {
-        const off_t end = std::min(NextBoundary(fa, pos, size), NextBoundary(fb, pos, size));
-        if (!(InHole(fa, pos) && InHole(fb, pos))) {
-            for (off_t at = pos; same && at < end;) {
-                const size_t want = static_cast<size_t>(std::min<off_t>(end - at, static_cast<off_t>(ba.size())));
-                same = ::pread(fa, ba.data(), want, at) == static_cast<ssize_t>(want)
-                    && ::pread(fb, bb.data(), want, at) == static_cast<ssize_t>(want)
-                    && std::memcmp(ba.data(), bb.data(), want) == 0;
-                at += static_cast<off_t>(want);
-            }
-        }
-        pos = end;
-    }
-    if (fa >= 0)
-        ::close(fa);
-    if (fb >= 0)
-        ::close(fb);
-    return same;
-}
-
 std::vector<std::string> ListTree(const std::string& root)
 {
     std::vector<std::string> names;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        std::string name = fs::relative(entry.path(), root).string();
+    for (const auto& entry : fs::recursive_directory_iterator(PathOf(root))) {
+        std::string name = Utf8Of(fs::relative(entry.path(), PathOf(root)));
         if (entry.is_directory() && !entry.is_symlink())
             name += "/";
         names.push_back(name);
@@ -134,108 +79,11 @@ std::vector<std::string> ListTree(const std::string& root)
     return names;
 }
 
-namespace {
-
-// Runs a shell command quietly; FUSE drivers chatter on stdout.
-bool Quietly(const std::string& command, std::string* output = nullptr)
-{
-    if (!output)
-        return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
-    FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r");
-    if (!pipe)
-        return false;
-    char buffer[256];
-    output->clear();
-    while (std::fgets(buffer, sizeof buffer, pipe))
-        *output += buffer;
-    while (!output->empty() && output->back() == '\n')
-        output->pop_back();
-    return ::pclose(pipe) == 0;
-}
-
-bool Have(const std::string& tool)
-{
-    return Quietly("command -v " + tool);
-}
-
-}  // namespace
-
-const char* TestMedium::Name(Kind kind)
-{
-    switch (kind) {
-    case Tmpfs: return "tmpfs";
-    case ReadOnlyTmpfs: return "read-only tmpfs";
-    case Exfat: return "exFAT";
-    case Fat32: return "FAT32";
-    }
-    return "?";
-}
-
-std::unique_ptr<TestMedium> TestMedium::Mount(Kind kind, int megabytes, std::string& why)
-{
-    if (::geteuid() != 0) {
-        why = std::string("mounting a ") + Name(kind) + " medium needs root";
-        return nullptr;
-    }
-    const bool fuse = kind == Exfat || kind == Fat32;
-    if (fuse && ::access("/dev/fuse", R_OK | W_OK) != 0) {
-        why = "no usable /dev/fuse for the FUSE driver";
-        return nullptr;
-    }
-    std::unique_ptr<TestMedium> medium(new TestMedium);
-    medium->m_mountPoint = medium->m_dir / "mnt";
-    const std::string image = medium->m_dir / "image";
-    ::mkdir(medium->m_mountPoint.c_str(), 0755);
-    const std::string size = std::to_string(megabytes) + "M";
-    const std::string at = " '" + medium->m_mountPoint + "'";
-    switch (kind) {
-    case Tmpfs:
-    case ReadOnlyTmpfs:
-        medium->m_mounted = Quietly("mount -t tmpfs -o " + std::string(kind == ReadOnlyTmpfs ? "ro," : "")
-                                    + "size=" + size + " vantrel-test" + at);
-        break;
-    case Exfat:
-        if (!Have("mkfs.exfat") || !Have("mount.exfat-fuse") || !Have("losetup")) {
-            why = "exfatprogs, exfat-fuse or losetup is missing";
-            return nullptr;
-        }
-        // exfat-fuse run by root wants a block device: a loop device on the image.
-        if (!Quietly("truncate -s " + size + " '" + image + "' && mkfs.exfat -c 32K '" + image + "'")
-            || !Quietly("losetup -f --show '" + image + "'", &medium->m_loopDevice)) {
-            why = "no loop device for the exFAT image";
-            return nullptr;
-        }
-        medium->m_mounted = Quietly("mount.exfat-fuse " + medium->m_loopDevice + at);
-        break;
-    case Fat32:
-        if (!Have("mkfs.fat") || !Have("fusefat")) {
-            why = "dosfstools or fusefat is missing";
-            return nullptr;
-        }
-        medium->m_mounted = Quietly("truncate -s " + size + " '" + image + "' && mkfs.fat -F 32 '" + image + "'")
-            && Quietly("fusefat '" + image + "'" + at + " -o rw+");
-        break;
-    }
-    if (!medium->m_mounted) {
-        why = std::string("mounting the ") + Name(kind) + " medium failed";
-        return nullptr;
-    }
-    return medium;
-}
-
-TestMedium::~TestMedium()
-{
-    if (m_mounted && !Quietly("umount '" + m_mountPoint + "'"))
-        Quietly("umount -l '" + m_mountPoint + "'");
-    if (!m_loopDevice.empty())
-        Quietly("losetup -d " + m_loopDevice);
-}
-
 std::vector<std::string> LeftoverTemps(const std::string& root)
 {
     std::vector<std::string> temps;
     for (const auto& name : ListTree(root)) {
-        if (fs::path(name).filename().string().rfind(".vantrel-", 0) == 0)
+        if (name.substr(name.rfind('/') + 1).rfind(".vantrel-", 0) == 0)
             temps.push_back(name);
     }
     return temps;
@@ -349,13 +197,13 @@ std::map<std::string, std::string> CheckCopies(const std::string& dest,
                                                const std::set<std::string>& others)
 {
     std::map<std::string, std::string> copies;
-    for (const auto& entry : fs::recursive_directory_iterator(dest)) {
+    for (const auto& entry : fs::recursive_directory_iterator(PathOf(dest))) {
         if (!entry.is_regular_file())
             continue;
-        const std::string relative = fs::relative(entry.path(), dest).string();
+        const std::string relative = Utf8Of(fs::relative(entry.path(), PathOf(dest)));
         if (others.count(relative))
             continue;
-        const std::string name = entry.path().filename().string();
+        const std::string name = Utf8Of(entry.path().filename());
         const auto underscore = name.find('_');
         const auto source = underscore == std::string::npos ? sourceByName.end()
                                                             : sourceByName.find(name.substr(underscore + 1));
@@ -363,7 +211,7 @@ std::map<std::string, std::string> CheckCopies(const std::string& dest,
             ADD_FAILURE() << "stray file " << relative;
             continue;
         }
-        EXPECT_TRUE(SameContent(source->second, entry.path().string()))
+        EXPECT_TRUE(SameContent(source->second, Utf8Of(entry.path())))
             << relative << " differs from " << source->second;
         copies[relative] = source->second;
     }

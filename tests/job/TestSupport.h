@@ -10,13 +10,18 @@
 #include <utility>
 #include <vector>
 
-#include <sys/types.h>
-
 #include "CopyJob.h"
 
 namespace fs = std::filesystem;
 
-// A fresh folder under the temporary directory, removed with everything in it.
+// The job's paths are UTF-8; fs::path takes and gives the system's own
+// encoding unless told. These convert without loss on every platform.
+fs::path PathOf(const std::string& utf8);
+std::string Utf8Of(const fs::path& path);  // with "/" between the parts
+
+// A fresh folder under the temporary directory, removed with everything in
+// it. Path() is in the system's form ("C:\\...\\vantrel-test.x" on Windows);
+// "/" adds a name with "/", which every platform's calls take.
 class TempDir {
 public:
     TempDir();
@@ -36,15 +41,28 @@ std::string ReadFile(const std::string& path);
 std::string PatternBytes(std::size_t size, std::uint32_t seed);
 // A file of the given size whose only data are the chunks at their offsets;
 // everything else is a hole.
-void WriteSparse(const std::string& path, off_t size,
-                 const std::vector<std::pair<off_t, std::string>>& chunks);
+void WriteSparse(const std::string& path, std::int64_t size,
+                 const std::vector<std::pair<std::int64_t, std::string>>& chunks);
+
+// Whether a copy of a sparse file costs only its data here. Where it does
+// not (Windows), tests skip the cases that would write gigabytes of zeros.
+bool CopiesOfHolesAreCheap();
+
+// The system's reason for the platform's error code that the named failure
+// gives: "exists" (a file is in the way of a new folder) or "io" (a failed
+// write to the medium); and that code.
+int ErrorCode(const std::string& failure);
+std::string Reason(int code);
+
+// The id of a process that has ended: a temporary name of it is a leftover.
+unsigned long EndedProcessId();
 
 // Byte for byte, holes read as the zeros they are; only ranges that are
 // holes in both files are skipped, so a huge sparse file compares quickly.
 bool SameContent(const std::string& a, const std::string& b);
 
 // A real file system mounted under a temporary folder for one test, and
-// unmounted with it. Mounting needs root and, for FAT and exFAT, /dev/fuse.
+// unmounted with it (Linux only). Mounting needs root and, for FAT and exFAT, /dev/fuse.
 class TestMedium {
 public:
     enum Kind { Tmpfs, ReadOnlyTmpfs, Exfat, Fat32 };

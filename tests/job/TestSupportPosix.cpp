@@ -1,0 +1,205 @@
+#include "TestSupport.h"
+// The parts of the test support that only Linux has: sparse files, mounted
+// media, processes and errno.
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+void WriteSparse(const std::string& path, std::int64_t size,
+                 const std::vector<std::pair<std::int64_t, std::string>>& chunks)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        throw std::runtime_error("cannot create " + path);
+    bool ok = true;
+    for (const auto& [offset, data] : chunks)
+        ok = ok && ::pwrite(fd, data.data(), data.size(), offset) == static_cast<ssize_t>(data.size());
+    ok = ok && ::ftruncate(fd, size) == 0;
+    ::close(fd);
+    if (!ok)
+        throw std::runtime_error("cannot fill " + path);
+}
+
+namespace {
+
+// Where the range that starts at pos ends: at the next change between data
+// and hole.
+off_t NextBoundary(int fd, off_t pos, off_t size)
+{
+    const off_t data = ::lseek(fd, pos, SEEK_DATA);
+    if (data < 0)
+        return size;  // a hole up to the end
+    if (data > pos)
+        return data;
+    const off_t hole = ::lseek(fd, pos, SEEK_HOLE);
+    return hole < 0 ? size : std::min(hole, size);
+}
+
+bool InHole(int fd, off_t pos)
+{
+    const off_t data = ::lseek(fd, pos, SEEK_DATA);
+    return data < 0 || data > pos;
+}
+
+}  // namespace
+
+bool SameContent(const std::string& a, const std::string& b)
+{
+    const int fa = ::open(a.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fb = ::open(b.c_str(), O_RDONLY | O_CLOEXEC);
+    bool same = fa >= 0 && fb >= 0;
+    struct stat sa {}, sb {};
+    same = same && ::fstat(fa, &sa) == 0 && ::fstat(fb, &sb) == 0 && sa.st_size == sb.st_size;
+    const off_t size = sa.st_size;
+    // Kept between calls: fresh megabytes per call cost more in page faults
+    // than the comparison itself when a test compares a thousand files.
+    static std::vector<char> ba(256 << 10), bb(256 << 10);
+    for (off_t pos = 0; same && pos < size;) {
+        const off_t end = std::min(NextBoundary(fa, pos, size), NextBoundary(fb, pos, size));
+        if (!(InHole(fa, pos) && InHole(fb, pos))) {
+            for (off_t at = pos; same && at < end;) {
+                const size_t want = static_cast<size_t>(std::min<off_t>(end - at, static_cast<off_t>(ba.size())));
+                same = ::pread(fa, ba.data(), want, at) == static_cast<ssize_t>(want)
+                    && ::pread(fb, bb.data(), want, at) == static_cast<ssize_t>(want)
+                    && std::memcmp(ba.data(), bb.data(), want) == 0;
+                at += static_cast<off_t>(want);
+            }
+        }
+        pos = end;
+    }
+    if (fa >= 0)
+        ::close(fa);
+    if (fb >= 0)
+        ::close(fb);
+    return same;
+}
+
+bool CopiesOfHolesAreCheap()
+{
+    return true;
+}
+
+int ErrorCode(const std::string& failure)
+{
+    return failure == "exists" ? EEXIST : EIO;
+}
+
+std::string Reason(int code)
+{
+    return std::system_category().message(code);
+}
+
+unsigned long EndedProcessId()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return static_cast<unsigned long>(child);
+}
+
+namespace {
+
+// Runs a shell command quietly; FUSE drivers chatter on stdout.
+bool Quietly(const std::string& command, std::string* output = nullptr)
+{
+    if (!output)
+        return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+    FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r");
+    if (!pipe)
+        return false;
+    char buffer[256];
+    output->clear();
+    while (std::fgets(buffer, sizeof buffer, pipe))
+        *output += buffer;
+    while (!output->empty() && output->back() == '\n')
+        output->pop_back();
+    return ::pclose(pipe) == 0;
+}
+
+bool Have(const std::string& tool)
+{
+    return Quietly("command -v " + tool);
+}
+
+}  // namespace
+
+const char* TestMedium::Name(Kind kind)
+{
+    switch (kind) {
+    case Tmpfs: return "tmpfs";
+    case ReadOnlyTmpfs: return "read-only tmpfs";
+    case Exfat: return "exFAT";
+    case Fat32: return "FAT32";
+    }
+    return "?";
+}
+
+std::unique_ptr<TestMedium> TestMedium::Mount(Kind kind, int megabytes, std::string& why)
+{
+    if (::geteuid() != 0) {
+        why = std::string("mounting a ") + Name(kind) + " medium needs root";
+        return nullptr;
+    }
+    const bool fuse = kind == Exfat || kind == Fat32;
+    if (fuse && ::access("/dev/fuse", R_OK | W_OK) != 0) {
+        why = "no usable /dev/fuse for the FUSE driver";
+        return nullptr;
+    }
+    std::unique_ptr<TestMedium> medium(new TestMedium);
+    medium->m_mountPoint = medium->m_dir / "mnt";
+    const std::string image = medium->m_dir / "image";
+    ::mkdir(medium->m_mountPoint.c_str(), 0755);
+    const std::string size = std::to_string(megabytes) + "M";
+    const std::string at = " '" + medium->m_mountPoint + "'";
+    switch (kind) {
+    case Tmpfs:
+    case ReadOnlyTmpfs:
+        medium->m_mounted = Quietly("mount -t tmpfs -o " + std::string(kind == ReadOnlyTmpfs ? "ro," : "")
+                                    + "size=" + size + " vantrel-test" + at);
+        break;
+    case Exfat:
+        if (!Have("mkfs.exfat") || !Have("mount.exfat-fuse") || !Have("losetup")) {
+            why = "exfatprogs, exfat-fuse or losetup is missing";
+            return nullptr;
+        }
+        // exfat-fuse run by root wants a block device: a loop device on the image.
+        if (!Quietly("truncate -s " + size + " '" + image + "' && mkfs.exfat -c 32K '" + image + "'")
+            || !Quietly("losetup -f --show '" + image + "'", &medium->m_loopDevice)) {
+            why = "no loop device for the exFAT image";
+            return nullptr;
+        }
+        medium->m_mounted = Quietly("mount.exfat-fuse " + medium->m_loopDevice + at);
+        break;
+    case Fat32:
+        if (!Have("mkfs.fat") || !Have("fusefat")) {
+            why = "dosfstools or fusefat is missing";
+            return nullptr;
+        }
+        medium->m_mounted = Quietly("truncate -s " + size + " '" + image + "' && mkfs.fat -F 32 '" + image + "'")
+            && Quietly("fusefat '" + image + "'" + at + " -o rw+");
+        break;
+    }
+    if (!medium->m_mounted) {
+        why = std::string("mounting the ") + Name(kind) + " medium failed";
+        return nullptr;
+    }
+    return medium;
+}
+
+TestMedium::~TestMedium()
+{
+    if (m_mounted && !Quietly("umount '" + m_mountPoint + "'"))
+        Quietly("umount -l '" + m_mountPoint + "'");
+    if (!m_loopDevice.empty())
+        Quietly("losetup -d " + m_loopDevice);
+}
+
