@@ -96,6 +96,10 @@ TShellTreeView::TShellTreeView(QWidget* parent)
 
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TShellTreeView::OnSelectionChanged);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this]() {
+        if (!m_holdPath.isEmpty())
+            QMetaObject::invokeMethod(this, &TShellTreeView::RestoreHeld, Qt::QueuedConnection);
+    });
     connect(m_model, &TComputerModel::RenameFailed, this,
             [this](const QString& newName) { ReportRenameFailed(this, newName); });
     // Renaming the selected folder (or one above it) moves the folder shown.
@@ -144,19 +148,26 @@ void TShellTreeView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, 
             if (m_holdPath.isEmpty() && !m_model->IsComputer(selected) && !path.isEmpty()
                 && QFileInfo(path).isDir()) {
                 m_holdPath = path;
-                QMetaObject::invokeMethod(
-                    this,
-                    [this]() {
-                        const QString path = std::exchange(m_holdPath, QString());
-                        SelectPath(path);
-                        OnSelectionChanged();  // tells if the folder could not be found
-                    },
-                    Qt::QueuedConnection);
+                QMetaObject::invokeMethod(this, &TShellTreeView::RestoreHeld, Qt::QueuedConnection);
             }
             break;
         }
     }
     QTreeView::rowsAboutToBeRemoved(parent, start, end);
+}
+
+void TShellTreeView::RestoreHeld()
+{
+    if (m_holdPath.isEmpty())
+        return;
+    // The model may not list the folder again yet; it does once the listing
+    // that dropped the node has been followed by a fresh one (rowsInserted
+    // comes back here).
+    if (!m_model->IndexOf(m_holdPath).isValid() && QFileInfo(m_holdPath).isDir())
+        return;
+    const QString path = std::exchange(m_holdPath, QString());
+    SelectPath(path);
+    OnSelectionChanged();  // tells if the folder could not be found
 }
 
 void TShellTreeView::OnSelectionChanged()

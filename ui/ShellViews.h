@@ -51,6 +51,7 @@ protected:
 
 private:
     void OnSelectionChanged();
+    void RestoreHeld();  // selects the held folder again once the model lists it
 
     TComputerModel* m_model;
     TShellItemMenu* m_itemMenu;

@@ -74,6 +74,11 @@ void TestShellViewsStale::renamedFolderSurvivesAStaleListing()
     QTRY_COMPARE(tree.SelectedPath(), folder + "/new");
     QTRY_COMPARE(list.Folder(), folder + "/new");
     QTRY_COMPARE(list.EntryPath(0), folder + "/new/song.mp3");
+    // And it stays there once the model has read the folder again (a listing
+    // may drop the node once more for a moment: the tree holds it again).
+    QTRY_VERIFY(tree.ComputerModel()->IndexOf(folder + "/new").isValid());
+    QTRY_COMPARE(tree.SelectedPath(), folder + "/new");
+    QCOMPARE(list.Folder(), folder + "/new");
 }
 
 int main(int argc, char* argv[])
