@@ -42,4 +42,5 @@ void RouteEndSignals(std::function<void()> end)
     action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);  // the terminal it was started from closed
 }

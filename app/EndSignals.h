@@ -1,5 +1,5 @@
 #pragma once
-// Ctrl+C (SIGINT) and SIGTERM end Vantrel the way closing its window does.
+// Ctrl+C (SIGINT), SIGTERM and SIGHUP end Vantrel the way closing its window does.
 
 #include <functional>
 

@@ -3,10 +3,10 @@
 # the test holds still: an exFAT image mounted through exfat-fuse, whose daemon
 # is stopped (SIGSTOP) as the first copy begins. While the run hangs, the window
 # must answer _NET_WM_PING within 1 s and repaint after being covered; a close
-# request (or SIGTERM, or SIGINT) must end the program once the daemon goes
+# request (or SIGTERM, SIGINT or SIGHUP) must end the program once the daemon goes
 # on, within 2 s, with every copy on the medium complete and nothing
 # half-written left.
-# Usage: long_run_test.sh <vantrel> <xwindow helper> [close|TERM|INT]; exit 77 skips.
+# Usage: long_run_test.sh <vantrel> <xwindow helper> [close|TERM|INT|HUP]; exit 77 skips.
 set -uo pipefail
 xwindow=$2
 ending=${3:-close}
