@@ -47,7 +47,11 @@ void TCopyJob::RunSteps(const TJobSettings& settings, TJobHost& host)
     host.SetProgressPosition(0);
     if (DestinationUsable() && GatherCandidates())
         DistributeCandidates();
+    ForgetRun();
+}
 
+void TCopyJob::ForgetRun()
+{
     m_pool.Clear();
     m_sourceFiles.clear();
     m_sourceKeys.clear();
@@ -103,7 +107,7 @@ bool TCopyJob::GatherCandidates()
             // Compared in 64 bits: a file of 4 GiB + 100 bytes is too large,
             // not 100 bytes.
             if (size > 0 && size <= m_maxFileBytes
-                && TSpaceBudget(emptyDisk).Take(size, copyFolder, "001_" + FileNameOf(path))) {
+                && emptyDisk.Fits(size, copyFolder, "001_" + FileNameOf(path))) {
                 m_sourceFiles.push_back(id);
                 m_sourceKeys.push_back(PathKey(FolderOf(path), FileNameOf(path)));
                 m_pool.Append(TCandidate{std::move(path), size, i});
@@ -351,10 +355,7 @@ void TCopyJob::Run(const TJobSettings& settings, TJobHost& host)
     }
     // The run is over: leave nothing behind and give Copy back, if the host
     // still answers.
-    m_pool.Clear();
-    m_sourceFiles.clear();
-    m_settings = nullptr;
-    m_host = nullptr;
+    ForgetRun();
     try {
         host.ShowStatus("Abgebrochen");
         host.EnableCopy(true);

@@ -105,6 +105,7 @@ public:
 
 private:
     void RunSteps(const TJobSettings& settings, TJobHost& host);
+    void ForgetRun();  // the state of a run, at its end however it ended
     bool DestinationUsable();    // false when the run ended early
     bool GatherCandidates();     // false when the run ended early
     void DistributeCandidates();

@@ -18,7 +18,6 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/statvfs.h>
 #include <sys/vfs.h>
 #include <time.h>
 #include <unistd.h>
@@ -374,20 +373,17 @@ TNameRules NameRulesOf(const std::string& folder)
 
 TFreeSpace FreeSpaceOf(const std::string& folder)
 {
-    struct statvfs fsInfo {};
-    if (::statvfs(folder.c_str(), &fsInfo) != 0)
+    struct statfs fsInfo {};
+    if (::statfs(folder.c_str(), &fsInfo) != 0)
         return {};
     const auto unit = static_cast<std::int64_t>(fsInfo.f_frsize ? fsInfo.f_frsize : fsInfo.f_bsize);
     TFreeSpace space{static_cast<std::int64_t>(fsInfo.f_bavail) * unit, unit > 0 ? unit : 1};
-    struct statfs typeInfo {};
     constexpr long kTmpfs = 0x01021994, kRamfs = 0x858458f6;
-    if (::statfs(folder.c_str(), &typeInfo) == 0) {
-        const auto type = static_cast<long>(typeInfo.f_type);
-        if (type == kTmpfs || type == kRamfs)
-            space.Folders = TFolderCost::None;
-        else if (FamilyOf(folder, typeInfo) != TFsFamily::Linux)
-            space.Folders = TFolderCost::Fat;
-    }
+    const auto type = static_cast<long>(fsInfo.f_type);
+    if (type == kTmpfs || type == kRamfs)
+        space.Folders = TFolderCost::None;
+    else if (FamilyOf(folder, fsInfo) != TFsFamily::Linux)
+        space.Folders = TFolderCost::Fat;
     return space;
 }
 

@@ -1,6 +1,7 @@
 #include "SpaceBudget.h"
 
 #include "Names.h"
+#include "Paths.h"
 
 namespace {
 
@@ -42,48 +43,53 @@ TSpaceBudget TSpaceBudget::Allocated(std::int64_t freeBytes, std::int64_t unit, 
     return budget;
 }
 
-std::int64_t TSpaceBudget::ContentCost(std::int64_t bytes) const
-{
-    return m_unit == 0 ? bytes : UnitsFor(bytes, m_unit) * m_unit;
-}
-
 void TSpaceBudget::OpenFolder(const std::string& folder, const std::string& parent)
 {
     if (m_unit == 0 || m_folderCost == TFolderCost::None || m_folders.contains(folder))
         return;
-    std::int64_t entryBytes = 0;
-    if (!parent.empty()) {
-        const std::int64_t more = MoreUnitsFor(parent, folder.substr(folder.rfind('/') + 1), &entryBytes);
-        m_folders[parent].EntryBytes = entryBytes;
-        m_folders[parent].Units += more;
-        m_remaining -= more * m_unit;
-    }
+    if (!parent.empty())
+        Charge(parent, CostOf(0, parent, FileNameOf(folder)));
     m_folders[folder] = TFolder{};
     m_remaining -= m_unit;
 }
 
+bool TSpaceBudget::Fits(std::int64_t bytes, const std::string& folder, const std::string& name) const
+{
+    return CostOf(bytes, folder, name).Bytes <= m_remaining;
+}
+
 bool TSpaceBudget::Take(std::int64_t bytes, const std::string& folder, const std::string& name)
 {
-    std::int64_t entryBytes = 0;
-    const bool counted = m_unit != 0 && m_folderCost != TFolderCost::None;
-    const std::int64_t more = counted ? MoreUnitsFor(folder, name, &entryBytes) : 0;
-    const std::int64_t cost = ContentCost(bytes) + more * m_unit;
-    if (cost > m_remaining)
+    const TCost cost = CostOf(bytes, folder, name);
+    if (cost.Bytes > m_remaining)
         return false;
-    m_remaining -= cost;
-    if (counted) {
-        m_folders[folder].EntryBytes = entryBytes;
-        m_folders[folder].Units += more;
-    }
+    Charge(folder, cost);
     return true;
 }
 
-std::int64_t TSpaceBudget::MoreUnitsFor(const std::string& folder, const std::string& name,
-                                        std::int64_t* entryBytes) const
+TSpaceBudget::TCost TSpaceBudget::CostOf(std::int64_t bytes, const std::string& folder,
+                                         const std::string& name) const
 {
+    if (m_unit == 0)
+        return {bytes};
+    TCost cost{UnitsFor(bytes, m_unit) * m_unit};
+    if (m_folderCost == TFolderCost::None)
+        return cost;
     const auto known = m_folders.find(folder);
     const TFolder current = known == m_folders.end() ? TFolder{} : known->second;
-    *entryBytes = current.EntryBytes + EntryBytesOf(name, m_folderCost);
-    const std::int64_t needed = UnitsFor(*entryBytes, m_unit);
-    return needed > current.Units ? needed - current.Units : 0;
+    cost.EntryBytes = current.EntryBytes + EntryBytesOf(name, m_folderCost);
+    const std::int64_t needed = UnitsFor(cost.EntryBytes, m_unit);
+    cost.MoreUnits = needed > current.Units ? needed - current.Units : 0;
+    cost.Bytes += cost.MoreUnits * m_unit;
+    return cost;
+}
+
+void TSpaceBudget::Charge(const std::string& folder, const TCost& cost)
+{
+    m_remaining -= cost.Bytes;
+    if (m_unit == 0 || m_folderCost == TFolderCost::None)
+        return;
+    TFolder& entries = m_folders[folder];
+    entries.EntryBytes = cost.EntryBytes;
+    entries.Units += cost.MoreUnits;
 }

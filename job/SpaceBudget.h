@@ -26,13 +26,11 @@ public:
     // freeBytes of a file system that allocates in units of unit bytes.
     static TSpaceBudget Allocated(std::int64_t freeBytes, std::int64_t unit, TFolderCost folders);
 
-    std::int64_t Remaining() const { return m_remaining; }
-
-    // What the content of a file of bytes takes.
-    std::int64_t ContentCost(std::int64_t bytes) const;
-
     // Counts a new folder and its entry in parent (empty: none of ours).
     void OpenFolder(const std::string& folder, const std::string& parent);
+
+    // Whether a file of bytes named name still fits into folder.
+    bool Fits(std::int64_t bytes, const std::string& folder, const std::string& name) const;
 
     // Takes a file of bytes named name into folder when it fits; false
     // takes nothing.
@@ -43,8 +41,14 @@ private:
         std::int64_t EntryBytes = 0;  // of the entries that name its files
         std::int64_t Units = 1;       // allocated for them
     };
-    // The units folder needs more once it also names name.
-    std::int64_t MoreUnitsFor(const std::string& folder, const std::string& name, std::int64_t* entryBytes) const;
+    // What naming name in folder and storing bytes of content cost.
+    struct TCost {
+        std::int64_t Bytes = 0;       // all of it, the folder's new units included
+        std::int64_t MoreUnits = 0;   // the folder needs for its entries
+        std::int64_t EntryBytes = 0;  // of the folder's entries, name's included
+    };
+    TCost CostOf(std::int64_t bytes, const std::string& folder, const std::string& name) const;
+    void Charge(const std::string& folder, const TCost& cost);
 
     std::int64_t m_remaining = 0;
     std::int64_t m_unit = 0;  // 0: a fixed medium

@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Paths.h"
+#include "SpaceBudget.h"
+
+namespace {
+
+// What a disk folder can take, counted on a budget of its own per case; the
+// steps run in order and each says whether it fit.
+struct BudgetCase {
+    const char* name;
+    std::function<TSpaceBudget()> make;
+    std::vector<std::int64_t> files;  // sizes, in the disk folder, named "001_song.mp3" ...
+    std::vector<bool> fit;
+};
+
+const std::string kDest = "dest";
+const std::string kDisk = JoinPath(kDest, "Disk001");
+
+const BudgetCase kBudgets[] = {
+    // A disc counts the bytes alone: the capacity is reached exactly.
+    {"fixed: bytes only", [] { return TSpaceBudget::Fixed(1000); }, {600, 400, 1}, {true, true, false}},
+    // 4 KiB units: 1 byte takes a unit, the folder one more.
+    {"allocated: whole units", [] { return TSpaceBudget::Allocated(3 * 4096, 4096, TFolderCost::Linux); },
+     {1, 4096, 1}, {true, true, false}},
+    // tmpfs: folders take nothing.
+    {"allocated, free folders", [] { return TSpaceBudget::Allocated(2 * 4096, 4096, TFolderCost::None); },
+     {4096, 1, 1}, {true, true, false}},
+    // FAT with 512-byte units: the folder's unit holds five entries of 96
+    // bytes; the sixth costs the folder a second unit, so the ninth file no
+    // longer fits.
+    {"FAT: entries outgrow the folder's unit",
+     [] { return TSpaceBudget::Allocated(10 * 512, 512, TFolderCost::Fat); },
+     {512, 512, 512, 512, 512, 512, 512, 512, 1}, {true, true, true, true, true, true, true, true, false}},
+};
+
+TEST(SpaceBudget, CountsWhatTheMediumAllocates)
+{
+    for (const auto& c : kBudgets) {
+        TSpaceBudget budget = c.make();
+        budget.OpenFolder(kDisk, kDest);
+        for (std::size_t i = 0; i < c.files.size(); ++i) {
+            const std::string name = "00" + std::to_string(i + 1) + "_song.mp3";
+            EXPECT_EQ(budget.Fits(c.files[i], kDisk, name), c.fit[i]) << c.name << ", file " << i;
+            EXPECT_EQ(budget.Take(c.files[i], kDisk, name), c.fit[i]) << c.name << ", file " << i;
+        }
+    }
+}
+
+TEST(SpaceBudget, FitsTakesNothing)
+{
+    TSpaceBudget budget = TSpaceBudget::Fixed(100);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(budget.Fits(100, "d", "a"));
+    EXPECT_TRUE(budget.Take(100, "d", "a"));
+    EXPECT_FALSE(budget.Fits(1, "d", "b"));
+}
+
+}  // namespace
