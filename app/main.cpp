@@ -14,8 +14,10 @@ int main(int argc, char* argv[])
 {
     // File names are ordered with strcoll, so collation follows the user's locale.
     std::setlocale(LC_ALL, "");
+#ifdef SIGXFSZ
     // Under a file-size limit a copy must fail and be reported, not end the program.
     std::signal(SIGXFSZ, SIG_IGN);
+#endif
     // The help control is loaded before any window exists and unloaded only
     // after the main window is gone.
     LoadHtmlHelp();

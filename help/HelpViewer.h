@@ -3,6 +3,8 @@
 // of contents on the left and the topic on the right. Everything it shows is
 // read from the CHM; links lead to other topics of the same file.
 
+#include "hh.h"
+
 #include <QMainWindow>
 #include <QTextBrowser>
 
@@ -72,6 +74,9 @@ private:
 QWidget* ShowHelpContext(const QString& path, std::uint32_t context);
 void CloseHelpWindows();
 void ReleaseHelpWindows();
+
+// The help window behind a handle that HtmlHelpA returned; nullptr for none.
+QWidget* HelpWidget(THelpHandle window);
 
 // The entries of a .hhc table of contents as tree items (text = Name,
 // Qt::UserRole = object path with anchor, empty when the entry has no Local).

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QWidget>
 
 #include <dlfcn.h>
 
@@ -30,12 +31,6 @@ TControl& Control()
 {
     static TControl control;
     return control;
-}
-
-THtmlHelpObserver& Observer()
-{
-    static THtmlHelpObserver observer;
-    return observer;
 }
 
 template <typename Function>
@@ -130,21 +125,15 @@ bool HtmlHelpInstalled()
     return Control().installed;
 }
 
-void SetHtmlHelpObserver(THtmlHelpObserver observer)
-{
-    Observer() = std::move(observer);
-}
-
-QWidget* HtmlHelpA(QWidget* caller, const char* file, unsigned command, std::uintptr_t data)
+THelpHandle HtmlHelpA(THelpHandle caller, const char* file, unsigned command, std::uintptr_t data)
 {
     try {
-        if (const THtmlHelpObserver& observer = Observer())
-            observer(THtmlHelpRequest{caller, file ? std::string(file) : std::string(), command, data});
+        NotifyHtmlHelpObserver(THtmlHelpRequest{caller, file ? std::string(file) : std::string(), command, data});
         if (!HtmlHelpInstalled())
             return nullptr;
         switch (command) {
         case HH_HELP_CONTEXT:
-            return OpenTopic(file, data);
+            return THelpHandle(OpenTopic(file, data));
         case HH_CLOSE_ALL:
             CloseHelpWindows();
             return nullptr;
@@ -155,4 +144,17 @@ QWidget* HtmlHelpA(QWidget* caller, const char* file, unsigned command, std::uin
         // The control reports nothing to its caller but the missing window.
         return nullptr;
     }
+}
+
+void BringHelpWindowToFront(THelpHandle window)
+{
+    if (QWidget* widget = HelpWidget(window)) {
+        widget->raise();
+        widget->activateWindow();
+    }
+}
+
+QWidget* HelpWidget(THelpHandle window)
+{
+    return static_cast<QWidget*>(window.Native());
 }

@@ -1,54 +1,77 @@
 #pragma once
-// The HTML Help control as Vantrel sees it. Linux has no system control, so
-// ours is the CHM reading library (chmlib), loaded at run time, plus our own
-// help window. Loading decides once whether "the control is installed";
-// HtmlHelpA takes the two requests the program makes.
+// The HTML Help control as Vantrel sees it. On Windows it is the system's
+// control (hhctrl.ocx, hhWin.cpp). Linux has no system control, so ours is the
+// CHM reading library (chmlib) plus our own help window (hh.cpp). Either is
+// loaded at run time: loading decides once whether "the control is
+// installed", and HtmlHelpA takes the two requests the program makes.
 //
-// Vantrel links nothing of chmlib: without the library it still starts, and F1
-// reports the control as missing.
+// Vantrel links nothing of either library: without it the program still
+// starts, and F1 reports the control as missing.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
-
-class QWidget;
 
 // HTML Help commands we answer.
 constexpr unsigned HH_HELP_CONTEXT = 15;
 constexpr unsigned HH_CLOSE_ALL = 18;
 
-// The library the control rests on, as the dynamic loader finds it.
-inline constexpr const char* kChmLibraryName = "libchm.so.1";
+// The library the control rests on, as the system's loader finds it.
+#ifdef _WIN32
+inline constexpr const char* kHtmlHelpLibrary = "hhctrl.ocx";
+#else
+inline constexpr const char* kHtmlHelpLibrary = "libchm.so.1";
+#endif
 
-// Module start-up: loads library and resolves chm_open, chm_close,
-// chm_resolve_object, chm_retrieve_object and chm_enumerate. Decides once
-// whether the control is installed; a second call without UnloadHtmlHelp in
-// between changes nothing. Tests pass another library name to get the
-// "not installed" case. Returns HtmlHelpInstalled().
-bool LoadHtmlHelp(const char* library = kChmLibraryName);
+// A window as the control takes and returns it: the system's window handle
+// on Windows, the help viewer's top-level widget on Linux. Empty stands for
+// the desktop as a caller and for "no window" as a result.
+class THelpHandle {
+public:
+    constexpr THelpHandle() = default;
+    constexpr THelpHandle(std::nullptr_t) {}
+    constexpr explicit THelpHandle(void* native) : m_native(native) {}
+    void* Native() const { return m_native; }
+    explicit operator bool() const { return m_native != nullptr; }
+    bool operator==(const THelpHandle&) const = default;
 
-// Module end: destroys any help window that is still there, closes its file
-// and unloads the library. Call it only after the main window is destroyed.
+private:
+    void* m_native = nullptr;
+};
+
+// Module start-up: loads library and resolves the entry points the control
+// needs. Decides once whether the control is installed; a second call
+// without UnloadHtmlHelp in between changes nothing. Tests pass another
+// library name to get the "not installed" case. Returns HtmlHelpInstalled().
+bool LoadHtmlHelp(const char* library = kHtmlHelpLibrary);
+
+// Module end: any help window still there is destroyed and the library
+// unloaded. Call it only after the main window is destroyed.
 void UnloadHtmlHelp();
 
 // Whether the library and all its entry points were found.
 bool HtmlHelpInstalled();
 
 // The control's request entry point.
-//   HH_HELP_CONTEXT: file is the help file (a bare name is looked for beside the
-//     executable, then in the installed data folder, then in the current folder;
-//     "file>window" names a window definition, which our viewer ignores), data
-//     the context number. Shows that topic in the file's help window, raised and
-//     activated, and returns the window; returns nullptr when the control is not
-//     installed or the file or the context cannot be opened, and then shows nothing.
-//   HH_CLOSE_ALL: closes and destroys every help window; returns nullptr.
-// caller stands for the calling window (nullptr: the desktop); the help window
-// is never owned by it. Never throws.
-QWidget* HtmlHelpA(QWidget* caller, const char* file, unsigned command, std::uintptr_t data);
+//   HH_HELP_CONTEXT: file is the help file ("file>window" names a window
+//     definition), data the context number. Shows that topic in a help window
+//     and returns the window; returns an empty handle when the control is not
+//     installed or the file or the context cannot be opened. The Linux control
+//     looks for a bare name beside the executable, then in the installed data
+//     folder, then in the current folder, ignores the window definition, and
+//     raises and activates its window itself.
+//   HH_CLOSE_ALL: closes every help window; returns an empty handle.
+// caller is the calling window (empty: the desktop); the help window is never
+// owned by it. Never throws.
+THelpHandle HtmlHelpA(THelpHandle caller, const char* file, unsigned command, std::uintptr_t data);
+
+// Brings a window that HtmlHelpA returned to the foreground.
+void BringHelpWindowToFront(THelpHandle window);
 
 // One request as it reached HtmlHelpA; file is empty for a null file.
 struct THtmlHelpRequest {
-    QWidget* caller;
+    THelpHandle caller;
     std::string file;
     unsigned command;
     std::uintptr_t data;
@@ -58,3 +81,6 @@ struct THtmlHelpRequest {
 // An empty function removes the observer.
 using THtmlHelpObserver = std::function<void(const THtmlHelpRequest&)>;
 void SetHtmlHelpObserver(THtmlHelpObserver observer);
+
+// Hands a request to the observer, if there is one (for the controls).
+void NotifyHtmlHelpObserver(const THtmlHelpRequest& request);

@@ -3,7 +3,6 @@
 #include "hh.h"
 
 #include <QMessageBox>
-#include <QWidget>
 
 #include <algorithm>
 #include <thread>
@@ -80,10 +79,8 @@ bool THookHelpSystem::HelpHook(std::uint16_t Command, std::int32_t Data, bool& C
             file += '>' + m_windowDefinition;
         // The desktop (nullptr) calls, so the help window belongs to no window of ours.
         const auto context = static_cast<std::uintptr_t>(static_cast<std::uint32_t>(Data));
-        if (QWidget* window = HtmlHelpA(nullptr, file.c_str(), HH_HELP_CONTEXT, context)) {
-            window->raise();
-            window->activateWindow();
-        }
+        if (const THelpHandle window = HtmlHelpA(nullptr, file.c_str(), HH_HELP_CONTEXT, context))
+            BringHelpWindowToFront(window);
     } catch (...) {
         // A help request never takes the program down; the control shows what it can.
     }

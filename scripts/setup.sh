@@ -31,10 +31,11 @@ tests=(
   exfat-fuse exfatprogs
 )
 
-# The copy job, its tests and vantrel-drive cross-built for Windows and run
-# under Wine (scripts/test_windows.sh); GoogleTest from libgtest-dev's sources.
+# Vantrel cross-built for Windows and run under Wine (scripts/test_windows.sh,
+# scripts/build-windows.sh); GoogleTest from libgtest-dev's sources, Qt for
+# Windows from scripts/windows-qt.sh, the installer from nsis (makensis).
 windows=(
-  g++-mingw-w64-x86-64-posix wine wine64
+  g++-mingw-w64-x86-64-posix wine wine64 nsis
 )
 
 case "${1:-}" in

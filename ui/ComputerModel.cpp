@@ -1,5 +1,6 @@
 #include "ComputerModel.h"
 
+#include "Drives.h"
 #include "ShellFsModel.h"
 #include "ShellViews.h"
 
@@ -34,7 +35,8 @@ const QSet<QString>& PseudoFileSystems()
 
 bool IsAtOrBelow(const QString& path, const QString& folder)
 {
-    return path == folder || path.startsWith(folder + u'/');
+    // A drive's folder ("C:/") ends in the separator already.
+    return path == folder || path.startsWith(folder.endsWith(u'/') ? folder : folder + u'/');
 }
 
 // The system's own mount locations, which hold no drives of the user's.
@@ -112,6 +114,9 @@ QStringList RealMountPoints(const QByteArray& mountTable)
 
 QList<TComputerPlace> ComputerPlaces()
 {
+#ifdef _WIN32
+    return DrivePlacesOf(SystemDrives());
+#endif
     QList<TComputerPlace> places;
     const QString home = QDir::cleanPath(QDir::homePath());
     if (QFileInfo(home).isDir() && home != QStringLiteral("/"))

@@ -560,8 +560,7 @@ void TShellListView::keyPressEvent(QKeyEvent* event)
         if (event->key() == Qt::Key_Backspace && modifiers == Qt::NoModifier) {
             if (!m_folder.isEmpty()) {
                 // Up from "/" is the computer node, as up from a drive is.
-                const QString up = m_folder == QStringLiteral("/") ? QString()
-                                                                   : QFileInfo(m_folder).path();
+                const QString up = QDir(m_folder).isRoot() ? QString() : QFileInfo(m_folder).path();
                 SetFolder(up);
                 emit FolderChanged(up);
             }

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFontInfo>
 #include <QGroupBox>
@@ -239,10 +240,21 @@ void TForm1::CenterOnScreen()
     }
 }
 
+// A path as the job's file layer takes it: the local 8-bit encoding on Linux;
+// UTF-8 with backslashes on Windows, where the layer makes UTF-16 of it.
+static std::string JobPath(const QString& path)
+{
+#ifdef _WIN32
+    return QDir::toNativeSeparators(path).toStdString();
+#else
+    return QFile::encodeName(path).toStdString();
+#endif
+}
+
 TJobSettings TForm1::JobSettings() const
 {
     TJobSettings settings;
-    settings.DestinationPath = QFile::encodeName(DestDirs->SelectedPath()).toStdString();
+    settings.DestinationPath = JobPath(DestDirs->SelectedPath());
     settings.MediumIndex = Size->currentIndex();
     settings.MakeAlbums = Albums->isChecked();
     settings.TracksPerAlbum = sTracks->Value();  // the text as it stands, 5 to 50
@@ -310,7 +322,7 @@ bool TForm1::IsSourceSelected(std::int32_t index) const
 
 std::string TForm1::SourcePath(std::int32_t index) const
 {
-    return QFile::encodeName(SourceFiles->EntryPath(index)).toStdString();
+    return JobPath(SourceFiles->EntryPath(index));
 }
 
 void TForm1::DeselectSource(std::int32_t index)

@@ -18,7 +18,7 @@
 namespace {
 
 struct TSeenRequest {
-    QWidget* caller;
+    THelpHandle caller;
     std::string file;
     unsigned command;
     std::uintptr_t data;
@@ -32,7 +32,7 @@ QStringList Describe(const std::vector<TSeenRequest>& requests)
     QStringList lines;
     for (const TSeenRequest& r : requests)
         lines << QStringLiteral("caller %1, file \"%2\", command %3, data %4, hook %5")
-                     .arg(quintptr(r.caller))
+                     .arg(quintptr(r.caller.Native()))
                      .arg(QString::fromStdString(r.file))
                      .arg(r.command)
                      .arg(r.data)

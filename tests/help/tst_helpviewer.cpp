@@ -89,7 +89,7 @@ void TestHelpViewer::cleanup()
 
 THelpWindow* TestHelpViewer::OpenContext(const char* file, std::uintptr_t context)
 {
-    return qobject_cast<THelpWindow*>(HtmlHelpA(nullptr, file, HH_HELP_CONTEXT, context));
+    return qobject_cast<THelpWindow*>(HelpWidget(HtmlHelpA(nullptr, file, HH_HELP_CONTEXT, context)));
 }
 
 // --- The reader ---
@@ -322,15 +322,14 @@ void TestHelpViewer::unopenableFileOrContextShowsNothing()
     QFETCH(int, context);
     TBoxRecorder answerer;
     const QByteArray name = file.toLocal8Bit();
-    QCOMPARE(HtmlHelpA(nullptr, name.constData(), HH_HELP_CONTEXT, std::uintptr_t(context)),
-             static_cast<QWidget*>(nullptr));
+    QVERIFY(!HtmlHelpA(nullptr, name.constData(), HH_HELP_CONTEXT, std::uintptr_t(context)));
     QCoreApplication::processEvents();
     QVERIFY(VisibleWindowsBut({m_other.get()}).isEmpty());
     QVERIFY(answerer.Boxes.empty());
     QCOMPARE(QApplication::activeWindow(), m_other.get());
 
     // A null file is no request either.
-    QCOMPARE(HtmlHelpA(nullptr, nullptr, HH_HELP_CONTEXT, 1), static_cast<QWidget*>(nullptr));
+    QVERIFY(!HtmlHelpA(nullptr, nullptr, HH_HELP_CONTEXT, 1));
 }
 
 void TestHelpViewer::besideTheExecutableComesBeforeTheCurrentFolder()
@@ -368,7 +367,7 @@ void TestHelpViewer::closeAllClosesEveryHelpWindow()
     QVERIFY(first != second);  // one window per file
     QCOMPARE(VisibleWindowsBut({m_other.get()}).size(), 2);
 
-    QCOMPARE(HtmlHelpA(nullptr, nullptr, HH_CLOSE_ALL, 0), static_cast<QWidget*>(nullptr));
+    QVERIFY(!HtmlHelpA(nullptr, nullptr, HH_CLOSE_ALL, 0));
     QVERIFY(first.isNull());
     QVERIFY(second.isNull());
     QVERIFY(VisibleWindowsBut({m_other.get()}).isEmpty());

@@ -49,7 +49,7 @@ private slots:
         QVERIFY2(LoadHtmlHelp(), "chmlib (libchm.so.1) is needed for the installed case");
         InstallHelpKey();
         SetHtmlHelpObserver([this](const THtmlHelpRequest& r) {
-            m_requests.push_back({r.file, r.command, r.data, r.caller == nullptr});
+            m_requests.push_back({r.file, r.command, r.data, !r.caller});
         });
     }
     void cleanupTestCase()

@@ -1,0 +1,52 @@
+# The Windows program as it is installed: staged into stage/Vantrel (the
+# tests under Wine run it from there), then packed by NSIS's makensis into
+# Vantrel-<version>-setup.exe and as Vantrel-<version>-portable.zip, both in
+# the build folder (build/windows). See scripts/build-windows.sh.
+set(VANTREL_STAGE_ROOT ${CMAKE_BINARY_DIR}/stage)
+set(VANTREL_STAGE ${VANTREL_STAGE_ROOT}/Vantrel)
+set(VANTREL_STAGE_STAMP ${VANTREL_STAGE_ROOT}/staged)
+get_target_property(VANTREL_CHM_FILE vantrel_chm CHM_FILE)
+set(VANTREL_MINGW_RUNTIME /usr/lib/gcc/x86_64-w64-mingw32/12-posix /usr/x86_64-w64-mingw32/lib)
+add_custom_command(
+    OUTPUT ${VANTREL_STAGE_STAMP}
+    COMMAND ${CMAKE_COMMAND}
+        -DSTAGE=${VANTREL_STAGE}
+        -DEXE=$<TARGET_FILE:vantrel>
+        -DCHM=${VANTREL_CHM_FILE}
+        -DQT=${VANTREL_QT_WINDOWS}
+        "-DMINGW_RUNTIME=${VANTREL_MINGW_RUNTIME}"
+        -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
+        -DSTRIP=${CMAKE_STRIP}
+        -P ${PROJECT_SOURCE_DIR}/package/windows/Stage.cmake
+    COMMAND ${CMAKE_COMMAND} -E touch ${VANTREL_STAGE_STAMP}
+    DEPENDS vantrel vantrel_chm ${VANTREL_CHM_FILE}
+        ${PROJECT_SOURCE_DIR}/package/windows/Stage.cmake
+        ${PROJECT_SOURCE_DIR}/package/windows/README-licenses.txt
+    COMMENT "Staging the Windows program in ${VANTREL_STAGE}"
+    VERBATIM)
+add_custom_target(vantrel_stage ALL DEPENDS ${VANTREL_STAGE_STAMP})
+
+find_program(MAKENSIS makensis)
+if(NOT MAKENSIS)
+    message(STATUS "makensis (Debian package nsis) not found: no Windows installer")
+    return()
+endif()
+set(VANTREL_SETUP ${CMAKE_BINARY_DIR}/Vantrel-${PROJECT_VERSION}-setup.exe)
+set(VANTREL_PORTABLE_ZIP ${CMAKE_BINARY_DIR}/Vantrel-${PROJECT_VERSION}-portable.zip)
+add_custom_command(
+    OUTPUT ${VANTREL_SETUP} ${VANTREL_PORTABLE_ZIP}
+    COMMAND ${MAKENSIS} -V2 -NOCD
+        -DVERSION=${PROJECT_VERSION}
+        -DSTAGE=${VANTREL_STAGE}
+        -DICON=${PROJECT_SOURCE_DIR}/res/Vantrel.ico
+        -DUNINSTALL_LIST=${VANTREL_STAGE_ROOT}/uninstall-files.nsh
+        -DOUTFILE=${VANTREL_SETUP}
+        ${PROJECT_SOURCE_DIR}/package/windows/Vantrel.nsi
+    COMMAND ${CMAKE_COMMAND} -E rm -f ${VANTREL_PORTABLE_ZIP}
+    COMMAND ${CMAKE_COMMAND} -E chdir ${VANTREL_STAGE_ROOT}
+        ${CMAKE_COMMAND} -E tar cf ${VANTREL_PORTABLE_ZIP} --format=zip Vantrel
+    DEPENDS ${VANTREL_STAGE_STAMP} ${PROJECT_SOURCE_DIR}/package/windows/Vantrel.nsi
+        ${PROJECT_SOURCE_DIR}/res/Vantrel.ico
+    COMMENT "Packing ${VANTREL_SETUP} and ${VANTREL_PORTABLE_ZIP}"
+    VERBATIM)
+add_custom_target(vantrel_installer ALL DEPENDS ${VANTREL_SETUP} ${VANTREL_PORTABLE_ZIP})
