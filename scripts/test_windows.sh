@@ -1,10 +1,29 @@
 #!/usr/bin/env bash
-# Builds the copy job, its tests and vantrel-drive for Windows with mingw-w64
-# (preset "windows", build/windows) and runs them under Wine. Needs the
-# "windows" package set of scripts/setup.sh.
+# Builds Vantrel for Windows with mingw-w64 (preset "windows", build/windows)
+# and runs its tests under Wine: the copy job, its tests and vantrel-drive
+# always; the window program, its window suite, the program run end to end
+# and its installer when Qt for Windows is there (scripts/windows-qt.sh; the
+# prebuilt copy in ../shared is unpacked here, a build from source is left to
+# that script). Needs the "windows" package set of scripts/setup.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+# Wine needs an X display for any window, even for Qt's offscreen platform.
+# One display of our own for the whole run: every Wine process of the prefix
+# has to use the same one, and nothing shows up on a developer's desktop.
+if [ -z "${VANTREL_WINDOWS_XVFB:-}" ]; then
+  export VANTREL_WINDOWS_XVFB=1
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+fi
 start=$(date +%s)
+
+if ./scripts/windows-qt.sh --prebuilt >/dev/null; then
+  echo "Qt for Windows: $(./scripts/windows-qt.sh --check)"
+else
+  echo "SKIPPED: the window program for Windows, its window suite and its installer:" \
+       "no Qt for Windows. Run scripts/windows-qt.sh (it builds Qt from Debian's source," \
+       "about an hour, once), then this script again."
+fi
 
 export WINEDEBUG=-all                      # no debug chatter
 export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko install prompts

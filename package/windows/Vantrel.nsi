@@ -3,7 +3,9 @@
 ;   makensis -DVERSION=<x.y.z.w> -DSTAGE=<stage folder> -DICON=<Vantrel.ico>
 ;            -DUNINSTALL_LIST=<uninstall-files.nsh> -DOUTFILE=<setup.exe> Vantrel.nsi
 ; /S installs silently; /D=<folder> (last on the command line) chooses the folder.
-Unicode true
+; A 64-bit installer for a 64-bit program (it also runs where no 32-bit
+; Windows layer is installed).
+Target amd64-unicode
 SetCompressor /SOLID lzma
 !include "x64.nsh"
 
