@@ -3,7 +3,7 @@
 #   setup.sh --runtime   build and run the program (BUILD_TESTING=OFF)
 #   setup.sh --package   that, and build and check the Debian package
 #   setup.sh             everything: also the tests, the benchmarks and the
-#                        Windows build of the copy job under Wine
+#                        Windows build, its installer and its tests under Wine
 # Safe to run again: it does nothing when everything is present.
 set -euo pipefail
 

@@ -5,5 +5,5 @@ cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 cmake --workflow --preset default
-# The copy job and vantrel-drive for Windows, under Wine.
+# Vantrel for Windows, under Wine (the window program when Qt for Windows is there).
 ./scripts/test_windows.sh
