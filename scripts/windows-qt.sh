@@ -89,9 +89,9 @@ build_root="$(dirname "$qt")/qt-build"
 rm -rf "$build_root"
 mkdir -p "$build_root"
 cd "$build_root"
+# Debian's source as apt-get source unpacks it (with Debian's patches), plus our fix.
 apt-get source --download-only qt6-base
-dpkg-source -x --skip-patches qt6-base_*.dsc source >/dev/null
-# Debian's own patches are for its Linux build; only our fix goes in.
+dpkg-source -x qt6-base_*.dsc source >/dev/null
 (cd source && patch -p1 < "$repo/scripts/qt-6.4.2-windows-plugin-without-direct2d.patch")
 
 cat > toolchain.cmake <<'EOF'
