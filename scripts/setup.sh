@@ -21,14 +21,15 @@ package=(
   dpkg-dev file lintian appstream
 )
 # GoogleTest (libgtest-dev brings its sources), Google Benchmark, the X tests,
-# the media tests' FUSE drivers and mkfs tools, the locale and resource tests.
+# the media tests' FUSE drivers and mkfs tools, the locale and resource tests,
+# and rsync, one of the peers bench/copy_vs_peers.sh compares with.
 tests=(
   libgtest-dev libbenchmark-dev
   xvfb xauth xdotool libx11-dev desktop-file-utils
   exfat-fuse exfatprogs fusefat dosfstools fuse3
   locales
   binutils-mingw-w64-x86-64
-  exfat-fuse exfatprogs
+  rsync
 )
 
 # Vantrel cross-built for Windows and run under Wine (scripts/test_windows.sh,
