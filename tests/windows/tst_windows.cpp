@@ -264,14 +264,23 @@ void TestWindows::f1OpensTheSystemHelpWindowAndTheEndClosesIt()
     QCOMPARE(m_requests, std::vector<TRequest>{kContextOne});
     QTRY_VERIFY(HelpWindow());
     QVERIFY(IsWindowVisible(HelpWindow()));
+    QTRY_COMPARE(GetForegroundWindow(), HelpWindow());
     // Not owned by our window: the desktop asked for it.
     QCOMPARE(GetWindow(HelpWindow(), GW_OWNER), HWND(nullptr));
 
-    // Again while it is open: the same request, the same window.
+    // Again while it is open and behind another window: the same request,
+    // the same window, back in front.
     const HWND first = HelpWindow();
+    const HWND other = CreateWindowExW(0, L"STATIC", L"Another program", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                       10, 10, 200, 100, nullptr, nullptr, nullptr, nullptr);
+    QVERIFY(other);
+    auto destroyOther = qScopeGuard([&] { DestroyWindow(other); });
+    SetForegroundWindow(other);
+    QTRY_COMPARE(GetForegroundWindow(), other);
     QTest::keyClick(form->Go, Qt::Key_F1);
     QCOMPARE(m_requests, (std::vector<TRequest>{kContextOne, kContextOne}));
     QCOMPARE(HelpWindow(), first);
+    QTRY_COMPARE(GetForegroundWindow(), first);
 
     m_requests.clear();
     form.reset();
