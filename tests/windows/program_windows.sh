@@ -91,6 +91,20 @@ box_open() { has_window Warnung || has_window Informationen; }
 copied_elsewhere() { [ -d "$drive_c/Disk001" ]; }
 copied_or_not() { copies_made || box_open || copied_elsewhere; }
 wait_for 60 copied_or_not || true
+if box_open; then
+  # Rarely the source tree has not listed C: yet when the name is typed, and
+  # Copy finds nothing picked. Close the box and pick once more, from the
+  # destination tree, which has the focus again.
+  echo "a box instead of copies: picking the folders once more"
+  xdotool key Return
+  wait_for 10 eval '! box_open' || fail "the box did not close"
+  xdotool key shift+Tab shift+Tab Home Down
+  xdotool type --delay 40 vantrel-e2e-src
+  xdotool key Tab ctrl+a Tab Home Down
+  xdotool type --delay 40 vantrel-e2e-dest
+  xdotool key alt+c
+  wait_for 60 copied_or_not || true
+fi
 box_open && fail "a box instead of copies: no files were picked"
 copied_elsewhere && fail "copied into C:\\ itself: the destination folder was not picked"
 copies_made || fail "no three copies in C:\\vantrel-e2e-dest\\Disk001: $(find "$dest" | tr '\n' ' ')"
