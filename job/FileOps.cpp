@@ -14,6 +14,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -334,6 +335,22 @@ bool CaseFoldingFolder(const std::string& folder)
 std::string SystemErrorText(int code)
 {
     return std::system_category().message(code);
+}
+
+bool OutOfSpace(const FsResult& result)
+{
+    return !result.ok && (result.code == ENOSPC || result.code == EDQUOT);
+}
+
+std::thread StartQuietThread(std::function<void()> body)
+{
+    // A new thread starts with the mask of the one that makes it.
+    sigset_t all, previous;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &previous);
+    std::thread thread(std::move(body));
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    return thread;
 }
 
 bool IsFolder(const std::string& path)

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "FileId.h"
 #include "Names.h"
@@ -22,6 +23,14 @@ struct FsResult {
 
 // The system's text for one of its error codes, as FsResult::error gives it.
 std::string SystemErrorText(int code);
+
+// Whether a failure was the medium running out of space (or of the user's
+// quota on it).
+bool OutOfSpace(const FsResult& result);
+
+// Starts a thread that takes no asynchronous signals: they stay with the
+// program's own threads, where its handlers and waits expect them.
+std::thread StartQuietThread(std::function<void()> body);
 
 // Whether path leads to an existing folder (a link to one counts).
 bool IsFolder(const std::string& path);

@@ -220,7 +220,8 @@ TEST(MediaCase, NeverReplacesASourceThatDiffersOnlyInCase)
 // ---- A signal in the middle of a copy --------------------------------------------
 
 // vantrel-drive pauses in the middle of its first copy, which on exFAT is
-// written under a temporary name; the signal then ends it.
+// written under a temporary name, as is the other copy if it is under way
+// too; the signal then ends both.
 TEST(MediaSignal, EndsTheDriverWithNothingPartialOrTemporaryLeft)
 {
     MOUNT_OR_SKIP(medium, TestMedium::Exfat, 32);
@@ -246,8 +247,13 @@ TEST(MediaSignal, EndsTheDriverWithNothingPartialOrTemporaryLeft)
         char line[512];
         while (std::fgets(line, sizeof line, output) && std::string(line) != "Paused\n")
             lines += line;
-        const auto temps = LeftoverTemps(medium->Path());
-        EXPECT_EQ(temps.size(), 1u) << "the copy in progress is not under a temporary name:\n" << lines;
+        // Both copies may be under way; each is under a temporary name, and
+        // no target name exists yet.
+        const auto tree = ListTree(medium->Path());
+        const auto temps = std::count_if(tree.begin(), tree.end(),
+                                         [](const std::string& name) { return name.starts_with("Disk001/.vantrel-"); });
+        EXPECT_GE(temps, 1) << "the copy in progress is not under a temporary name:\n" << lines;
+        EXPECT_EQ(tree.size(), 1u + temps) << testing::PrintToString(tree);
         ::kill(child, signal);
         int status = 0;
         ::waitpid(child, &status, 0);
@@ -321,6 +327,51 @@ TEST(MediaFreeSpace, FillsTheMediumWithoutAFailedCopy)
         ASSERT_EQ(::statvfs(medium->Path().c_str(), &after), 0);
         const std::uint64_t freeAfter = after.f_bavail * after.f_frsize;
         EXPECT_LT(freeAfter, largest + after.f_frsize) << label;
+    }
+}
+
+// Filled by several workers at once, the medium gets what one worker gives
+// it: the same copies under the same names, the same files left over.
+TEST(MediaFreeSpace, SeveralWorkersFillItAsOneDoes)
+{
+    MOUNT_OR_SKIP(medium, TestMedium::Tmpfs, 8);
+    TempDir src;
+    std::vector<TSourceEntry> entries;
+    std::mt19937 random(4);
+    for (int i = 0; i < 700; ++i) {
+        const std::size_t size = 1024 + random() % (39 * 1024 + 1);
+        entries.push_back(TSourceEntry{MakeFile(src / ("track " + std::to_string(i) + ".mp3"), size, i), true});
+    }
+    struct Outcome {
+        std::vector<std::string> calls, tree;
+        std::vector<bool> selected;
+    };
+    const auto fill = [&](int workers) {
+        std::filesystem::remove_all(*medium / "Disk001");
+        RecordingHost host(entries);
+        TJobSettings settings{medium->Path(), kFreeSpaceMedium, true, 10};
+        TCopyJob job;
+        job.SetSeed(8);
+        job.SetCopyWorkers(workers);
+        job.Run(settings, host);
+        EXPECT_EQ(job.LastRun().Failed, 0) << workers << " workers";
+        Outcome outcome{host.calls, {}, {}};
+        for (const auto& name : ListTree(medium->Path())) {
+            struct stat st {};
+            ::stat((*medium / name).c_str(), &st);
+            outcome.tree.push_back(name + " " + std::to_string(st.st_size));
+        }
+        for (const auto& entry : host.entries)
+            outcome.selected.push_back(entry.Selected);
+        return outcome;
+    };
+    const Outcome one = fill(1);
+    ASSERT_LT(std::count(one.selected.begin(), one.selected.end(), true), 700) << "the sources should not all fit";
+    for (int workers : {3, 6}) {
+        const Outcome several = fill(workers);
+        EXPECT_EQ(several.calls, one.calls) << workers << " workers";
+        EXPECT_EQ(several.tree, one.tree) << workers << " workers";
+        EXPECT_EQ(several.selected, one.selected) << workers << " workers";
     }
 }
 
