@@ -56,6 +56,7 @@ void TCopyJob::ForgetRun()
     m_pool.Clear();
     m_sourceFiles.clear();
     m_sourceKeys.clear();
+    m_copyMemo.reset();
     m_settings = nullptr;
     m_host = nullptr;
 }
@@ -150,6 +151,7 @@ void TCopyJob::DistributeCandidates()
     std::sort(m_sourceFiles.begin(), m_sourceFiles.end());
     std::sort(m_sourceKeys.begin(), m_sourceKeys.end());
     TFileSystemFlush flush(settings.DestinationPath);
+    m_copyMemo = std::make_unique<TCopyMemo>();
 
     // The draws, names and folders are made here, in order; the workers only
     // move bytes, and their outcomes are counted in the order of the draws.
@@ -305,6 +307,7 @@ FsResult TCopyJob::MakeCopy(const TCopyOrder& order, const std::function<bool(st
         return !std::binary_search(m_sourceFiles.begin(), m_sourceFiles.end(), existing);
     };
     request.proceed = proceed;
+    request.memo = m_copyMemo.get();
     return CopyFileReplacing(order.Source, order.Target, request);
 }
 

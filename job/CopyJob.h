@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -150,4 +151,5 @@ private:
     ChunkObserver m_chunkObserver;
     int m_copyWorkers = 0;
     TCopyWorkers* m_workers = nullptr;     // while the distribution runs
+    std::unique_ptr<TCopyMemo> m_copyMemo; // what the run's copies learnt about the destination
 };

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "CopyJob.h"
+#include "FileOps.h"
 #include "Paths.h"
 #include "TestSupport.h"
 
@@ -123,6 +124,49 @@ TEST_P(MediaTest, EveryCopyArrivesWithItsTimeAndAMediumSafeName)
 
 INSTANTIATE_TEST_SUITE_P(Media, MediaTest, ::testing::ValuesIn(kMedia),
                          [](const auto& info) { return std::string(TestMedium::Name(info.param.kind)); });
+
+// ---- What the copies learn about a medium ------------------------------------------
+
+// exFAT through FUSE has no unnamed files and no rename that refuses to
+// replace, and shares no blocks with the source's file system. The first
+// copy finds that out; the later ones go straight to what works, and still
+// never replace a file they may not.
+TEST(MediaMemo, LaterCopiesSkipWhatTheMediumLacksAndStaySafe)
+{
+    MOUNT_OR_SKIP(medium, TestMedium::Exfat, 16);
+    TempDir src;
+    struct stat source {};
+    const std::string a = MakeFile(src / "a.mp3", 5000, 1);
+    ASSERT_EQ(::stat(a.c_str(), &source), 0);
+    TCopyMemo memo;
+    TCopyRequest request;
+    request.memo = &memo;
+    const std::string keep = MakeFile(*medium / "keep.mp3", 100, 9);
+    ASSERT_TRUE(CopyFileReplacing(a, *medium / "first.mp3", request).ok);
+    EXPECT_TRUE(memo.NoUnnamedFiles);
+    EXPECT_TRUE(memo.NoRenameNoReplace);
+    EXPECT_TRUE(memo.NoKernelCopyFrom(source.st_dev));
+
+    // mayReplace answers for the file in the way; a free name never asks.
+    struct Case { const char* name; std::string target; bool mayReplace; bool ok; bool refused; };
+    WriteFile(*medium / "earlier.mp3", "an earlier copy");
+    const Case cases[] = {
+        {"a free name", *medium / "second.mp3", false, true, false},
+        {"an earlier copy is replaced", *medium / "earlier.mp3", true, true, false},
+        {"a file it may not replace is kept", keep, false, false, true},
+    };
+    for (const auto& c : cases) {
+        request.mayReplace = [&](const TFileId&) { return c.mayReplace; };
+        const FsResult result = CopyFileReplacing(a, c.target, request);
+        EXPECT_EQ(result.ok, c.ok) << c.name;
+        EXPECT_EQ(result.refused, c.refused) << c.name;
+        if (c.ok) {
+            EXPECT_TRUE(SameContent(a, c.target)) << c.name;
+        }
+    }
+    EXPECT_EQ(ReadFile(keep), PatternBytes(100, 9));
+    EXPECT_EQ(LeftoverTemps(medium->Path()), std::vector<std::string>{});
+}
 
 // ---- A medium that fills up or takes nothing ---------------------------------------
 
