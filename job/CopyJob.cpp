@@ -277,10 +277,11 @@ void TCopyJob::EndStopped()
 int TCopyJob::AutomaticCopyWorkers()
 {
     // Small files cost the kernel more than their bytes: a copy per core,
-    // and at least two, so one copy's waits (a FUSE driver, a slow stick)
-    // overlap with another's work.
-    const unsigned cores = std::thread::hardware_concurrency();
-    return std::clamp(static_cast<int>(cores), 2, 4);
+    // and two more, so one copy's waits (a FUSE driver, a slow stick)
+    // overlap with another's work. On two busy cores four workers took
+    // 0.65 and two 0.72 of the time of one, 20,000 files of 4 KiB to tmpfs.
+    const auto cores = static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(cores + 2, 2, 6);
 }
 
 void TCopyJob::CopyCandidate(const TCandidate& candidate, const std::string& folder, const std::string& copyName)
