@@ -45,7 +45,7 @@ const ParallelCase kParallelCases[] = {
     {"32 MB, albums of 5", kMb32, 5, 40, 9, 0, false, nullptr, false, nullptr},
     {"free space, albums of 7", kFreeSpaceMedium, 7, 60, 3, 0, false, nullptr, false, nullptr},
     {"64 MB, sources gone or grown", kMb64, 0, 40, 9, 4, true, nullptr, false, nullptr},
-    {"32 MB, second disk cannot be made", kMb32, 0, 30, 9, 0, false, "Disk002", false, "/Disk002: "},
+    {"32 MB, second disk cannot be made", kMb32, 0, 30, 9, 0, false, "Disk002", false, "Disk002: "},
     // Copies fail in Album001 before Album002 turns out to be blocked: the
     // first failure named is a copy's, as one worker finds it.
     {"albums, copy fails before a blocked album", kMb32, 5, 30, 0, 3, false, "Disk001/Album002", false, "_"},
