@@ -6,12 +6,14 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "CandidatePool.h"
+#include "CopyWorkers.h"
 #include "FileId.h"
 #include "FileOps.h"
 #include "Names.h"
@@ -99,9 +101,16 @@ public:
     void RequestStop() { m_stopRequested.store(true, std::memory_order_relaxed); }
 
     // Test seam: called as each copy goes on, with its target and the bytes
-    // written so far.
+    // written so far. Always on the thread that runs Run, one call at a
+    // time; the copy waits for it, others may go on meanwhile.
     using ChunkObserver = std::function<void(const std::string& target, std::int64_t written)>;
     void SetChunkObserver(ChunkObserver observer) { m_chunkObserver = std::move(observer); }
+
+    // How many copies are made at the same time: 0 (the default) as many as
+    // suit the machine, 1 one after the other, on the thread that runs Run.
+    // Names, folders, messages and progress are the same for every count.
+    void SetCopyWorkers(int count) { m_copyWorkers = count; }
+    static int AutomaticCopyWorkers();
 
 private:
     void RunSteps(const TJobSettings& settings, TJobHost& host);
@@ -110,8 +119,11 @@ private:
     bool GatherCandidates();     // false when the run ended early
     void DistributeCandidates();
     void EndStopped();
-    // false when the copy was stopped
-    bool CopyCandidate(const TCandidate& candidate, const std::string& folder, const std::string& copyName);
+    void CopyCandidate(const TCandidate& candidate, const std::string& folder, const std::string& copyName);
+    FsResult MakeCopy(const TCopyOrder& order, const std::function<bool(std::int64_t)>& proceed) const;
+    void RetireDoneCopies();   // those done at the head, in the order they were drawn
+    void RetireAllCopies();    // waits for every copy handed in
+    void RetireCopy(TCopyWorkers::TDone done);
     void OpenCopyFolder(const std::string& folder, const std::string& parent, TSpaceBudget& budget);
     void DeselectLeftCandidates();
     TSpaceBudget NewDiskBudget() const;
@@ -137,4 +149,7 @@ private:
     std::string m_lastError;
     std::atomic<bool> m_stopRequested{false};
     ChunkObserver m_chunkObserver;
+    int m_copyWorkers = 0;
+    TCopyWorkers* m_workers = nullptr;     // while the distribution runs
+    std::unique_ptr<TCopyMemo> m_copyMemo; // what the run's copies learnt about the destination
 };

@@ -14,6 +14,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -80,8 +81,13 @@ bool KernelCopyRefused(int code)
 // request waits for one chunk, not for the whole of a large file.
 class ContentCopier {
 public:
-    ContentCopier(int in, int out, const std::function<bool(std::int64_t)>& proceed)
-        : m_in(in), m_out(out), m_proceed(proceed) {}
+    // kernel: whether to try copy_file_range first.
+    ContentCopier(int in, int out, const std::function<bool(std::int64_t)>& proceed, bool kernel)
+        : m_in(in), m_out(out), m_proceed(proceed), m_kernel(kernel) {}
+
+    // Why copy_file_range could not be used between these two file systems
+    // at all (EXDEV, ENOSYS, EOPNOTSUPP); 0 when it could or was not tried.
+    int KernelRefusal() const { return m_kernelRefusal; }
 
     // Copies the first st.st_size bytes. Returns 0, an errno, kSourceChanged
     // when the source ends early, or kStopped.
@@ -149,6 +155,8 @@ private:
                 // nothing this way; the plain loop below tells which.
                 if (n < 0 && !KernelCopyRefused(errno))
                     return errno;
+                if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == ENOTSUP))
+                    m_kernelRefusal = errno;
                 m_kernel = false;
                 continue;
             }
@@ -186,7 +194,8 @@ private:
     int m_in;
     int m_out;
     const std::function<bool(std::int64_t)>& m_proceed;
-    bool m_kernel = true;
+    bool m_kernel;
+    int m_kernelRefusal = 0;
     std::int64_t m_written = 0;
     std::vector<char> m_buffer;
 };
@@ -336,6 +345,22 @@ std::string SystemErrorText(int code)
     return std::system_category().message(code);
 }
 
+bool OutOfSpace(const FsResult& result)
+{
+    return !result.ok && (result.code == ENOSPC || result.code == EDQUOT);
+}
+
+std::thread StartQuietThread(std::function<void()> body)
+{
+    // A new thread starts with the mask of the one that makes it.
+    sigset_t all, previous;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &previous);
+    std::thread thread(std::move(body));
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    return thread;
+}
+
 bool IsFolder(const std::string& path)
 {
     struct stat st {};
@@ -425,10 +450,16 @@ FsResult CopyFileReplacing(const std::string& source, const std::string& target,
     const std::string folder = FolderOf(target);
     std::string named;  // the temporary name while the copy has one
     int fd = -1;
-    if (ProcFdAvailable()) {
+    TCopyMemo* const memo = request.memo;
+    if (ProcFdAvailable() && !(memo && memo->NoUnnamedFiles.load(std::memory_order_relaxed))) {
         fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-        if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOSYS)
-            return Failure(errno);
+        if (fd < 0) {
+            if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOSYS)
+                return Failure(errno);
+            // The file system has none (FAT and exFAT through FUSE, among others).
+            if (memo)
+                memo->NoUnnamedFiles.store(true, std::memory_order_relaxed);
+        }
     }
     if (fd < 0) {
         fd = CreateTempFile(folder, named);
@@ -443,8 +474,15 @@ FsResult CopyFileReplacing(const std::string& source, const std::string& target,
         return Failure(code);
     };
 
-    if (const int rc = ContentCopier(in.Get(), out.Get(), request.proceed).CopyContent(st))
-        return fail(rc);
+    // A source on a file system the destination cannot share blocks with
+    // goes straight to reading and writing.
+    const auto sourceDevice = static_cast<std::uint64_t>(st.st_dev);
+    ContentCopier copier(in.Get(), out.Get(), request.proceed, !(memo && memo->NoKernelCopyFrom(sourceDevice)));
+    const int copied = copier.CopyContent(st);
+    if (memo && copier.KernelRefusal())
+        memo->SetNoKernelCopyFrom(sourceDevice);
+    if (copied)
+        return fail(copied);
     struct stat after {};
     if (::fstat(in.Get(), &after) != 0)
         return fail(errno);
@@ -491,9 +529,17 @@ FsResult CopyFileReplacing(const std::string& source, const std::string& target,
 
     if (out.Close() != 0)
         return fail(errno);
-    if (::renameat2(AT_FDCWD, named.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
-        if (errno != EEXIST && errno != EINVAL && errno != ENOSYS)
-            return fail(errno);
+    // Where the file system has no rename that refuses to replace, a look at
+    // the target and a plain rename stand in for it.
+    const bool noReplaceKnownMissing = memo && memo->NoRenameNoReplace.load(std::memory_order_relaxed);
+    if (noReplaceKnownMissing
+        || ::renameat2(AT_FDCWD, named.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
+        if (!noReplaceKnownMissing) {
+            if (errno != EEXIST && errno != EINVAL && errno != ENOSYS)
+                return fail(errno);
+            if (errno != EEXIST && memo)
+                memo->NoRenameNoReplace.store(true, std::memory_order_relaxed);
+        }
         if (keepExisting())
             return refuse();
         if (::rename(named.c_str(), target.c_str()) != 0)

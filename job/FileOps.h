@@ -2,9 +2,13 @@
 // The file-system operations the copy job needs. Each returns what failed and
 // why, so the job decides what the user sees.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "FileId.h"
 #include "Names.h"
@@ -22,6 +26,14 @@ struct FsResult {
 
 // The system's text for one of its error codes, as FsResult::error gives it.
 std::string SystemErrorText(int code);
+
+// Whether a failure was the medium running out of space (or of the user's
+// quota on it).
+bool OutOfSpace(const FsResult& result);
+
+// Starts a thread that takes no asynchronous signals: they stay with the
+// program's own threads, where its handlers and waits expect them.
+std::thread StartQuietThread(std::function<void()> body);
 
 // Whether path leads to an existing folder (a link to one counts).
 bool IsFolder(const std::string& path);
@@ -56,6 +68,23 @@ std::string CanonicalFolder(const std::string& folder);
 // and the copy fails with refused set.
 using ReplaceCheck = std::function<bool(const TFileId& existing)>;
 
+// What the copies of one run have learnt about their destination, so the
+// next copies go straight to what works there: which source file systems it
+// cannot share blocks with, and whether it has unnamed files and a rename
+// that refuses to replace. Shared by copies made at the same time. Whatever
+// it says, a copy stays whole and safe; it may only take a slower road.
+class TCopyMemo {
+public:
+    bool NoKernelCopyFrom(std::uint64_t sourceDevice) const;
+    void SetNoKernelCopyFrom(std::uint64_t sourceDevice);
+    std::atomic<bool> NoUnnamedFiles{false};
+    std::atomic<bool> NoRenameNoReplace{false};
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<std::uint64_t> m_crossDevices;
+};
+
 struct TCopyRequest {
     // The size the source had when it was measured; a source of another size
     // is not copied (changed). -1 copies whatever size it has.
@@ -64,6 +93,8 @@ struct TCopyRequest {
     // Asked as the copy goes on, with the bytes written so far; false
     // abandons the copy and removes what was written (stopped).
     std::function<bool(std::int64_t written)> proceed;
+    // Learnt from and added to; null: every copy finds out for itself.
+    TCopyMemo* memo = nullptr;
 };
 
 // Copies content, and permission bits and modification time where the file

@@ -135,6 +135,18 @@ std::string SystemErrorText(int code)
     return WinErrorText(static_cast<DWORD>(code));
 }
 
+bool OutOfSpace(const FsResult& result)
+{
+    const auto code = static_cast<DWORD>(result.code);
+    return !result.ok && (code == ERROR_DISK_FULL || code == ERROR_HANDLE_DISK_FULL);
+}
+
+std::thread StartQuietThread(std::function<void()> body)
+{
+    // Console events come on a thread of their own, never on ours.
+    return std::thread(std::move(body));
+}
+
 bool IsFolder(const std::string& path)
 {
     if (path.empty())

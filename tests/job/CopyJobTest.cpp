@@ -525,6 +525,8 @@ TEST_F(CopyJobTest, StopEndsTheRunAndRemovesTheCopyInProgress)
         WriteFile(Source(name), PatternBytes(3 << 20, name[0]));  // three chunks each, no holes
         host.entries.push_back(TSourceEntry{Source(name), true});
     }
+    // One copy at a time: the copy in progress is the second one alone.
+    job.SetCopyWorkers(1);
     std::vector<std::string> targets;
     job.SetChunkObserver([&](const std::string& target, std::int64_t) {
         if (targets.empty() || targets.back() != target)

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "CopyJob.h"
+#include "FileOps.h"
 #include "Paths.h"
 #include "TestSupport.h"
 
@@ -124,6 +125,49 @@ TEST_P(MediaTest, EveryCopyArrivesWithItsTimeAndAMediumSafeName)
 INSTANTIATE_TEST_SUITE_P(Media, MediaTest, ::testing::ValuesIn(kMedia),
                          [](const auto& info) { return std::string(TestMedium::Name(info.param.kind)); });
 
+// ---- What the copies learn about a medium ------------------------------------------
+
+// exFAT through FUSE has no unnamed files and no rename that refuses to
+// replace, and shares no blocks with the source's file system. The first
+// copy finds that out; the later ones go straight to what works, and still
+// never replace a file they may not.
+TEST(MediaMemo, LaterCopiesSkipWhatTheMediumLacksAndStaySafe)
+{
+    MOUNT_OR_SKIP(medium, TestMedium::Exfat, 16);
+    TempDir src;
+    struct stat source {};
+    const std::string a = MakeFile(src / "a.mp3", 5000, 1);
+    ASSERT_EQ(::stat(a.c_str(), &source), 0);
+    TCopyMemo memo;
+    TCopyRequest request;
+    request.memo = &memo;
+    const std::string keep = MakeFile(*medium / "keep.mp3", 100, 9);
+    ASSERT_TRUE(CopyFileReplacing(a, *medium / "first.mp3", request).ok);
+    EXPECT_TRUE(memo.NoUnnamedFiles);
+    EXPECT_TRUE(memo.NoRenameNoReplace);
+    EXPECT_TRUE(memo.NoKernelCopyFrom(source.st_dev));
+
+    // mayReplace answers for the file in the way; a free name never asks.
+    struct Case { const char* name; std::string target; bool mayReplace; bool ok; bool refused; };
+    WriteFile(*medium / "earlier.mp3", "an earlier copy");
+    const Case cases[] = {
+        {"a free name", *medium / "second.mp3", false, true, false},
+        {"an earlier copy is replaced", *medium / "earlier.mp3", true, true, false},
+        {"a file it may not replace is kept", keep, false, false, true},
+    };
+    for (const auto& c : cases) {
+        request.mayReplace = [&](const TFileId&) { return c.mayReplace; };
+        const FsResult result = CopyFileReplacing(a, c.target, request);
+        EXPECT_EQ(result.ok, c.ok) << c.name;
+        EXPECT_EQ(result.refused, c.refused) << c.name;
+        if (c.ok) {
+            EXPECT_TRUE(SameContent(a, c.target)) << c.name;
+        }
+    }
+    EXPECT_EQ(ReadFile(keep), PatternBytes(100, 9));
+    EXPECT_EQ(LeftoverTemps(medium->Path()), std::vector<std::string>{});
+}
+
 // ---- A medium that fills up or takes nothing ---------------------------------------
 
 struct FullCase { TestMedium::Kind kind; int megabytes; std::size_t fileSize; };
@@ -220,7 +264,8 @@ TEST(MediaCase, NeverReplacesASourceThatDiffersOnlyInCase)
 // ---- A signal in the middle of a copy --------------------------------------------
 
 // vantrel-drive pauses in the middle of its first copy, which on exFAT is
-// written under a temporary name; the signal then ends it.
+// written under a temporary name, as is the other copy if it is under way
+// too; the signal then ends both.
 TEST(MediaSignal, EndsTheDriverWithNothingPartialOrTemporaryLeft)
 {
     MOUNT_OR_SKIP(medium, TestMedium::Exfat, 32);
@@ -246,8 +291,13 @@ TEST(MediaSignal, EndsTheDriverWithNothingPartialOrTemporaryLeft)
         char line[512];
         while (std::fgets(line, sizeof line, output) && std::string(line) != "Paused\n")
             lines += line;
-        const auto temps = LeftoverTemps(medium->Path());
-        EXPECT_EQ(temps.size(), 1u) << "the copy in progress is not under a temporary name:\n" << lines;
+        // Both copies may be under way; each is under a temporary name, and
+        // no target name exists yet.
+        const auto tree = ListTree(medium->Path());
+        const auto temps = std::count_if(tree.begin(), tree.end(),
+                                         [](const std::string& name) { return name.starts_with("Disk001/.vantrel-"); });
+        EXPECT_GE(temps, 1) << "the copy in progress is not under a temporary name:\n" << lines;
+        EXPECT_EQ(tree.size(), 1u + temps) << testing::PrintToString(tree);
         ::kill(child, signal);
         int status = 0;
         ::waitpid(child, &status, 0);
@@ -321,6 +371,51 @@ TEST(MediaFreeSpace, FillsTheMediumWithoutAFailedCopy)
         ASSERT_EQ(::statvfs(medium->Path().c_str(), &after), 0);
         const std::uint64_t freeAfter = after.f_bavail * after.f_frsize;
         EXPECT_LT(freeAfter, largest + after.f_frsize) << label;
+    }
+}
+
+// Filled by several workers at once, the medium gets what one worker gives
+// it: the same copies under the same names, the same files left over.
+TEST(MediaFreeSpace, SeveralWorkersFillItAsOneDoes)
+{
+    MOUNT_OR_SKIP(medium, TestMedium::Tmpfs, 8);
+    TempDir src;
+    std::vector<TSourceEntry> entries;
+    std::mt19937 random(4);
+    for (int i = 0; i < 700; ++i) {
+        const std::size_t size = 1024 + random() % (39 * 1024 + 1);
+        entries.push_back(TSourceEntry{MakeFile(src / ("track " + std::to_string(i) + ".mp3"), size, i), true});
+    }
+    struct Outcome {
+        std::vector<std::string> calls, tree;
+        std::vector<bool> selected;
+    };
+    const auto fill = [&](int workers) {
+        std::filesystem::remove_all(*medium / "Disk001");
+        RecordingHost host(entries);
+        TJobSettings settings{medium->Path(), kFreeSpaceMedium, true, 10};
+        TCopyJob job;
+        job.SetSeed(8);
+        job.SetCopyWorkers(workers);
+        job.Run(settings, host);
+        EXPECT_EQ(job.LastRun().Failed, 0) << workers << " workers";
+        Outcome outcome{host.calls, {}, {}};
+        for (const auto& name : ListTree(medium->Path())) {
+            struct stat st {};
+            ::stat((*medium / name).c_str(), &st);
+            outcome.tree.push_back(name + " " + std::to_string(st.st_size));
+        }
+        for (const auto& entry : host.entries)
+            outcome.selected.push_back(entry.Selected);
+        return outcome;
+    };
+    const Outcome one = fill(1);
+    ASSERT_LT(std::count(one.selected.begin(), one.selected.end(), true), 700) << "the sources should not all fit";
+    for (int workers : {3, 6}) {
+        const Outcome several = fill(workers);
+        EXPECT_EQ(several.calls, one.calls) << workers << " workers";
+        EXPECT_EQ(several.tree, one.tree) << workers << " workers";
+        EXPECT_EQ(several.selected, one.selected) << workers << " workers";
     }
 }
 

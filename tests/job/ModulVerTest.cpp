@@ -48,6 +48,24 @@ TEST_F(FileSizeByNameTest, MeasuresRegularFilesAndNothingElse)
         EXPECT_EQ(FileSizeByName(c.path), c.size) << c.name;
 }
 
+// The probe does not open the file, yet a file we may not read must still
+// come out as -1. Root reads everything, so as root the check runs in a
+// child that has become nobody.
+TEST_F(FileSizeByNameTest, AFileWeMayNotReadIsNotMeasured)
+{
+    WriteFile(dir / "secret.txt", "12345");
+    WriteFile(dir / "open.txt", "123");
+    ASSERT_EQ(::chmod((dir / "open.txt").c_str(), 0644), 0);
+    ASSERT_EQ(::chmod((dir / "secret.txt").c_str(), ::geteuid() == 0 ? 0600 : 0000), 0);
+    const auto probe = [&] {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(2);
+        const bool right = FileSizeByName(dir / "secret.txt") == -1 && FileSizeByName(dir / "open.txt") == 3;
+        ::_exit(right ? 0 : 1);
+    };
+    EXPECT_EXIT(probe(), ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(FileSizeByNameTest, TellsWhichFileWasMeasured)
 {
     WriteFile(dir / "a.txt", "a");

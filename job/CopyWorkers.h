@@ -1,0 +1,98 @@
+#pragma once
+// A few threads that make the copies of one run while the job draws the
+// next ones. Copies go in and their outcomes come out in the order the job
+// handed them in, so the job counts, steps and reports as if it had copied
+// each file itself before drawing the next. Only the job's thread calls in.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "FileOps.h"
+
+struct TCopyOrder {
+    std::string Source;
+    std::string Target;
+    std::int64_t Bytes = 0;
+};
+
+class TCopyWorkers {
+public:
+    // Makes one copy; proceed goes into its TCopyRequest. Called on a worker
+    // thread, several at once.
+    using Copier = std::function<FsResult(const TCopyOrder& order, const std::function<bool(std::int64_t)>& proceed)>;
+    // Told, on the job's thread, how far a copy has come.
+    using Observer = std::function<void(const std::string& target, std::int64_t written)>;
+
+    // count threads (1: none, every copy is made in Hand). A copy that has
+    // not begun when stop is set is not made; one under way removes itself
+    // at its next chunk.
+    TCopyWorkers(int count, Copier copier, Observer observer, const std::atomic<bool>& stop);
+    ~TCopyWorkers();  // waits for the copies under way, which stop
+    TCopyWorkers(const TCopyWorkers&) = delete;
+    TCopyWorkers& operator=(const TCopyWorkers&) = delete;
+
+    // Hands in a copy, or an outcome known without copying (a refusal).
+    void Hand(TCopyOrder order);
+    void HandOutcome(TCopyOrder order, FsResult outcome);
+
+    // Whether the oldest copy not yet taken back is done; never waits.
+    bool OldestDone();
+    // Whether copies are handed in and not taken back.
+    bool Pending() const { return !m_slots.empty(); }
+    // Whether as many copies wait as the bound lets in; the job then takes
+    // one back before it hands in the next.
+    bool Full() const { return m_slots.size() >= m_limit; }
+    // Takes back the oldest copy handed in, waiting until it is done.
+    struct TDone {
+        TCopyOrder Order;
+        FsResult Outcome;
+        bool Overlapped = false;  // other copies were being made at the same time
+    };
+    TDone TakeOldest();
+    // Waits until every copy handed in is done, without taking any back.
+    void WaitForAll();
+
+    int Count() const { return m_count; }
+
+private:
+    struct TSlot {
+        TCopyOrder Order;
+        FsResult Outcome;
+        bool Done = false;
+    };
+    struct TChunkNote {
+        const std::string* Target;
+        std::int64_t Written;
+        bool Seen = false;
+    };
+
+    void Work();
+    bool Proceed(const std::string& target, std::int64_t written);
+    // Waits, passing chunk notes to the observer, until done() holds.
+    template <typename Condition>
+    void WaitUntil(std::unique_lock<std::mutex>& lock, Condition done);
+
+    const int m_count;
+    const std::size_t m_limit;
+    Copier m_copier;
+    Observer m_observer;
+    const std::atomic<bool>& m_stop;
+
+    std::mutex m_mutex;
+    std::condition_variable m_workReady;  // for the workers
+    std::condition_variable m_changed;    // for the job: a copy done, a chunk note
+    std::deque<std::shared_ptr<TSlot>> m_slots;  // handed in, not taken back; job's thread only
+    std::deque<std::shared_ptr<TSlot>> m_queue;  // not begun yet
+    std::vector<TChunkNote*> m_notes;            // waiting for the observer
+    bool m_closing = false;
+    std::atomic<bool> m_abandon{false};
+    std::vector<std::thread> m_threads;
+};
