@@ -22,16 +22,25 @@ public:
     void Delete(std::int32_t index);                 // those behind move up by one
 
 private:
-    // Appends only collect; the first read after them sorts once. Deleted
-    // slots stay in place and a Fenwick tree over the live flags finds the
-    // slot of an index, so reading and deleting cost O(log n), not a shift.
+    // Appends only collect; the first read after them sorts once, by a
+    // collation key per path, into an order of slot numbers (the candidates
+    // themselves are not moved). Deleted places of the order stay: one bit
+    // per place says which are live, and a Fenwick tree over the live counts of the
+    // 64-slot words finds the word of an index. That tree is small enough to
+    // stay in the cache, so reading and deleting cost O(log n) without a
+    // shift and nearly without a miss.
     void Arrange() const;
-    void RebuildTree(std::size_t count) const;
-    std::size_t SlotOf(std::int32_t index) const;
+    void MarkAllLive(std::size_t count) const;
+    std::size_t PlaceOf(std::int32_t index) const;
 
-    mutable std::vector<TCandidate> m_slots;
-    mutable std::vector<bool> m_live;
-    mutable std::vector<std::int32_t> m_tree;  // 1-based Fenwick tree of live counts
+    mutable std::vector<TCandidate> m_slots;     // in the order of appending
+    mutable std::vector<std::uint32_t> m_order;  // the slots in ascending Path order
+    mutable std::vector<std::uint64_t> m_live;   // bit i % 64 of word i / 64: place i of the order is live
+    mutable std::vector<std::int32_t> m_tree;   // 1-based Fenwick tree of the words' live counts
+    mutable std::size_t m_arranged = 0;          // the places the live bits cover
     mutable bool m_sorted = true;
     std::int32_t m_count = 0;
+    // The distribution reads a candidate and then deletes the same index.
+    mutable std::int32_t m_lastIndex = -1;
+    mutable std::size_t m_lastPlace = 0;
 };

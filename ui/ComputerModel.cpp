@@ -430,7 +430,7 @@ QVariant TComputerModel::data(const QModelIndex& index, int role) const
         switch (role) {
         case Qt::DisplayRole:
         case Qt::EditRole: return ComputerName;
-        case Qt::DecorationRole: return m_icons.icon(QFileIconProvider::Computer);
+        case Qt::DecorationRole: return m_icons.Icon(TShellIconKind::Computer);
         default: return {};
         }
     }
@@ -442,9 +442,7 @@ QVariant TComputerModel::data(const QModelIndex& index, int role) const
         case Qt::ToolTipRole:
         case QFileSystemModel::FilePathRole: return place.Path;
         case Qt::DecorationRole:
-            return place.IsHome ? QIcon::fromTheme(QStringLiteral("user-home"),
-                                                   m_icons.icon(QFileIconProvider::Folder))
-                                : m_icons.icon(QFileIconProvider::Drive);
+            return m_icons.Icon(place.IsHome ? TShellIconKind::Home : TShellIconKind::Drive);
         default: return {};
         }
     }

@@ -12,36 +12,93 @@ bool IsPlainFile(const QFileInfo& info)
     return info.isFile() && !info.isSymLink();
 }
 
+// The freedesktop generic icon names sort the MIME types into the kinds a
+// person tells apart at a glance.
+TShellIconKind KindOfMime(const QMimeType& mime)
+{
+    const QString generic = mime.genericIconName();
+    const QString name = mime.name();
+    if (generic == u"audio-x-generic" || name.startsWith(u"audio/"))
+        return TShellIconKind::Audio;
+    if (generic == u"image-x-generic" || name.startsWith(u"image/"))
+        return TShellIconKind::Image;
+    if (generic == u"video-x-generic" || name.startsWith(u"video/"))
+        return TShellIconKind::Video;
+    if (generic == u"package-x-generic")
+        return TShellIconKind::Archive;
+    if (generic == u"application-x-executable" || generic == u"text-x-script")
+        return TShellIconKind::Program;
+    if (generic.startsWith(u"x-office-"))
+        return TShellIconKind::Document;
+    if (generic == u"text-x-generic" || name.startsWith(u"text/"))
+        return TShellIconKind::Text;
+    return TShellIconKind::File;
+}
+
+QMimeType MimeOfName(const QString& fileName)
+{
+    return QMimeDatabase().mimeTypeForFile(fileName, QMimeDatabase::MatchExtension);
+}
+
 }  // namespace
 
-template <typename T, typename Compute>
-T TShellIconProvider::Cached(QHash<QString, T>& cache, const QString& suffix, Compute compute) const
+TShellIconProvider::TShellIconProvider()
 {
-    {
-        QMutexLocker lock(&m_mutex);
-        const auto found = cache.constFind(suffix);
-        if (found != cache.constEnd())
-            return *found;
+    for (std::size_t i = 0; i < m_icons.size(); ++i)
+        m_icons[i] = VantrelShellIcon(static_cast<TShellIconKind>(i));
+}
+
+QIcon TShellIconProvider::Icon(TShellIconKind kind) const
+{
+    return m_icons[static_cast<std::size_t>(kind)];
+}
+
+TShellIconKind TShellIconProvider::KindOfFileName(const QString& fileName)
+{
+    return KindOfMime(MimeOfName(fileName));
+}
+
+QIcon TShellIconProvider::icon(IconType type) const
+{
+    switch (type) {
+    case Computer: return Icon(TShellIconKind::Computer);
+    case Drive:
+    case Network: return Icon(TShellIconKind::Drive);
+    case Desktop:
+    case Trashcan:
+    case Folder: return Icon(TShellIconKind::Folder);
+    case File: break;
     }
-    const T value = compute();
-    QMutexLocker lock(&m_mutex);
-    return *cache.insert(suffix, value);
+    return Icon(TShellIconKind::File);
 }
 
 QIcon TShellIconProvider::icon(const QFileInfo& info) const
 {
-    if (!IsPlainFile(info))
-        return QFileIconProvider::icon(info);
-    return Cached(m_icons, info.suffix(), [&] { return QFileIconProvider::icon(info); });
+    if (info.isRoot())
+        return Icon(TShellIconKind::Drive);
+    if (info.isDir())
+        return Icon(TShellIconKind::Folder);
+    return Icon(SuffixOf(info).Kind);
 }
 
 QString TShellIconProvider::type(const QFileInfo& info) const
 {
     if (!IsPlainFile(info))
         return QFileIconProvider::type(info);
-    return Cached(m_types, info.suffix(), [&] {
-        const QMimeType mime =
-            QMimeDatabase().mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
-        return mime.comment().isEmpty() ? mime.name() : mime.comment();
-    });
+    return SuffixOf(info).Type;
+}
+
+TShellIconProvider::Suffix TShellIconProvider::SuffixOf(const QFileInfo& info) const
+{
+    const QString suffix = info.suffix();
+    {
+        QMutexLocker lock(&m_mutex);
+        const auto found = m_suffixes.constFind(suffix);
+        if (found != m_suffixes.constEnd())
+            return *found;
+    }
+    const QMimeType mime = MimeOfName(info.fileName());
+    const Suffix computed{KindOfMime(mime), mime.comment().isEmpty() ? mime.name() : mime.comment()};
+    QMutexLocker lock(&m_mutex);
+    return *m_suffixes.insert(suffix, computed);
 }

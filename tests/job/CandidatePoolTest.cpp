@@ -108,4 +108,55 @@ TEST(CandidatePool, SortsUnderTheUsersCollation)
                                                "/m/zebra.mp3", "/m/Zug.mp3"}));
 }
 
+// The order the pool had before it sorted by key chunks: the collation, then
+// the bytes where the collation calls two paths equal. Awkward names: case,
+// accents, digits, bytes that are no UTF-8, names that differ only far behind
+// a long common start or only in length.
+TEST(CandidatePool, OrderMatchesThePlainCollationForAwkwardNames)
+{
+    const std::string folder = "/home/user/Musik/Sammlung/";
+    const std::vector<std::string> names = {
+        "apfel.mp3", "Apfel.mp3", "\xc3\x84pfel.mp3", "\xc3\xa4pfel.mp3", "Zug.mp3", "zebra.mp3",
+        "Track 2.mp3", "Track 10.mp3", "Track 1.mp3", "track 1.mp3", "10.mp3", "9.mp3",
+        "bad \xff\xfe name.mp3", "bad \xc3 name.mp3", "bad  name.mp3", "a", "a.", "a.mp3", "a.mp3.mp3",
+        "same start that goes on and on and on 1.mp3", "same start that goes on and on and on 2.mp3",
+        "same start that goes on and on and on.mp3", "\xe6\x97\xa5\xe6\x9c\xac.mp3", "_x.mp3", "-x.mp3", "x",
+    };
+    const bool byteOrder = CollatesInByteOrder();
+    const auto before = [&](const std::string& a, const std::string& b) {
+        if (byteOrder)
+            return a < b;
+        const std::string keyA = CollationKey(a), keyB = CollationKey(b);
+        return keyA != keyB ? keyA < keyB : a < b;
+    };
+    CandidatePool pool;
+    std::vector<std::string> expected;
+    for (const std::string& name : names) {
+        pool.Append(TCandidate{folder + name, 1});
+        expected.push_back(folder + name);
+    }
+    std::sort(expected.begin(), expected.end(), before);
+    EXPECT_EQ(PathsOf(pool), expected);
+
+    // Paths with no common start at all, and one that is empty.
+    CandidatePool mixed;
+    std::vector<std::string> mixedExpected = {"", "/b", "/a/\xff", "relative", "/a"};
+    for (const std::string& path : mixedExpected)
+        mixed.Append(TCandidate{path, 1});
+    std::sort(mixedExpected.begin(), mixedExpected.end(), before);
+    EXPECT_EQ(PathsOf(mixed), mixedExpected);
+}
+
+// Equal paths keep the order they came in, so a seed always draws the same entry.
+TEST(CandidatePool, EqualPathsKeepTheirOrder)
+{
+    CandidatePool pool;
+    for (std::int32_t i = 0; i < 70; ++i)
+        pool.Append(TCandidate{i % 2 ? "/m/b.mp3" : "/m/a.mp3", 1, i});
+    for (std::int32_t i = 0; i < 35; ++i) {
+        EXPECT_EQ(pool.At(i).SourceIndex, 2 * i);
+        EXPECT_EQ(pool.At(35 + i).SourceIndex, 2 * i + 1);
+    }
+}
+
 }  // namespace

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileSystemModel>
+#include <QImage>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,6 +28,41 @@ void MakeFile(const QString& path)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("x");
+}
+
+QImage Pixels(const QIcon& icon)
+{
+    return icon.pixmap(QSize(16, 16)).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// Through a pixmap like the icon, so both are rounded alike.
+QImage ResourcePixels(const char* name)
+{
+    const QImage pixels = Pixels(QIcon(QStringLiteral(":/vantrel/shell/%1-16.png").arg(QLatin1String(name))));
+    Q_ASSERT(!pixels.isNull());
+    return pixels;
+}
+
+// An icon theme in folder that has a red square for every name the old
+// look-ups asked for, made the current theme.
+void InstallRedTheme(const QString& folder)
+{
+    const QString theme = folder + QStringLiteral("/red");
+    QVERIFY(QDir().mkpath(theme + QStringLiteral("/16x16/places")));
+    QFile index(theme + QStringLiteral("/index.theme"));
+    QVERIFY(index.open(QIODevice::WriteOnly));
+    index.write("[Icon Theme]\nName=red\nDirectories=16x16/places\n\n"
+                "[16x16/places]\nSize=16\nType=Fixed\n");
+    index.close();
+    QImage red(16, 16, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    for (const char* name : {"computer", "user-home", "drive-harddisk", "folder", "text-x-generic",
+                             "audio-x-generic", "audio-mpeg", "image-x-generic", "application-pdf"}) {
+        QVERIFY(red.save(theme + QStringLiteral("/16x16/places/%1.png").arg(QLatin1String(name))));
+    }
+    QIcon::setThemeSearchPaths({folder});
+    QIcon::setThemeName(QStringLiteral("red"));
+    QVERIFY(!QIcon::fromTheme(QStringLiteral("folder")).isNull());
 }
 
 QStringList ChildNames(const QAbstractItemModel& model, const QModelIndex& parent)
@@ -48,6 +85,9 @@ private slots:
     void modelFollowsTheDisk();
     void foldersOnlyNoHiddenNaturalOrder();
     void indexOfPath();
+    void iconsAreOurOwn();
+    void fileKinds_data();
+    void fileKinds();
 };
 
 void TestComputerModel::initTestCase()
@@ -231,6 +271,75 @@ void TestComputerModel::indexOfPath()
     QVERIFY(!model.IndexOf(inner + "/file.txt").isValid());
     QVERIFY(!model.IndexOf(inner + "/missing").isValid());
     QVERIFY(!model.IndexOf(temp.path()).isValid());
+}
+
+// The icons come from the program's resources, never from the desktop's
+// icon theme, even where the theme has every icon asked for.
+void TestComputerModel::iconsAreOurOwn()
+{
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    const QStringList searchPaths = QIcon::themeSearchPaths();
+    const QString themeName = QIcon::themeName();
+    InstallRedTheme(temp.filePath(QStringLiteral("icons")));
+    const QString home = temp.filePath(QStringLiteral("home"));
+    const QString disk = temp.filePath(QStringLiteral("disk"));
+    MakeFolders(home, {"Musik"});
+    MakeFolders(disk, {});
+    MakeFile(home + QStringLiteral("/song.mp3"));
+
+    {
+        TComputerModel model({{home, "home", true}, {disk, "disk", false}});
+        const QModelIndex computer = model.ComputerIndex();
+        const QModelIndex homePlace = model.index(0, 0, computer);
+        QCOMPARE(Pixels(computer.data(Qt::DecorationRole).value<QIcon>()), ResourcePixels("computer"));
+        QCOMPARE(Pixels(homePlace.data(Qt::DecorationRole).value<QIcon>()), ResourcePixels("home"));
+        QCOMPARE(Pixels(model.index(1, 0, computer).data(Qt::DecorationRole).value<QIcon>()),
+                 ResourcePixels("drive"));
+        QTRY_COMPARE(ChildNames(model, homePlace), QStringList{"Musik"});
+        QTRY_COMPARE(Pixels(model.index(0, 0, homePlace).data(Qt::DecorationRole).value<QIcon>()),
+                     ResourcePixels("folder"));
+
+        // The file list's model asks the same provider.
+        TShellIconProvider icons;
+        QCOMPARE(Pixels(icons.icon(QFileInfo(home + QStringLiteral("/song.mp3")))), ResourcePixels("audio"));
+        QCOMPARE(Pixels(icons.icon(QFileInfo(home))), ResourcePixels("folder"));
+        QCOMPARE(Pixels(icons.icon(QFileInfo(QStringLiteral("/")))), ResourcePixels("drive"));
+        QCOMPARE(Pixels(icons.icon(QFileIconProvider::File)), ResourcePixels("file"));
+        QCOMPARE(Pixels(icons.icon(QFileIconProvider::Folder)), ResourcePixels("folder"));
+        QCOMPARE(Pixels(icons.icon(QFileIconProvider::Computer)), ResourcePixels("computer"));
+    }
+    QIcon::setThemeSearchPaths(searchPaths);
+    QIcon::setThemeName(themeName);
+}
+
+void TestComputerModel::fileKinds_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("kind");
+    const struct {
+        const char* name;
+        TShellIconKind kind;
+    } cases[] = {
+        {"01 Intro.mp3", TShellIconKind::Audio},   {"Take.FLAC", TShellIconKind::Audio},
+        {"Foto.JPG", TShellIconKind::Image},       {"scan.png", TShellIconKind::Image},
+        {"Clip.mkv", TShellIconKind::Video},       {"film.mp4", TShellIconKind::Video},
+        {"liesmich.txt", TShellIconKind::Text},    {"main.cpp", TShellIconKind::Text},
+        {"Brief.pdf", TShellIconKind::Document},   {"Tabelle.ods", TShellIconKind::Document},
+        {"Sicherung.zip", TShellIconKind::Archive}, {"src.tar.gz", TShellIconKind::Archive},
+        {"start.sh", TShellIconKind::Program},     {"setup.exe", TShellIconKind::Program},
+        {"daten.qqqzz", TShellIconKind::File},
+    };
+    for (const auto& c : cases)
+        QTest::newRow(c.name) << QString::fromUtf8(c.name) << int(c.kind);
+}
+
+// Kinds come from the name alone; the files need not exist.
+void TestComputerModel::fileKinds()
+{
+    QFETCH(QString, name);
+    QFETCH(int, kind);
+    QCOMPARE(int(TShellIconProvider::KindOfFileName(name)), kind);
 }
 
 QTEST_MAIN(TestComputerModel)

@@ -1,0 +1,171 @@
+// Start-up of Vantrel against an empty Qt Widgets window of the same size
+// (vantrel_bench_emptywindow), each timed from the exec of the program until
+// the X server maps its window. Run under an X server without a window
+// manager, e.g.
+//
+//   xvfb-run -a -s "-screen 0 1280x1024x24" build/default/bench/vantrel_bench_startup [runs]
+//
+// Runs (default 15) pairs per setting, the two programs alternating which goes
+// first, and prints per setting the median milliseconds of each, the median
+// of the pairs' ratios and the ratio of the medians. Two settings, each with a
+// fresh home folder: a plain one, and one with a user icon folder that has no
+// icon cache (~/.local/share/icons/hicolor, as programs that install icons
+// for one user leave it), where every icon-theme look-up becomes a search of
+// the disk.
+
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kWidth = 727;
+constexpr int kHeight = 439;
+
+using Clock = std::chrono::steady_clock;
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Waits for the map of a top-level window of the main window's size; false
+// after 30 seconds or when the program ends first.
+bool WaitForMainWindowMap(Display* display, pid_t child)
+{
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(30);
+    const int fd = ConnectionNumber(display);
+    while (Clock::now() < deadline) {
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type != MapNotify || event.xmap.override_redirect)
+                continue;
+            Window root = 0;
+            int x = 0, y = 0;
+            unsigned width = 0, height = 0, border = 0, depth = 0;
+            if (XGetGeometry(display, event.xmap.window, &root, &x, &y, &width, &height, &border, &depth)
+                && int(width) == kWidth && int(height) == kHeight) {
+                return true;
+            }
+        }
+        if (waitpid(child, nullptr, WNOHANG) == child)
+            return false;
+        pollfd wait{fd, POLLIN, 0};
+        poll(&wait, 1, 50);
+    }
+    return false;
+}
+
+// Milliseconds from the exec of program until its window is mapped; a
+// negative number when that failed.
+double TimeStart(Display* display, const std::string& program, const std::string& home)
+{
+    // Events of earlier runs (their windows going away) do not count.
+    XSync(display, True);
+    const Clock::time_point start = Clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        setenv("HOME", home.c_str(), 1);
+        const std::string runtime = home + "/runtime";
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        std::freopen("/dev/null", "w", stderr);
+        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    if (child < 0)
+        return -1;
+    const bool mapped = WaitForMainWindowMap(display, child);
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    kill(child, SIGTERM);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return mapped ? ms : -1;
+}
+
+fs::path MakeHome(const fs::path& base, const char* name, bool userIcons)
+{
+    const fs::path home = base / name;
+    fs::create_directories(home / "runtime");
+    fs::permissions(home / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    if (userIcons)
+        fs::create_directories(home / ".local/share/icons/hicolor");
+    return home;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        std::fprintf(stderr, "no X display: run under xvfb-run (see the head of StartupBench.cpp)\n");
+        return 1;
+    }
+    XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+
+    char pattern[] = "/tmp/vantrel_bench_startup.XXXXXX";
+    if (!mkdtemp(pattern)) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const fs::path base = pattern;
+    const std::string programs[2] = {VANTREL_PROGRAM, EMPTY_WINDOW_PROGRAM};
+
+    struct Setting {
+        const char* name;
+        bool userIcons;
+    };
+    const Setting settings[] = {{"plain home", false}, {"home with an uncached user icon folder", true}};
+    for (const Setting& setting : settings) {
+        const std::string home = MakeHome(base, setting.userIcons ? "icons" : "plain", setting.userIcons);
+        // One start of each unmeasured: the first start reads the libraries from disk.
+        TimeStart(display, programs[0], home);
+        TimeStart(display, programs[1], home);
+        std::vector<double> times[2];
+        std::vector<double> ratios;
+        for (int run = 0; run < runs; ++run) {
+            double ms[2] = {};
+            for (int turn = 0; turn < 2; ++turn) {
+                const int which = (run + turn) % 2;  // alternate which goes first
+                ms[which] = TimeStart(display, programs[which], home);
+                if (ms[which] < 0) {
+                    std::fprintf(stderr, "%s: no window of %dx%d mapped\n", programs[which].c_str(), kWidth, kHeight);
+                    fs::remove_all(base);
+                    return 1;
+                }
+            }
+            times[0].push_back(ms[0]);
+            times[1].push_back(ms[1]);
+            ratios.push_back(ms[0] / ms[1]);
+        }
+        const double vantrel = Median(times[0]);
+        const double empty = Median(times[1]);
+        std::printf("%s, %d runs each: vantrel %.1f ms, empty Qt window %.1f ms (medians); "
+                    "median ratio %.2f, ratio of medians %.2f\n",
+                    setting.name, runs, vantrel, empty, Median(ratios), vantrel / empty);
+        std::fflush(stdout);
+    }
+    fs::remove_all(base);
+    XCloseDisplay(display);
+    return 0;
+}
