@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 
 #include "CopyJob.h"
@@ -99,4 +100,17 @@ private:
     std::uint32_t m_nextSeed = 100;
     int m_nextName = 0;
     std::map<std::string, std::string> m_sourceByName;
+};
+
+// A table case's name as a test name: GoogleTest takes letters, digits and _.
+struct CaseName {
+    template <class Info>
+    std::string operator()(const Info& info) const
+    {
+        std::string name = info.param.name;
+        for (char& ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch)))
+                ch = '_';
+        return name;
+    }
 };

@@ -194,13 +194,7 @@ TEST_P(ParallelTest, SameRunAsOneWorker)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ParallelTest, ::testing::ValuesIn(kParallelCases),
-                         [](const auto& info) {
-                             std::string name = info.param.name;
-                             for (auto& ch : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
-                                     ch = '_';
-                             return name;
-                         });
+                         CaseName{});
 
 // ---- A stop while several copies are under way ------------------------------
 

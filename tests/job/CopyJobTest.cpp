@@ -120,13 +120,7 @@ TEST_P(SequenceTest, HostCallsInOrder)
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, SequenceTest, ::testing::ValuesIn(kSequences),
-                         [](const auto& info) {
-                             std::string name = info.param.name;
-                             for (auto& ch : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
-                                     ch = '_';
-                             return name;
-                         });
+                         CaseName{});
 
 // ---- The capacity boundary ----------------------------------------------------
 
