@@ -48,7 +48,7 @@ void TCopyWorkers::Hand(TCopyOrder order)
         // No thread: the copy is made here, and the observer called from here.
         const std::string& target = slot->Order.Target;
         slot->Outcome = m_stop.load(std::memory_order_relaxed)
-            ? FsResult{false, {}, 0, false, false, true}
+            ? FsResult{.ok = false, .stopped = true}
             : m_copier(slot->Order, [this, &target](std::int64_t written) {
                   if (m_observer)
                       m_observer(target, written);
@@ -155,7 +155,7 @@ void TCopyWorkers::Work()
         }
         FsResult outcome;
         if (m_stop.load(std::memory_order_relaxed)) {
-            outcome = FsResult{false, {}, 0, false, false, true};
+            outcome = FsResult{.ok = false, .stopped = true};
         } else {
             const std::string& target = slot->Order.Target;
             try {
@@ -163,7 +163,7 @@ void TCopyWorkers::Work()
                                    [this, &target](std::int64_t written) { return Proceed(target, written); });
             } catch (const std::exception& error) {
                 // Out of memory, most likely; the copy layer left no file.
-                outcome = FsResult{false, error.what(), 0, false, false, false};
+                outcome = FsResult{.ok = false, .error = error.what()};
             }
         }
         {

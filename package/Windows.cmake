@@ -50,3 +50,6 @@ add_custom_command(
     COMMENT "Packing ${VANTREL_SETUP} and ${VANTREL_PORTABLE_ZIP}"
     VERBATIM)
 add_custom_target(vantrel_installer ALL DEPENDS ${VANTREL_SETUP} ${VANTREL_PORTABLE_ZIP})
+# The stamp's rule would otherwise run in both targets, at the same time in a
+# parallel build, one staging run removing what the other copies.
+add_dependencies(vantrel_installer vantrel_stage)
