@@ -19,7 +19,7 @@ namespace {
 
 const char* const kUsage =
     "usage: vantrel-drive --dest DIR --medium 0..7 [--albums 5..50] [--seed N]\n"
-    "                     [--from FILE] [--pause-at BYTES] [PATH...]\n"
+    "                     [--from FILE] [--pause-at BYTES] [--workers N] [PATH...]\n"
     "Runs one copy job with every PATH (and every line of FILE) as a selected\n"
     "source file and prints each message of the job as one line.\n"
     "  --medium  0: 74 min / 650 MB, 1: 80 min / 700 MB, 2: 32 MB, 3: 64 MB,\n"
@@ -29,6 +29,8 @@ const char* const kUsage =
     "  --seed    fixed seed for the random draws; without it the clock\n"
     "  --pause-at  for tests: once a copy has written BYTES, print \"Paused\"\n"
     "            and wait for a signal\n"
+    "  --workers   copies made at the same time; without it as many as the\n"
+    "            program picks for this machine\n"
     "SIGINT, SIGTERM and SIGHUP (on Windows Ctrl+C, Ctrl+Break and closing the\n"
     "console) end the run after removing the copy in progress; the driver then\n"
     "ends as the signal asks.\n";
@@ -97,6 +99,7 @@ int Drive(const std::vector<std::string>& argv)
     bool haveDest = false, haveMedium = false;
     std::optional<std::uint64_t> seed;
     std::optional<std::int64_t> pauseAt;
+    std::optional<std::int32_t> workers;
     std::vector<std::string> listFiles, paths;
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
@@ -112,7 +115,7 @@ int Drive(const std::vector<std::string>& argv)
         if (arg == "--help")
             return std::cout << kUsage, 0;
         if (arg != "--dest" && arg != "--medium" && arg != "--albums" && arg != "--seed" && arg != "--from"
-            && arg != "--pause-at")
+            && arg != "--pause-at" && arg != "--workers")
             return Unusable("unknown option " + arg);
         if (i + 1 >= argc)
             return Unusable(arg + " needs a value");
@@ -140,6 +143,10 @@ int Drive(const std::vector<std::string>& argv)
             pauseAt = ParseNumber<std::int64_t>(value, 1, INT64_MAX);
             if (!pauseAt)
                 return Unusable("--pause-at takes a byte count from 1, not " + value);
+        } else if (arg == "--workers") {
+            workers = ParseNumber<std::int32_t>(value, 1, 64);
+            if (!workers)
+                return Unusable("--workers takes 1 to 64, not " + value);
         } else {
             listFiles.push_back(value);
         }
@@ -166,6 +173,8 @@ int Drive(const std::vector<std::string>& argv)
     ConsoleHost host(std::move(entries));
     TCopyJob job;
     job.SetSeed(seed);
+    if (workers)
+        job.SetCopyWorkers(*workers);
 
     WatchStopRequests(job);
     if (pauseAt) {

@@ -287,8 +287,10 @@ int TCopyJob::AutomaticCopyWorkers()
 void TCopyJob::CopyCandidate(const TCandidate& candidate, const std::string& folder, const std::string& copyName)
 {
     TCopyOrder order{candidate.Path, JoinPath(folder, copyName), candidate.Bytes};
-    if (m_workers->Full())
-        RetireCopy(m_workers->TakeOldest());
+    if (m_workers->Full()) {
+        m_workers->WaitForRoom();
+        RetireDoneCopies();
+    }
     // A destination inside a source folder can meet a file still waiting to
     // be copied; replacing it would lose that file. Its path tells on every
     // file system; device and inode (MakeCopy) also see links, where they

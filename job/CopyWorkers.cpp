@@ -54,7 +54,7 @@ void TCopyWorkers::Hand(TCopyOrder order)
                       m_observer(target, written);
                   return !m_stop.load(std::memory_order_relaxed);
               });
-        slot->Done = true;
+        slot->Done.store(true, std::memory_order_release);
         return;
     }
     {
@@ -69,7 +69,7 @@ void TCopyWorkers::HandOutcome(TCopyOrder order, FsResult outcome)
     auto slot = std::make_shared<TSlot>();
     slot->Order = std::move(order);
     slot->Outcome = std::move(outcome);
-    slot->Done = true;
+    slot->Done.store(true, std::memory_order_release);
     m_slots.push_back(std::move(slot));
 }
 
@@ -77,33 +77,45 @@ bool TCopyWorkers::OldestDone()
 {
     if (m_slots.empty())
         return false;
-    std::unique_lock<std::mutex> lock(m_mutex);
-    // Chunk notes are seen here too, so a copy never waits for the job to
-    // run out of draws.
-    WaitUntil(lock, [] { return true; });
-    return m_slots.front()->Done;
+    if (m_observer && m_count > 1) {
+        // Chunk notes are seen here too, so a copy never waits for the job
+        // to run out of draws.
+        std::unique_lock<std::mutex> lock(m_mutex);
+        WaitUntil(lock, [] { return true; });
+    }
+    return m_slots.front()->Done.load(std::memory_order_acquire);
 }
 
 TCopyWorkers::TDone TCopyWorkers::TakeOldest()
 {
     std::shared_ptr<TSlot> slot = m_slots.front();
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        WaitUntil(lock, [&] { return slot->Done; });
-    }
+    WaitFor(*slot);
     m_slots.pop_front();
     return TDone{std::move(slot->Order), std::move(slot->Outcome), m_count > 1};
 }
 
+// Both wait for the youngest copy first: by the time it is done the older
+// ones mostly are too, so the job wakes about once, not once per copy.
+void TCopyWorkers::WaitForRoom()
+{
+    for (std::size_t i = (m_slots.size() + 1) / 2; i-- > 0;)
+        WaitFor(*m_slots[i]);
+}
+
 void TCopyWorkers::WaitForAll()
 {
+    for (auto slot = m_slots.rbegin(); slot != m_slots.rend(); ++slot)
+        WaitFor(**slot);
+}
+
+void TCopyWorkers::WaitFor(TSlot& slot)
+{
+    if (slot.Done.load(std::memory_order_acquire))
+        return;
     std::unique_lock<std::mutex> lock(m_mutex);
-    WaitUntil(lock, [&] {
-        for (const auto& slot : m_slots)
-            if (!slot->Done)
-                return false;
-        return true;
-    });
+    m_awaited = &slot;
+    WaitUntil(lock, [&] { return slot.Done.load(std::memory_order_relaxed); });
+    m_awaited = nullptr;
 }
 
 template <typename Condition>
@@ -166,11 +178,16 @@ void TCopyWorkers::Work()
                 outcome = FsResult{.ok = false, .error = error.what()};
             }
         }
+        slot->Outcome = std::move(outcome);
+        bool awaited;
         {
+            // Under the lock, so a job about to wait for this copy either
+            // sees it done or is woken.
             std::lock_guard<std::mutex> lock(m_mutex);
-            slot->Outcome = std::move(outcome);
-            slot->Done = true;
+            slot->Done.store(true, std::memory_order_release);
+            awaited = m_awaited == slot.get();
         }
-        m_changed.notify_all();
+        if (awaited)
+            m_changed.notify_all();
     }
 }

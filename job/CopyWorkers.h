@@ -47,9 +47,13 @@ public:
     bool OldestDone();
     // Whether copies are handed in and not taken back.
     bool Pending() const { return !m_slots.empty(); }
-    // Whether as many copies wait as the bound lets in; the job then takes
-    // one back before it hands in the next.
+    // Whether as many copies wait as the bound lets in; the job then waits
+    // for room before it hands in the next.
     bool Full() const { return m_slots.size() >= m_limit; }
+    // Waits until the older half of the copies handed in is done. Waiting
+    // for a batch, not for each copy, lets the job sleep while the workers
+    // copy, instead of waking it after every file.
+    void WaitForRoom();
     // Takes back the oldest copy handed in, waiting until it is done.
     struct TDone {
         TCopyOrder Order;
@@ -66,7 +70,8 @@ private:
     struct TSlot {
         TCopyOrder Order;
         FsResult Outcome;
-        bool Done = false;
+        // Set by the worker once Outcome is written; read without the lock.
+        std::atomic<bool> Done{false};
     };
     struct TChunkNote {
         const std::string* Target;
@@ -79,6 +84,8 @@ private:
     // Waits, passing chunk notes to the observer, until done() holds.
     template <typename Condition>
     void WaitUntil(std::unique_lock<std::mutex>& lock, Condition done);
+    // Waits until slot is done; only its copy's end wakes the job.
+    void WaitFor(TSlot& slot);
 
     const int m_count;
     const std::size_t m_limit;
@@ -92,6 +99,7 @@ private:
     std::deque<std::shared_ptr<TSlot>> m_slots;  // handed in, not taken back; job's thread only
     std::deque<std::shared_ptr<TSlot>> m_queue;  // not begun yet
     std::vector<TChunkNote*> m_notes;            // waiting for the observer
+    const TSlot* m_awaited = nullptr;            // the copy the job waits for
     bool m_closing = false;
     std::atomic<bool> m_abandon{false};
     std::vector<std::thread> m_threads;

@@ -216,13 +216,30 @@ std::string TempPathIn(const std::string& folder)
     return JoinPath(folder, NextTempName(static_cast<unsigned long>(::getpid())));
 }
 
+// Gives the unnamed file open at fd the name path; 0, or -1 with errno set.
+int LinkUnnamed(int fd, const std::string& path, TCopyMemo* memo)
+{
+    // By the descriptor itself, the shortest way; kernels before 6.10 allow
+    // it only to a process that may search any folder (ENOENT otherwise), so
+    // the link through /proc stays the way for everyone else there.
+    if (!(memo && memo->NoLinkByDescriptor.load(std::memory_order_relaxed))) {
+        if (::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0)
+            return 0;
+        if (errno != ENOENT)
+            return -1;
+        if (memo)
+            memo->NoLinkByDescriptor.store(true, std::memory_order_relaxed);
+    }
+    return ::linkat(AT_FDCWD, ProcPathOf(fd).c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW);
+}
+
 // Gives the unnamed file open at fd a temporary name in folder. Returns that
 // name, or the empty text with errno set.
-std::string LinkUnderTempName(int fd, const std::string& folder)
+std::string LinkUnderTempName(int fd, const std::string& folder, TCopyMemo* memo)
 {
     for (int attempt = 0; attempt < 1000; ++attempt) {
         std::string name = TempPathIn(folder);
-        if (::linkat(AT_FDCWD, ProcPathOf(fd).c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        if (LinkUnnamed(fd, name, memo) == 0)
             return name;
         if (errno != EEXIST)
             return {};
@@ -512,13 +529,13 @@ FsResult CopyFileReplacing(const std::string& source, const std::string& target,
         // Only local file systems have unnamed files; they keep the times
         // through the link and report write errors at the write.
         ::futimens(out.Get(), times);
-        if (::linkat(AT_FDCWD, ProcPathOf(out.Get()).c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        if (LinkUnnamed(out.Get(), target, memo) == 0)
             return {};
         if (errno != EEXIST)
             return fail(errno);
         if (keepExisting())
             return refuse();
-        named = LinkUnderTempName(out.Get(), folder);
+        named = LinkUnderTempName(out.Get(), folder, memo);
         if (named.empty())
             return fail(errno);
         out.Close();

@@ -71,7 +71,8 @@ using ReplaceCheck = std::function<bool(const TFileId& existing)>;
 // What the copies of one run have learnt about their destination, so the
 // next copies go straight to what works there: which source file systems it
 // cannot share blocks with, and whether it has unnamed files and a rename
-// that refuses to replace. Shared by copies made at the same time. Whatever
+// that refuses to replace, and whether this process may name an unnamed file
+// by its descriptor. Shared by copies made at the same time. Whatever
 // it says, a copy stays whole and safe; it may only take a slower road.
 class TCopyMemo {
 public:
@@ -79,6 +80,7 @@ public:
     void SetNoKernelCopyFrom(std::uint64_t sourceDevice);
     std::atomic<bool> NoUnnamedFiles{false};
     std::atomic<bool> NoRenameNoReplace{false};
+    std::atomic<bool> NoLinkByDescriptor{false};
 
 private:
     mutable std::mutex m_mutex;

@@ -270,6 +270,40 @@ TEST_F(FileOpsTest, LeftoverTempsAreRemovedOnlyWhenTheirProcessIsGone)
     EXPECT_FALSE(IsTempName(".vantrel-12-"));
 }
 
+// An unnamed copy gets its name by its descriptor where the kernel lets this
+// process do that (older kernels only root), otherwise through /proc, also
+// before the run has learnt which. As root, the unprivileged case runs in a
+// child that has become nobody.
+TEST_F(FileOpsTest, UnnamedCopiesGetTheirNamesWithAndWithoutPrivilege)
+{
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0777), 0);
+    WriteFile(dir / "source.txt", "content");
+    ASSERT_EQ(::chmod((dir / "source.txt").c_str(), 0644), 0);
+    const auto copyBoth = [&](const std::string& tag, bool learnt) {
+        TCopyMemo memo;
+        memo.NoLinkByDescriptor = learnt;
+        TCopyRequest request;
+        request.memo = &memo;
+        const std::string fresh = dir / (tag + "-fresh.txt");
+        const std::string existing = dir / (tag + "-existing.txt");
+        WriteFile(existing, "old");
+        return CopyFileReplacing(dir / "source.txt", fresh, request).ok
+            && CopyFileReplacing(dir / "source.txt", existing, request).ok && ReadFile(fresh) == "content"
+            && ReadFile(existing) == "content";
+    };
+    for (const bool learnt : {false, true}) {
+        const std::string tag = learnt ? "learnt" : "asked";
+        EXPECT_TRUE(copyBoth("as-we-are-" + tag, learnt)) << tag;
+        const auto unprivileged = [&] {
+            if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+                ::_exit(2);
+            ::_exit(copyBoth("unprivileged-" + tag, learnt) ? 0 : 1);
+        };
+        EXPECT_EXIT(unprivileged(), ::testing::ExitedWithCode(0), "") << tag;
+    }
+    EXPECT_EQ(LeftoverTemps(dir.Path()), std::vector<std::string>{});
+}
+
 // A file-size limit makes the real write fail after part of the file; the
 // limit and the ignored SIGXFSZ live only in the forked child.
 TEST_F(FileOpsTest, CopyFailingHalfWayKeepsTheOldTargetAndLeavesNoTemp)
