@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <system_error>
 #include <thread>
 
 #include "FileOps.h"
@@ -29,6 +30,42 @@ std::uint64_t ClockSeed()
 {
     return static_cast<std::uint64_t>(
         std::chrono::high_resolution_clock::now().time_since_epoch().count());
+}
+
+struct TProbe {
+    std::int64_t Size = -1;
+    TFileId Id;
+};
+
+// Measures every path, on one thread per core: a large selection spends most
+// of its gathering in the kernel's look-ups, which run side by side. A stop
+// request is seen between two batches.
+void ProbeAll(const std::vector<std::string>& paths, std::vector<TProbe>& probes)
+{
+    probes.assign(paths.size(), TProbe{});
+    const auto probeRange = [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i)
+            probes[i].Size = FileSizeByName(paths[i], &probes[i].Id);
+    };
+    // Below a few hundred files a thread costs more than it saves.
+    constexpr std::size_t kFilesPerThread = 256;
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t threads = std::clamp<std::size_t>(paths.size() / kFilesPerThread, 1, std::min<std::size_t>(cores, 4));
+    const std::size_t slice = (paths.size() + threads - 1) / threads;
+    const auto sliceEnd = [&](std::size_t t) { return std::min(paths.size(), t * slice); };
+    std::vector<std::thread> helpers;
+    std::size_t started = 1;
+    for (; started < threads; ++started) {
+        try {
+            helpers.push_back(StartQuietThread([&, started] { probeRange(sliceEnd(started), sliceEnd(started + 1)); }));
+        } catch (const std::system_error&) {
+            break;  // no thread to be had: this one measures the rest
+        }
+    }
+    probeRange(0, sliceEnd(1));
+    probeRange(sliceEnd(started), paths.size());
+    for (auto& helper : helpers)
+        helper.join();
 }
 
 }  // namespace
@@ -101,24 +138,43 @@ bool TCopyJob::GatherCandidates()
     host.RepaintWindow();
     const std::int32_t sourceCount = host.SourceCount();
     host.SetProgressMax(sourceCount);
-    for (std::int32_t i = 0; i < sourceCount && !StopRequested(); ++i) {
-        if (host.IsSourceSelected(i)) {
-            std::string path = host.SourcePath(i);
-            TFileId id;
-            const std::int64_t size = FileSizeByName(path, &id);
-            // Compared in 64 bits: a file of 4 GiB + 100 bytes is too large,
-            // not 100 bytes.
-            if (size > 0 && size <= m_maxFileBytes
-                && emptyDisk.Fits(size, copyFolder, "001_" + FileNameOf(path))) {
-                m_sourceFiles.push_back(id);
-                m_sourceKeys.push_back(PathKey(FolderOf(path), FileNameOf(path)));
-                m_pool.Append(TCandidate{std::move(path), size, i});
-            } else {
-                host.DeselectSource(i);
-                ++deselectedCount;
+    // In batches: the selected paths of a batch are measured together, then
+    // taken or deselected in their order.
+    constexpr std::int32_t kBatch = 4096;
+    std::vector<std::int32_t> indices;
+    std::vector<std::string> paths;
+    std::vector<TProbe> probes;
+    for (std::int32_t first = 0; first < sourceCount && !StopRequested(); first += kBatch) {
+        const std::int32_t end = std::min(sourceCount, first + kBatch);
+        indices.clear();
+        paths.clear();
+        for (std::int32_t i = first; i < end; ++i) {
+            if (host.IsSourceSelected(i)) {
+                indices.push_back(i);
+                paths.push_back(host.SourcePath(i));
             }
         }
-        host.StepProgress();
+        ProbeAll(paths, probes);
+        std::size_t selected = 0;
+        for (std::int32_t i = first; i < end; ++i) {
+            if (selected < indices.size() && indices[selected] == i) {
+                std::string& path = paths[selected];
+                const TProbe& probe = probes[selected];
+                ++selected;
+                // Compared in 64 bits: a file of 4 GiB + 100 bytes is too
+                // large, not 100 bytes.
+                if (probe.Size > 0 && probe.Size <= m_maxFileBytes
+                    && emptyDisk.Fits(probe.Size, copyFolder, "001_" + FileNameOf(path))) {
+                    m_sourceFiles.push_back(probe.Id);
+                    m_sourceKeys.push_back(PathKey(FolderOf(path), FileNameOf(path)));
+                    m_pool.Append(TCandidate{std::move(path), probe.Size, i});
+                } else {
+                    host.DeselectSource(i);
+                    ++deselectedCount;
+                }
+            }
+            host.StepProgress();
+        }
     }
     m_summary.Deselected = deselectedCount;
     if (StopRequested()) {

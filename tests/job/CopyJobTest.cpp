@@ -122,6 +122,48 @@ TEST_P(SequenceTest, HostCallsInOrder)
 INSTANTIATE_TEST_SUITE_P(Runs, SequenceTest, ::testing::ValuesIn(kSequences),
                          CaseName{});
 
+// A selection larger than the batches the gathering measures together: every
+// entry is still asked for, taken or deselected, and stepped in its order.
+TEST_F(CopyJobTest, LargeSelectionIsGatheredInOrder)
+{
+    enum Kind { Unselected, Missing, Empty, Folder, Good };
+    const std::string empty = MakeSource("empty.mp3", 0);
+    const int count = 9001;
+    Calls expected = Join({kStart, {"SetProgressMax(" + std::to_string(count) + ")"}});
+    std::vector<std::int32_t> asked;
+    int good = 0;
+    int deselected = 0;
+    for (int i = 0; i < count; ++i) {
+        const auto kind = static_cast<Kind>(i % 5);
+        std::string path;
+        switch (kind) {
+        case Unselected: path = Source("never-looked-at.mp3"); break;
+        case Missing: path = Source("gone" + std::to_string(i) + ".mp3"); break;
+        case Empty: path = empty; break;
+        case Folder: path = src.Path(); break;
+        case Good: path = MakeSource("good" + std::to_string(i) + ".mp3", 3); break;
+        }
+        host.entries.push_back(TSourceEntry{path, kind != Unselected});
+        if (kind != Unselected)
+            asked.push_back(i);
+        if (kind == Missing || kind == Empty || kind == Folder) {
+            expected.push_back("DeselectSource(" + std::to_string(i) + ")");
+            ++deselected;
+        }
+        good += kind == Good;
+        expected.push_back("StepProgress");
+    }
+    expected.push_back("ShowInformation(" + std::to_string(deselected) + " File(s) wieder deselektiert.)");
+    Run(kMb32);
+
+    ASSERT_GE(host.calls.size(), expected.size());
+    EXPECT_EQ(Calls(host.calls.begin(), host.calls.begin() + static_cast<std::ptrdiff_t>(expected.size())), expected);
+    EXPECT_EQ(host.pathRequests, asked);
+    EXPECT_EQ(job.LastRun().Deselected, deselected);
+    EXPECT_EQ(job.LastRun().Copied, good);
+    EXPECT_EQ(CheckedCopies().size(), static_cast<std::size_t>(good));
+}
+
 // ---- The capacity boundary ----------------------------------------------------
 
 struct BoundaryCase { const char* name; std::int32_t medium; std::int64_t size; bool placed; };
