@@ -201,10 +201,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, ParallelTest, ::testing::ValuesIn(kParallelCases
 TEST_F(CopyJobTest, StopWithSeveralCopiesUnderWayLeavesOnlyWholeCopies)
 {
     // Eight chunks each, with data throughout: every copy takes a while.
+    std::map<std::string, std::string> sourceByName;
     for (int i = 0; i < 8; ++i) {
         const std::string name = "p" + std::to_string(i) + ".bin";
         WriteFile(Source(name), PatternBytes(8 << 20, 200 + i));
         host.entries.push_back(TSourceEntry{Source(name), true});
+        sourceByName[name] = Source(name);
     }
     const std::int64_t size = 8 << 20;
     const auto jobThread = std::this_thread::get_id();
@@ -237,9 +239,8 @@ TEST_F(CopyJobTest, StopWithSeveralCopiesUnderWayLeavesOnlyWholeCopies)
     // Exactly the copies that were whole before the stop are there, each
     // complete; the ones under way removed themselves.
     EXPECT_EQ(LeftoverTemps(dest.Path()), Calls{});
-    const auto copies = CheckedCopies();
     std::set<std::string> present;
-    for (const auto& [copy, source] : copies)
+    for (const auto& [copy, source] : CheckCopies(dest.Path(), sourceByName))
         present.insert(fs::weakly_canonical(PathOf(dest / copy)).string());
     std::set<std::string> expected;
     for (const auto& target : whole)
