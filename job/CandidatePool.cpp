@@ -4,6 +4,7 @@
 #include <bit>
 #include <cassert>
 #include <cstring>
+#include <utility>
 
 #include "Locale.h"
 
@@ -38,25 +39,83 @@ int CompareFrom(const std::string& a, const std::string& b, std::size_t offset)
     return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
 
+// A candidate's place in the sort: sixteen bytes of its key as two numbers,
+// and its slot.
+struct SortEntry {
+    std::uint64_t High;
+    std::uint64_t Low;
+    std::uint32_t Slot;
+};
+
+// Sorts entries by High, then Low, keeping the order of entries equal in
+// both. Radix passes over the bytes, lowest first, only over the bytes in
+// which the entries differ at all: after the start all keys share, paths in
+// a few folders differ in only some of them. Much cheaper than comparisons,
+// which the processor mispredicts half the time.
+void SortByNumbers(std::vector<SortEntry>& entries)
+{
+    if (entries.size() < 2)
+        return;
+    std::uint64_t differHigh = 0;
+    std::uint64_t differLow = 0;
+    for (const SortEntry& entry : entries) {
+        differHigh |= entry.High ^ entries[0].High;
+        differLow |= entry.Low ^ entries[0].Low;
+    }
+    std::vector<SortEntry> buffer(entries.size());
+    std::vector<std::uint32_t> starts(256);
+    for (int pass = 0; pass < 16; ++pass) {
+        const bool high = pass >= 8;
+        const int shift = 8 * (pass % 8);
+        if (((high ? differHigh : differLow) >> shift & 0xff) == 0)
+            continue;
+        const auto digit = [&](const SortEntry& entry) {
+            return static_cast<std::size_t>((high ? entry.High : entry.Low) >> shift & 0xff);
+        };
+        std::fill(starts.begin(), starts.end(), 0);
+        for (const SortEntry& entry : entries)
+            ++starts[digit(entry)];
+        std::uint32_t start = 0;
+        for (std::uint32_t& count : starts)
+            start += std::exchange(count, start);
+        for (const SortEntry& entry : entries)
+            buffer[starts[digit(entry)]++] = entry;
+        entries.swap(buffer);
+    }
+}
+
+// Bit counts by hand: std::popcount is a library call in a build for any
+// x86-64 (no popcnt instruction assumed), and these are a few plain ones.
+constexpr std::uint64_t kEachByte = 0x0101010101010101;  // 1 in every byte
+constexpr std::uint64_t kHighBits = 0x8080808080808080;  // the high bit of every byte
+
+// The number of set bits of each byte of word, in that byte.
+std::uint64_t ByteCounts(std::uint64_t word)
+{
+    word -= word >> 1 & 0x5555555555555555;
+    word = (word & 0x3333333333333333) + (word >> 2 & 0x3333333333333333);
+    return (word + (word >> 4)) & 0x0f0f0f0f0f0f0f0f;
+}
+
+int BitCount(std::uint64_t word)
+{
+    return static_cast<int>(ByteCounts(word) * kEachByte >> 56);
+}
+
 // The position of the k-th (0-based) set bit of word, which has more than k.
 int SelectBit(std::uint64_t word, int k)
 {
-    int base = 0;
-    for (int width = 32; width >= 8; width /= 2) {
-        const std::uint64_t low = word & ((std::uint64_t{1} << width) - 1);
-        const int inLow = std::popcount(low);
-        if (k >= inLow) {
-            k -= inLow;
-            word >>= width;
-            base += width;
-        } else {
-            word = low;
-        }
-    }
-    for (;; ++base, word >>= 1) {
-        if ((word & 1) && k-- == 0)
-            return base;
-    }
+    // Byte j of sums counts the set bits of bytes 0 to j. The bytes whose
+    // sum is at most k lie wholly before the bit: (0x80 + k) - sum keeps its
+    // high bit exactly then, with no borrow between bytes (sums are <= 64).
+    const std::uint64_t sums = ByteCounts(word) * kEachByte;
+    const std::uint64_t before = ((static_cast<std::uint64_t>(k) * kEachByte | kHighBits) - sums) & kHighBits;
+    const int shift = static_cast<int>(((before >> 7) * kEachByte >> 56) * 8);
+    k -= static_cast<int>((sums << 8) >> shift & 0xff);  // the set bits below that byte
+    unsigned byte = static_cast<unsigned>(word >> shift & 0xff);
+    for (; k > 0; --k)
+        byte &= byte - 1;
+    return shift + std::countr_zero(byte);
 }
 
 }  // namespace
@@ -67,6 +126,7 @@ void CandidatePool::Clear()
     m_order.clear();
     m_live.clear();
     m_tree.clear();
+    m_treeTop = 1;
     m_arranged = 0;
     m_sorted = true;
     m_count = 0;
@@ -137,29 +197,26 @@ void CandidatePool::Arrange() const
         return byteOrder ? m_slots[i].Path : collationKeys[i];
     };
 
-    // The bytes every key starts with decide nothing; the sixteen after them
-    // decide most comparisons as two numbers, and only ties read the keys.
+    // The bytes every key starts with decide nothing; the sixteen after them,
+    // as two numbers, decide most of the order, and only ties read the keys.
     std::size_t skip = kept > 0 ? keyOf(0).size() : 0;
     for (std::size_t i = 1; i < kept && skip > 0; ++i) {
         const std::string& key = keyOf(i);
         skip = std::min(skip, key.size());
-        skip = static_cast<std::size_t>(
-            std::mismatch(key.begin(), key.begin() + static_cast<std::ptrdiff_t>(skip), keyOf(0).begin()).first
-            - key.begin());
+        // Nearly every key shares all of the start so far: memcmp says so
+        // much faster than a byte-wise search for the first difference.
+        if (std::memcmp(key.data(), keyOf(0).data(), skip) != 0) {
+            skip = static_cast<std::size_t>(
+                std::mismatch(key.begin(), key.begin() + static_cast<std::ptrdiff_t>(skip), keyOf(0).begin()).first
+                - key.begin());
+        }
     }
-    struct Entry {
-        std::uint64_t High;
-        std::uint64_t Low;
-        std::uint32_t Slot;
-    };
-    std::vector<Entry> entries(kept);
+    std::vector<SortEntry> entries(kept);
     for (std::size_t i = 0; i < kept; ++i)
         entries[i] = {Chunk(keyOf(i), skip), Chunk(keyOf(i), skip + 8), static_cast<std::uint32_t>(i)};
-    std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
-        if (a.High != b.High)
-            return a.High < b.High;
-        if (a.Low != b.Low)
-            return a.Low < b.Low;
+    SortByNumbers(entries);
+    // Where the numbers are equal the keys decide, as the collation would.
+    const auto before = [&](const SortEntry& a, const SortEntry& b) {
         const std::string& keyA = keyOf(a.Slot);
         const std::string& keyB = keyOf(b.Slot);
         if (keyA.size() > skip + 16 || keyB.size() > skip + 16) {
@@ -173,7 +230,15 @@ void CandidatePool::Arrange() const
                 return order < 0;
         }
         return a.Slot < b.Slot;
-    });
+    };
+    for (auto run = entries.begin(); run != entries.end();) {
+        const auto end = std::find_if(run + 1, entries.end(), [&](const SortEntry& entry) {
+            return entry.High != run->High || entry.Low != run->Low;
+        });
+        if (end - run > 1)
+            std::sort(run, end, before);
+        run = end;
+    }
 
     // The candidates stay where they are; the order names their slots.
     m_order.resize(kept);
@@ -190,12 +255,16 @@ void CandidatePool::MarkAllLive(std::size_t count) const
     m_live.assign(words, ~std::uint64_t{0});
     if (count % 64)
         m_live.back() = (std::uint64_t{1} << (count % 64)) - 1;
-    // Each node counts the live places of the words it covers, built in one pass.
-    m_tree.assign(words + 1, 0);
-    for (std::size_t i = 1; i <= words; ++i) {
-        m_tree[i] += std::popcount(m_live[i - 1]);
+    // Each node counts the live places of the words it covers, built in one
+    // pass. Empty words pad it to a power of two: the descent in PlaceOf then
+    // needs no bounds check.
+    m_treeTop = std::bit_ceil(std::max<std::size_t>(words, 1));
+    m_tree.assign(m_treeTop + 1, 0);
+    for (std::size_t i = 1; i <= m_treeTop; ++i) {
+        if (i <= words)
+            m_tree[i] += BitCount(m_live[i - 1]);
         const std::size_t up = i + (i & (~i + 1));
-        if (up <= words)
+        if (up <= m_treeTop)
             m_tree[up] += m_tree[i];
     }
 }
@@ -205,17 +274,16 @@ std::size_t CandidatePool::PlaceOf(std::int32_t index) const
     assert(index >= 0 && index < m_count);
     // Descend the tree to the word that holds the live place with exactly
     // index live places before it, then find that place among the word's bits.
+    // The node at m_treeTop counts every live place, more than index, so the
+    // descent starts below it. No branch on the way: for random indexes each
+    // step is a coin toss the processor would mispredict half the time.
     std::size_t word = 0;
     std::int32_t left = index;
-    std::size_t step = 1;
-    while (step * 2 < m_tree.size())
-        step *= 2;
-    for (; step > 0; step /= 2) {
-        const std::size_t next = word + step;
-        if (next < m_tree.size() && m_tree[next] <= left) {
-            word = next;
-            left -= m_tree[next];
-        }
+    for (std::size_t step = m_treeTop / 2; step > 0; step /= 2) {
+        const std::int32_t below = m_tree[word + step];
+        const std::int32_t past = -static_cast<std::int32_t>(below <= left);  // all ones or zero
+        word += step & static_cast<std::size_t>(static_cast<std::int64_t>(past));
+        left -= below & past;
     }
     return word * 64 + static_cast<std::size_t>(SelectBit(m_live[word], left));
 }

@@ -36,7 +36,8 @@ private:
     mutable std::vector<TCandidate> m_slots;     // in the order of appending
     mutable std::vector<std::uint32_t> m_order;  // the slots in ascending Path order
     mutable std::vector<std::uint64_t> m_live;   // bit i % 64 of word i / 64: place i of the order is live
-    mutable std::vector<std::int32_t> m_tree;   // 1-based Fenwick tree of the words' live counts
+    mutable std::vector<std::int32_t> m_tree;    // 1-based Fenwick tree of the words' live counts
+    mutable std::size_t m_treeTop = 1;           // the power of two the tree is padded to
     mutable std::size_t m_arranged = 0;          // the places the live bits cover
     mutable bool m_sorted = true;
     std::int32_t m_count = 0;

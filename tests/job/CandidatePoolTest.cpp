@@ -147,6 +147,68 @@ TEST(CandidatePool, OrderMatchesThePlainCollationForAwkwardNames)
     EXPECT_EQ(PathsOf(mixed), mixedExpected);
 }
 
+// Thousands of paths under one long start that differ in a few bytes near
+// it, only far behind it, only in length or not at all: the pool's order,
+// and the order of equal paths, stay those of a plain stable sort, also when
+// newcomers join the survivors of a distribution.
+TEST(CandidatePool, ManySimilarPathsAgreeWithAStableSort)
+{
+    const bool byteOrder = CollatesInByteOrder();
+    const auto before = [&](const TCandidate& a, const TCandidate& b) {
+        if (byteOrder)
+            return a.Path < b.Path;
+        const std::string keyA = CollationKey(a.Path), keyB = CollationKey(b.Path);
+        return keyA != keyB ? keyA < keyB : a.Path < b.Path;
+    };
+    std::mt19937 random(7);
+    const auto makePath = [&] {
+        // Artist names of a few letters from a small set, so every byte behind
+        // the common start takes several values.
+        std::string artist(1 + random() % 6, ' ');
+        for (char& letter : artist)
+            letter = "aAbZ9 _"[random() % 7];
+        const std::string folder =
+            "/home/user/Musik/Sammlung/Artist " + artist + "/Album " + std::to_string(random() % 3) + "/";
+        switch (random() % 4) {
+        case 0:
+            return folder + "Track.mp3";
+        case 1:
+            return folder + "Track " + std::to_string(random() % 50) + " of a long live recording.mp3";
+        case 2:
+            return folder + "Track \xc3\xa4" + std::string(random() % 3, 'x');
+        default:
+            return folder + "\xff" + std::to_string(random() % 10);
+        }
+    };
+    const auto expectSameOrder = [](const CandidatePool& pool, const std::vector<TCandidate>& model) {
+        ASSERT_EQ(pool.Count(), static_cast<std::int32_t>(model.size()));
+        for (std::size_t i = 0; i < model.size(); ++i) {
+            const TCandidate& candidate = pool.At(static_cast<std::int32_t>(i));
+            ASSERT_EQ(candidate.Path, model[i].Path) << "place " << i;
+            ASSERT_EQ(candidate.SourceIndex, model[i].SourceIndex) << "place " << i;
+        }
+    };
+
+    CandidatePool pool;
+    std::vector<TCandidate> model;
+    std::int32_t appended = 0;
+    for (int batch = 0; batch < 2; ++batch) {
+        for (int i = 0; i < 1500; ++i) {
+            const TCandidate candidate{makePath(), 1, appended++};
+            pool.Append(candidate);
+            model.insert(std::upper_bound(model.begin(), model.end(), candidate, before), candidate);
+        }
+        expectSameOrder(pool, model);
+        for (std::size_t draws = model.size() / 2; draws > 0; --draws) {
+            const auto index = static_cast<std::int32_t>(random() % model.size());
+            ASSERT_EQ(pool.At(index).SourceIndex, model[index].SourceIndex);
+            pool.Delete(index);
+            model.erase(model.begin() + index);
+        }
+        expectSameOrder(pool, model);
+    }
+}
+
 // Equal paths keep the order they came in, so a seed always draws the same entry.
 TEST(CandidatePool, EqualPathsKeepTheirOrder)
 {
