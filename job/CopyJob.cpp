@@ -79,6 +79,7 @@ void TCopyJob::RunSteps(const TJobSettings& settings, TJobHost& host)
     m_sourceFiles.clear();
     m_sourceKeys.clear();
     m_keyFolder.clear();
+    m_newFolders.clear();
 
     host.EnableCopy(false);
     host.ShowStatus("Init");
@@ -93,6 +94,7 @@ void TCopyJob::ForgetRun()
     m_pool.Clear();
     m_sourceFiles.clear();
     m_sourceKeys.clear();
+    m_newFolders.clear();
     m_copyMemo.reset();
     m_settings = nullptr;
     m_host = nullptr;
@@ -342,7 +344,7 @@ int TCopyJob::AutomaticCopyWorkers()
 
 void TCopyJob::CopyCandidate(const TCandidate& candidate, const std::string& folder, const std::string& copyName)
 {
-    TCopyOrder order{candidate.Path, JoinPath(folder, copyName), candidate.Bytes};
+    TCopyOrder order{candidate.Path, JoinPath(folder, copyName), candidate.Bytes, m_newFolders.count(folder) > 0};
     if (m_workers->Full()) {
         m_workers->WaitForRoom();
         RetireDoneCopies();
@@ -367,6 +369,7 @@ FsResult TCopyJob::MakeCopy(const TCopyOrder& order, const std::function<bool(st
     };
     request.proceed = proceed;
     request.memo = m_copyMemo.get();
+    request.targetFolderNew = order.FolderNew;
     return CopyFileReplacing(order.Source, order.Target, request);
 }
 
@@ -415,7 +418,10 @@ void TCopyJob::RetireCopy(TCopyWorkers::TDone done)
 void TCopyJob::OpenCopyFolder(const std::string& folder, const std::string& parent, TSpaceBudget& budget)
 {
     budget.OpenFolder(folder, parent);
-    const FsResult made = CreateFolder(folder);
+    bool isNew = false;
+    const FsResult made = CreateFolder(folder, &isNew);
+    if (isNew)
+        m_newFolders.insert(folder);
     if (!made.ok) {
         // The copies into it fail as a consequence; the user needs the cause.
         // Those drawn before it are counted first, so the failure named is

@@ -10,6 +10,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "CandidatePool.h"
@@ -141,6 +142,7 @@ private:
     std::vector<std::string> m_sourceKeys; // sorted PathKeys; nor a file at one of these
     std::string m_keyFolder;               // the last folder PathKey resolved, and how
     std::string m_keyFolderResolved;
+    std::unordered_set<std::string> m_newFolders;  // disk and album folders this run made
     TNameRules m_names;                    // of the destination's file system
     std::int64_t m_maxFileBytes = 0;       // the largest file it holds
     TFreeSpace m_freeSpace;                // what it could still take at the start

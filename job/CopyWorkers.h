@@ -21,6 +21,7 @@ struct TCopyOrder {
     std::string Source;
     std::string Target;
     std::int64_t Bytes = 0;
+    bool FolderNew = false;  // Target's folder was made by this run
 };
 
 class TCopyWorkers {

@@ -384,10 +384,15 @@ bool IsFolder(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-FsResult CreateFolder(const std::string& path)
+FsResult CreateFolder(const std::string& path, bool* made)
 {
-    if (::mkdir(path.c_str(), 0777) == 0)
+    if (made)
+        *made = false;
+    if (::mkdir(path.c_str(), 0777) == 0) {
+        if (made)
+            *made = true;
         return {};
+    }
     const int code = errno;
     if (code == EEXIST && IsFolder(path))
         return {};
@@ -557,7 +562,8 @@ FsResult CopyFileReplacing(const std::string& source, const std::string& target,
             if (errno != EEXIST && memo)
                 memo->NoRenameNoReplace.store(true, std::memory_order_relaxed);
         }
-        if (keepExisting())
+        // On FAT and exFAT the look costs a search of the whole folder.
+        if (!request.targetFolderNew && keepExisting())
             return refuse();
         if (::rename(named.c_str(), target.c_str()) != 0)
             return fail(errno);

@@ -38,8 +38,9 @@ std::thread StartQuietThread(std::function<void()> body);
 // Whether path leads to an existing folder (a link to one counts).
 bool IsFolder(const std::string& path);
 
-// Makes one folder level, never missing parents. An existing folder is success.
-FsResult CreateFolder(const std::string& path);
+// Makes one folder level, never missing parents. An existing folder is
+// success; made tells whether this call made it.
+FsResult CreateFolder(const std::string& path, bool* made = nullptr);
 
 // The naming rules of the file system that holds folder, by its type (the
 // mount table's type for FUSE mounts) and, on Linux file systems, a
@@ -97,6 +98,10 @@ struct TCopyRequest {
     std::function<bool(std::int64_t written)> proceed;
     // Learnt from and added to; null: every copy finds out for itself.
     TCopyMemo* memo = nullptr;
+    // The target's folder was made by this run, which gives every copy in it
+    // a name of its own: no file can be in the way, and none is looked for
+    // where the file system has no rename that refuses to replace.
+    bool targetFolderNew = false;
 };
 
 // Copies content, and permission bits and modification time where the file

@@ -155,10 +155,15 @@ bool IsFolder(const std::string& path)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-FsResult CreateFolder(const std::string& path)
+FsResult CreateFolder(const std::string& path, bool* made)
 {
-    if (::CreateDirectoryW(WidePath(path).c_str(), nullptr))
+    if (made)
+        *made = false;
+    if (::CreateDirectoryW(WidePath(path).c_str(), nullptr)) {
+        if (made)
+            *made = true;
         return {};
+    }
     const DWORD code = ::GetLastError();
     if (code == ERROR_ALREADY_EXISTS && IsFolder(path))
         return {};

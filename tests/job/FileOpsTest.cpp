@@ -40,16 +40,18 @@ TEST_F(FileOpsTest, CreateFolderMakesOneLevel)
     ASSERT_EQ(::mkdir((dir / "old").c_str(), 0755), 0);
     WriteFile(dir / "old/keep.txt", "keep");
 
-    struct Case { const char* name; std::string path; int code; };
+    struct Case { const char* name; std::string path; int code; bool made; };
     const Case cases[] = {
-        {"new folder", dir / "new", 0},
-        {"existing folder", dir / "old", 0},
-        {"missing parent", dir / "no/such", ENOENT},
-        {"parent is a file", dir / "file/sub", ENOTDIR},
-        {"name taken by a file", dir / "file", EEXIST},
+        {"new folder", dir / "new", 0, true},
+        {"existing folder", dir / "old", 0, false},
+        {"missing parent", dir / "no/such", ENOENT, false},
+        {"parent is a file", dir / "file/sub", ENOTDIR, false},
+        {"name taken by a file", dir / "file", EEXIST, false},
     };
     for (const auto& c : cases) {
-        const FsResult result = CreateFolder(c.path);
+        bool made = !c.made;
+        const FsResult result = CreateFolder(c.path, &made);
+        EXPECT_EQ(made, c.made) << c.name;
         EXPECT_EQ(result.ok, c.code == 0) << c.name;
         EXPECT_EQ(result.code, c.code) << c.name;
         EXPECT_EQ(result.error, c.code ? Reason(c.code) : "") << c.name;

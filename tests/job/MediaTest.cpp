@@ -148,15 +148,20 @@ TEST(MediaMemo, LaterCopiesSkipWhatTheMediumLacksAndStaySafe)
     EXPECT_TRUE(memo.NoKernelCopyFrom(source.st_dev));
 
     // mayReplace answers for the file in the way; a free name never asks.
-    struct Case { const char* name; std::string target; bool mayReplace; bool ok; bool refused; };
+    // In a folder the run made there is nothing in the way, so nothing is
+    // looked for (which here shows as a file replaced that mayReplace kept).
+    struct Case { const char* name; std::string target; bool mayReplace; bool folderNew; bool ok; bool refused; };
     WriteFile(*medium / "earlier.mp3", "an earlier copy");
+    WriteFile(*medium / "unseen.mp3", "never looked at");
     const Case cases[] = {
-        {"a free name", *medium / "second.mp3", false, true, false},
-        {"an earlier copy is replaced", *medium / "earlier.mp3", true, true, false},
-        {"a file it may not replace is kept", keep, false, false, true},
+        {"a free name", *medium / "second.mp3", false, false, true, false},
+        {"an earlier copy is replaced", *medium / "earlier.mp3", true, false, true, false},
+        {"a file it may not replace is kept", keep, false, false, false, true},
+        {"in a folder the run made, no look", *medium / "unseen.mp3", false, true, true, false},
     };
     for (const auto& c : cases) {
         request.mayReplace = [&](const TFileId&) { return c.mayReplace; };
+        request.targetFolderNew = c.folderNew;
         const FsResult result = CopyFileReplacing(a, c.target, request);
         EXPECT_EQ(result.ok, c.ok) << c.name;
         EXPECT_EQ(result.refused, c.refused) << c.name;
