@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <system_error>
 #include <vector>
@@ -94,6 +95,7 @@ public:
     int CopyContent(const struct stat& st)
     {
         const off_t size = st.st_size;
+        m_fileSize = size;
         // Fewer allocated blocks than bytes: the source has holes. Copy only
         // its data and let the holes stay holes, as cp does; a mostly empty
         // disk image must not turn into gigabytes of written zeros.
@@ -160,10 +162,15 @@ private:
                 m_kernel = false;
                 continue;
             }
-            if (m_buffer.empty())
-                m_buffer.resize(256 * 1024);
-            const size_t want = static_cast<size_t>(std::min<off_t>(length, static_cast<off_t>(m_buffer.size())));
-            const ssize_t got = ::pread(m_in, m_buffer.data(), want, inPos);
+            if (!m_buffer) {
+                // No larger than the file and not zeroed: a small file's copy
+                // would otherwise spend more on its buffer (a fresh mapping of
+                // 256 KiB, its pages zeroed) than on its bytes.
+                m_bufferSize = static_cast<size_t>(std::clamp<off_t>(m_fileSize, 1, 256 * 1024));
+                m_buffer = std::make_unique_for_overwrite<char[]>(m_bufferSize);
+            }
+            const size_t want = static_cast<size_t>(std::min<off_t>(length, static_cast<off_t>(m_bufferSize)));
+            const ssize_t got = ::pread(m_in, m_buffer.get(), want, inPos);
             if (got < 0) {
                 if (errno == EINTR)
                     continue;
@@ -175,7 +182,7 @@ private:
                 return kSourceChanged;
             inPos += got;
             for (ssize_t done = 0; done < got;) {
-                const ssize_t put = ::pwrite(m_out, m_buffer.data() + done, static_cast<size_t>(got - done), outPos);
+                const ssize_t put = ::pwrite(m_out, m_buffer.get() + done, static_cast<size_t>(got - done), outPos);
                 if (put < 0) {
                     if (errno == EINTR)
                         continue;
@@ -197,7 +204,9 @@ private:
     bool m_kernel;
     int m_kernelRefusal = 0;
     std::int64_t m_written = 0;
-    std::vector<char> m_buffer;
+    off_t m_fileSize = 0;
+    std::unique_ptr<char[]> m_buffer;
+    size_t m_bufferSize = 0;
 };
 
 bool ProcFdAvailable()
