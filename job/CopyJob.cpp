@@ -354,7 +354,7 @@ void TCopyJob::CopyCandidate(const TCandidate& candidate, const std::string& fol
     // file system; device and inode (MakeCopy) also see links, where they
     // are stable.
     if (std::binary_search(m_sourceKeys.begin(), m_sourceKeys.end(), PathKey(folder, copyName)))
-        m_workers->HandOutcome(std::move(order), FsResult{.ok = false, .refused = true});
+        m_workers->HandOutcome(std::move(order), FsResult::Refused());
     else
         m_workers->Hand(std::move(order));
     RetireDoneCopies();

@@ -48,7 +48,7 @@ void TCopyWorkers::Hand(TCopyOrder order)
         // No thread: the copy is made here, and the observer called from here.
         const std::string& target = slot->Order.Target;
         slot->Outcome = m_stop.load(std::memory_order_relaxed)
-            ? FsResult{.ok = false, .stopped = true}
+            ? FsResult::Stopped()
             : m_copier(slot->Order, [this, &target](std::int64_t written) {
                   if (m_observer)
                       m_observer(target, written);
@@ -167,7 +167,7 @@ void TCopyWorkers::Work()
         }
         FsResult outcome;
         if (m_stop.load(std::memory_order_relaxed)) {
-            outcome = FsResult{.ok = false, .stopped = true};
+            outcome = FsResult::Stopped();
         } else {
             const std::string& target = slot->Order.Target;
             try {

@@ -22,6 +22,21 @@ struct FsResult {
     bool refused = false;  // not made because mayReplace said no
     bool changed = false;  // the source is no longer the file that was measured
     bool stopped = false;  // abandoned because proceed said no
+
+    static FsResult Refused()
+    {
+        FsResult result;
+        result.ok = false;
+        result.refused = true;
+        return result;
+    }
+    static FsResult Stopped()
+    {
+        FsResult result;
+        result.ok = false;
+        result.stopped = true;
+        return result;
+    }
 };
 
 // The system's text for one of its error codes, as FsResult::error gives it.
