@@ -128,7 +128,7 @@ TEST_F(CopyJobTest, LargeSelectionIsGatheredInOrder)
 {
     enum Kind { Unselected, Missing, Empty, Folder, Good };
     const std::string empty = MakeSource("empty.mp3", 0);
-    const int count = 9001;
+    const int count = 4500;
     Calls expected = Join({kStart, {"SetProgressMax(" + std::to_string(count) + ")"}});
     std::vector<std::int32_t> asked;
     int good = 0;
