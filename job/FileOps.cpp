@@ -271,8 +271,9 @@ int CreateTempFile(const std::string& folder, std::string& name)
 }
 
 // Permission bits where the file system keeps them; a medium that refuses
-// them (FAT and exFAT have none to speak of) still gets the content.
-void CopyModeBestEffort(int fd, const struct stat& st)
+// them (FAT and exFAT have none to speak of) still gets the content. Asked to
+// look, tells whether the file now has the source's bits.
+bool CopyModeBestEffort(int fd, const struct stat& st, bool look)
 {
     static const uid_t ourUser = ::geteuid();
     static const gid_t ourGroup = ::getegid();
@@ -284,6 +285,8 @@ void CopyModeBestEffort(int fd, const struct stat& st)
         mode &= ~S_ISGID;
     if (::fchmod(fd, mode) != 0 && (mode & 07000) != 0)
         ::fchmod(fd, mode & 0777);  // without set-id and sticky bits, which vfat and exfat refuse
+    struct stat after {};
+    return look && ::fstat(fd, &after) == 0 && (after.st_mode & 0777) == (mode & 0777);
 }
 
 // The access time is given, not left alone: FAT drivers ignore a change that
@@ -520,7 +523,15 @@ FsResult CopyFileReplacing(const std::string& source, const std::string& target,
     if (after.st_size != st.st_size || after.st_mtim.tv_sec != st.st_mtim.tv_sec
         || after.st_mtim.tv_nsec != st.st_mtim.tv_nsec)
         return fail(kSourceChanged);
-    CopyModeBestEffort(out.Get(), st);
+    // FAT and exFAT drivers take a chmod and keep nothing; once the first
+    // copy has seen that, the others leave it out (on FUSE, a round trip to
+    // the driver each).
+    const int keepsBits = memo ? memo->KeepsPermissionBits.load(std::memory_order_relaxed) : -1;
+    if (keepsBits != 0) {
+        const bool kept = CopyModeBestEffort(out.Get(), st, memo && keepsBits < 0);
+        if (memo && keepsBits < 0)
+            memo->KeepsPermissionBits.store(kept ? 1 : 0, std::memory_order_relaxed);
+    }
     struct timespec times[2];
     ModificationTimes(st, times);
 

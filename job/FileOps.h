@@ -86,10 +86,11 @@ using ReplaceCheck = std::function<bool(const TFileId& existing)>;
 
 // What the copies of one run have learnt about their destination, so the
 // next copies go straight to what works there: which source file systems it
-// cannot share blocks with, and whether it has unnamed files and a rename
-// that refuses to replace, and whether this process may name an unnamed file
-// by its descriptor. Shared by copies made at the same time. Whatever
-// it says, a copy stays whole and safe; it may only take a slower road.
+// cannot share blocks with; whether it has unnamed files and a rename that
+// refuses to replace; whether this process may name an unnamed file by its
+// descriptor; whether it keeps permission bits at all (-1: not known yet,
+// 0: no, 1: yes; learnt from the first copy). Shared by copies made at the
+// same time. Whatever it says, a copy stays whole and safe.
 class TCopyMemo {
 public:
     bool NoKernelCopyFrom(std::uint64_t sourceDevice) const;
@@ -97,6 +98,7 @@ public:
     std::atomic<bool> NoUnnamedFiles{false};
     std::atomic<bool> NoRenameNoReplace{false};
     std::atomic<bool> NoLinkByDescriptor{false};
+    std::atomic<int> KeepsPermissionBits{-1};
 
 private:
     mutable std::mutex m_mutex;

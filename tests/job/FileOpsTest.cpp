@@ -91,6 +91,25 @@ TEST_F(FileOpsTest, CopyKeepsContentPermissionsAndModificationTime)
     EXPECT_EQ(LeftoverTemps(dir.Path()), std::vector<std::string>{});
 }
 
+// The first copy of a run finds out that this file system keeps permission
+// bits; the later ones still set them, whatever bits each source has.
+TEST_F(FileOpsTest, ARunThatLearntItsMediumKeepsModesStillCopiesThem)
+{
+    TCopyMemo memo;
+    TCopyRequest request;
+    request.memo = &memo;
+    int n = 0;
+    for (const mode_t mode : {0644, 0600, 0755, 0640}) {
+        const std::string source = dir / ("mode" + std::to_string(n));
+        const std::string target = dir / ("copy" + std::to_string(n++));
+        WriteFile(source, "x");
+        ASSERT_EQ(::chmod(source.c_str(), mode), 0);
+        ASSERT_TRUE(CopyFileReplacing(source, target, request).ok) << std::oct << mode;
+        EXPECT_EQ(StatOf(target).st_mode & 07777, mode) << std::oct << mode;
+        EXPECT_EQ(memo.KeepsPermissionBits, 1);
+    }
+}
+
 TEST_F(FileOpsTest, CopyOfASparseFileKeepsItsHoles)
 {
     const off_t size = 64LL << 20;

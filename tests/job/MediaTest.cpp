@@ -146,6 +146,7 @@ TEST(MediaMemo, LaterCopiesSkipWhatTheMediumLacksAndStaySafe)
     EXPECT_TRUE(memo.NoUnnamedFiles);
     EXPECT_TRUE(memo.NoRenameNoReplace);
     EXPECT_TRUE(memo.NoKernelCopyFrom(source.st_dev));
+    EXPECT_EQ(memo.KeepsPermissionBits, 0) << "exFAT keeps no permission bits";
 
     // mayReplace answers for the file in the way; a free name never asks.
     // In a folder the run made there is nothing in the way, so nothing is
