@@ -11,7 +11,8 @@
 QIcon VantrelDiscIcon();
 
 // The shell views' own icons. They stand in for the desktop's icon theme,
-// whose look-ups search the disk icon by icon and size by size.
+// whose look-ups search the disk icon by icon and size by size. Their images
+// are read when first drawn, on the GUI thread.
 enum class TShellIconKind {
     Computer, Home, Drive, Folder,                                      // the trees' nodes
     File, Text, Document, Audio, Image, Video, Archive, Program,      // files, by kind
