@@ -5,6 +5,9 @@
 
 #include "AppHelp.h"
 #include "EndSignals.h"
+#ifdef VANTREL_STARTUP_WARMUP
+#include "StartupWarmUp.h"
+#endif
 #include "Application.h"
 #include "Unit1.h"
 #include "VantrelVersion.h"
@@ -12,6 +15,9 @@
 
 int main(int argc, char* argv[])
 {
+#ifdef VANTREL_STARTUP_WARMUP
+    const TFontConfigWarmUp fontConfig;
+#endif
     // File names are ordered with strcoll, so collation follows the user's locale.
     std::setlocale(LC_ALL, "");
 #ifdef SIGXFSZ
@@ -25,6 +31,9 @@ int main(int argc, char* argv[])
     TApplication application(argc, argv);
     TApplication::setApplicationName(QStringLiteral("Vantrel"));
     TApplication::setApplicationVersion(QString::fromLatin1(kVantrelVersion));
+#ifdef VANTREL_STARTUP_WARMUP
+    const TSessionBusWarmUp sessionBus;
+#endif
     InstallHelpKey();
 
     Form1 = new TForm1;

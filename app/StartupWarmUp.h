@@ -1,0 +1,36 @@
+#pragma once
+// Work the start-up of the window waits for, begun early on threads of their
+// own so it runs beside the building of the window instead of inside it.
+// Each destructor waits for its thread; both finish long before the program ends.
+
+#include <thread>
+
+// Reads the font configuration (fontconfig), which the window's first text
+// needs and which takes milliseconds of XML and cache files. Make it first in
+// main, before the application object.
+class TFontConfigWarmUp {
+public:
+    TFontConfigWarmUp();
+    ~TFontConfigWarmUp();
+    TFontConfigWarmUp(const TFontConfigWarmUp&) = delete;
+    TFontConfigWarmUp& operator=(const TFontConfigWarmUp&) = delete;
+
+private:
+    std::thread m_thread;
+};
+
+// Connects to the D-Bus session bus. Qt's accessibility bridge asks for it
+// when the first control of the window is made, and waits for it there;
+// without a session bus (a remote X display, Xvfb) that wait includes trying
+// to start one. Make it right after the application object, and destroy it
+// before that object.
+class TSessionBusWarmUp {
+public:
+    TSessionBusWarmUp();
+    ~TSessionBusWarmUp();
+    TSessionBusWarmUp(const TSessionBusWarmUp&) = delete;
+    TSessionBusWarmUp& operator=(const TSessionBusWarmUp&) = delete;
+
+private:
+    std::thread m_thread;
+};
