@@ -1,11 +1,23 @@
 #include "VantrelResources.h"
 
 #include <QIconEngine>
+#include <QImageReader>
+#include <QPixmap>
 
 #include <algorithm>
 #include <iterator>
 
 namespace {
+
+// Our images are PNG and are read as PNG. Left to guess, Qt first asks every
+// image plug-in whether it reads the file, which loads each plug-in and its
+// library (JPEG, GIF, ...) before the first icon of the window is shown.
+QPixmap ReadPng(const QString& path)
+{
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImage(reader.read());
+}
 
 // An icon of square images that reads them when first drawn, not when made.
 // Views ask their icons for a size while the window is laid out, before it
@@ -48,7 +60,7 @@ private:
     {
         if (m_loaded.isNull()) {
             for (const QString& file : std::as_const(m_files))
-                m_loaded.addFile(file);
+                m_loaded.addPixmap(ReadPng(file));
         }
         return m_loaded;
     }
@@ -64,8 +76,13 @@ QIcon VantrelDiscIcon()
 {
     QIcon icon;
     for (const char* name : {":/vantrel/disc-16.png", ":/vantrel/disc-32.png", ":/vantrel/disc-48.png"})
-        icon.addFile(QString::fromLatin1(name));
+        icon.addPixmap(ReadPng(QString::fromLatin1(name)));
     return icon;
+}
+
+QIcon VantrelImageIcon(const QString& path)
+{
+    return QIcon(ReadPng(path));
 }
 
 QIcon VantrelShellIcon(TShellIconKind kind)
