@@ -6,8 +6,8 @@
 #include <thread>
 
 // Reads the font configuration (fontconfig), which the window's first text
-// needs and which takes milliseconds of XML and cache files. Make it first in
-// main, before the application object.
+// needs and which takes milliseconds of XML and cache files. Make it early
+// in main, after setlocale and before the application object.
 class TFontConfigWarmUp {
 public:
     TFontConfigWarmUp();

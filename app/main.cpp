@@ -15,11 +15,12 @@
 
 int main(int argc, char* argv[])
 {
-#ifdef VANTREL_STARTUP_WARMUP
-    const TFontConfigWarmUp fontConfig;
-#endif
     // File names are ordered with strcoll, so collation follows the user's locale.
     std::setlocale(LC_ALL, "");
+#ifdef VANTREL_STARTUP_WARMUP
+    // After the locale is set: the thread reads files in it.
+    const TFontConfigWarmUp fontConfig;
+#endif
 #ifdef SIGXFSZ
     // Under a file-size limit a copy must fail and be reported, not end the program.
     std::signal(SIGXFSZ, SIG_IGN);
