@@ -1,6 +1,7 @@
 #include "StartupWarmUp.h"
 
 #include <QDBusConnection>
+#include <QFontDatabase>
 
 #include <fontconfig/fontconfig.h>
 
@@ -14,12 +15,17 @@ TFontConfigWarmUp::~TFontConfigWarmUp()
     m_thread.join();
 }
 
-// Qt keeps the session connection, or its failure, for every later caller.
-TSessionBusWarmUp::TSessionBusWarmUp() : m_thread([]() { QDBusConnection::sessionBus(); })
+TApplicationWarmUp::TApplicationWarmUp()
+    : m_thread([]() {
+          // The window's first text comes before its first control. Qt keeps
+          // both, the session connection also when it failed.
+          QFontDatabase::families();
+          QDBusConnection::sessionBus();
+      })
 {
 }
 
-TSessionBusWarmUp::~TSessionBusWarmUp()
+TApplicationWarmUp::~TApplicationWarmUp()
 {
     m_thread.join();
 }

@@ -19,17 +19,18 @@ private:
     std::thread m_thread;
 };
 
-// Connects to the D-Bus session bus. Qt's accessibility bridge asks for it
-// when the first control of the window is made, and waits for it there;
-// without a session bus (a remote X display, Xvfb) that wait includes trying
-// to start one. Make it right after the application object, and destroy it
-// before that object.
-class TSessionBusWarmUp {
+// Fills Qt's font database (Qt documents it as thread-safe) from that
+// configuration, and connects to the D-Bus session bus: Qt's accessibility
+// bridge asks for the bus when the first control of the window is made, and
+// waits for it there; without a session bus (a remote X display, Xvfb) that
+// wait includes trying to start one. Make it right after the application
+// object, and destroy it before that object.
+class TApplicationWarmUp {
 public:
-    TSessionBusWarmUp();
-    ~TSessionBusWarmUp();
-    TSessionBusWarmUp(const TSessionBusWarmUp&) = delete;
-    TSessionBusWarmUp& operator=(const TSessionBusWarmUp&) = delete;
+    TApplicationWarmUp();
+    ~TApplicationWarmUp();
+    TApplicationWarmUp(const TApplicationWarmUp&) = delete;
+    TApplicationWarmUp& operator=(const TApplicationWarmUp&) = delete;
 
 private:
     std::thread m_thread;
