@@ -5,6 +5,9 @@
 
 #include "AppHelp.h"
 #include "EndSignals.h"
+#ifdef VANTREL_STARTUP_WARMUP
+#include "StartupWarmUp.h"
+#endif
 #include "Application.h"
 #include "Unit1.h"
 #include "VantrelVersion.h"
@@ -14,6 +17,10 @@ int main(int argc, char* argv[])
 {
     // File names are ordered with strcoll, so collation follows the user's locale.
     std::setlocale(LC_ALL, "");
+#ifdef VANTREL_STARTUP_WARMUP
+    // After the locale is set: the thread reads files in it.
+    const TFontConfigWarmUp fontConfig;
+#endif
 #ifdef SIGXFSZ
     // Under a file-size limit a copy must fail and be reported, not end the program.
     std::signal(SIGXFSZ, SIG_IGN);
@@ -25,6 +32,9 @@ int main(int argc, char* argv[])
     TApplication application(argc, argv);
     TApplication::setApplicationName(QStringLiteral("Vantrel"));
     TApplication::setApplicationVersion(QString::fromLatin1(kVantrelVersion));
+#ifdef VANTREL_STARTUP_WARMUP
+    const TApplicationWarmUp applicationWarmUp;
+#endif
     InstallHelpKey();
 
     Form1 = new TForm1;

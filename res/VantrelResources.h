@@ -10,8 +10,12 @@
 // The disc icon in its three sizes, for the window and the application.
 QIcon VantrelDiscIcon();
 
+// An icon of one of the images above, e.g. ":/vantrel/medium-disc.png".
+QIcon VantrelImageIcon(const QString& path);
+
 // The shell views' own icons. They stand in for the desktop's icon theme,
-// whose look-ups search the disk icon by icon and size by size.
+// whose look-ups search the disk icon by icon and size by size. Their images
+// are read when first drawn, on the GUI thread.
 enum class TShellIconKind {
     Computer, Home, Drive, Folder,                                      // the trees' nodes
     File, Text, Document, Audio, Image, Video, Archive, Program,      // files, by kind

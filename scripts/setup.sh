@@ -8,12 +8,13 @@
 set -euo pipefail
 
 # Compiler, Qt (its -dev package brings the OpenGL headers its CMake files
-# want), a font, chmcmd (fp-utils) for the help file and chmlib for reading it
-# at run time. chmlib's few entry points are declared in help/, so its -dev
-# package is not needed.
+# want), a font, fontconfig's headers (the program reads the font
+# configuration early, see app/StartupWarmUp.h), chmcmd (fp-utils) for the
+# help file and chmlib for reading it at run time. chmlib's few entry points
+# are declared in help/, so its -dev package is not needed.
 runtime=(
   cmake g++ make
-  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins fonts-dejavu-core
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins fonts-dejavu-core libfontconfig-dev
   libchm1 fp-utils
 )
 # dpkg-shlibdeps and file (used by CPack), lintian and appstreamcli.

@@ -150,10 +150,21 @@ QList<TComputerPlace> ComputerPlaces()
 TComputerModel::TComputerModel(const QList<TComputerPlace>& places, QObject* parent)
     : QAbstractItemModel(parent), m_places(places), m_models(places.size())
 {
+    // The places' folders are read once the event loop runs: a window shows
+    // up first, and its tree fills in right after. Asking for a folder
+    // (IndexOf) reads them at once.
+    QMetaObject::invokeMethod(this, &TComputerModel::ListPlaces, Qt::QueuedConnection);
+}
+
+void TComputerModel::ListPlaces()
+{
+    if (m_listed)
+        return;
+    m_listed = true;
     for (int place = 0; place < m_places.size(); ++place) {
         PlaceModel& entry = m_models[place];
         entry.Model = new TShellFsModel(this);
-        entry.Model->setIconProvider(&m_icons);
+        entry.Model->setIconProvider(Icons());
         // Folders only; without QDir::Hidden the hidden ones stay out.
         entry.Model->setFilter(QDir::Dirs | QDir::NoDotAndDotDot);
         entry.Model->setRootPath(m_places[place].Path);
@@ -167,6 +178,15 @@ TComputerModel::~TComputerModel()
     // The place models go first, while the icon provider they use still lives.
     for (PlaceModel& entry : m_models)
         delete entry.Model;
+}
+
+// Made on first use, on the GUI thread: the computer and its places show
+// their icons before ListPlaces has run.
+TShellIconProvider* TComputerModel::Icons() const
+{
+    if (!m_icons)
+        m_icons = std::make_unique<TShellIconProvider>();
+    return m_icons.get();
 }
 
 void TComputerModel::Connect(int place)
@@ -352,6 +372,7 @@ QModelIndex TComputerModel::IndexOf(const QString& path)
         return {};
     if (clean == m_places[best].Path)
         return createIndex(best, 0, &m_placeLevel);
+    ListPlaces();
     if (!QFileInfo(clean).isDir())
         return {};
     return FromSource(best, m_models[best].Model->index(clean));
@@ -430,7 +451,7 @@ QVariant TComputerModel::data(const QModelIndex& index, int role) const
         switch (role) {
         case Qt::DisplayRole:
         case Qt::EditRole: return ComputerName;
-        case Qt::DecorationRole: return m_icons.Icon(TShellIconKind::Computer);
+        case Qt::DecorationRole: return Icons()->Icon(TShellIconKind::Computer);
         default: return {};
         }
     }
@@ -442,7 +463,7 @@ QVariant TComputerModel::data(const QModelIndex& index, int role) const
         case Qt::ToolTipRole:
         case QFileSystemModel::FilePathRole: return place.Path;
         case Qt::DecorationRole:
-            return m_icons.Icon(place.IsHome ? TShellIconKind::Home : TShellIconKind::Drive);
+            return Icons()->Icon(place.IsHome ? TShellIconKind::Home : TShellIconKind::Drive);
         default: return {};
         }
     }

@@ -92,11 +92,14 @@ private:
     QModelIndex FromSource(int place, const QModelIndex& source) const;
     QModelIndex FromTrustedSource(int place, const QModelIndex& source) const;
     bool IsBelowPlace(int place, QModelIndex source) const;
+    void ListPlaces();
     void Connect(int place);
+    TShellIconProvider* Icons() const;
 
     QList<TComputerPlace> m_places;
-    std::vector<PlaceModel> m_models;
-    TShellIconProvider m_icons;
+    std::vector<PlaceModel> m_models;  // no Model until ListPlaces
+    bool m_listed = false;             // ListPlaces has run
+    mutable std::unique_ptr<TShellIconProvider> m_icons;
     Parent m_placeLevel;  // the parent of every place: the computer node
     mutable std::vector<std::unique_ptr<Parent>> m_parents;
     mutable QHash<QPair<int, const void*>, Parent*> m_parentOf;

@@ -42,15 +42,31 @@ QMimeType MimeOfName(const QString& fileName)
 
 }  // namespace
 
-TShellIconProvider::TShellIconProvider()
+TShellIconProvider::TShellIconProvider() : m_icons(SharedIcons())
 {
-    for (std::size_t i = 0; i < m_icons.size(); ++i)
-        m_icons[i] = VantrelShellIcon(static_cast<TShellIconKind>(i));
+}
+
+// Every view has a provider of its own (each keeps its own type texts), but
+// the images are the same: one set serves them all, and each image is read
+// once. The last provider to go frees the set, so no pixmap outlives the
+// application.
+std::shared_ptr<const TShellIconProvider::Icons> TShellIconProvider::SharedIcons()
+{
+    static std::weak_ptr<const Icons> shared;
+    std::shared_ptr<const Icons> icons = shared.lock();
+    if (!icons) {
+        auto made = std::make_shared<Icons>();
+        for (std::size_t i = 0; i < made->size(); ++i)
+            (*made)[i] = VantrelShellIcon(static_cast<TShellIconKind>(i));
+        icons = made;
+        shared = icons;
+    }
+    return icons;
 }
 
 QIcon TShellIconProvider::Icon(TShellIconKind kind) const
 {
-    return m_icons[static_cast<std::size_t>(kind)];
+    return (*m_icons)[static_cast<std::size_t>(kind)];
 }
 
 TShellIconKind TShellIconProvider::KindOfFileName(const QString& fileName)

@@ -14,12 +14,13 @@
 #include <QMutex>
 
 #include <array>
+#include <memory>
 
 #include "VantrelResources.h"
 
 class TShellIconProvider : public QFileIconProvider {
 public:
-    TShellIconProvider();
+    TShellIconProvider();  // on the GUI thread, as every pixmap is made
 
     // Computer, drive, folder or plain file; the others as the nearest of these.
     QIcon icon(IconType type) const override;
@@ -42,9 +43,12 @@ private:
     // What the suffix of info gives, computed outside the lock the first time.
     Suffix SuffixOf(const QFileInfo& info) const;
 
-    // Made once, on the thread that makes the provider; the models' threads
-    // only copy them.
-    std::array<QIcon, static_cast<std::size_t>(TShellIconKind::Program) + 1> m_icons;
+    using Icons = std::array<QIcon, static_cast<std::size_t>(TShellIconKind::Program) + 1>;
+    static std::shared_ptr<const Icons> SharedIcons();
+
+    // Shared by all providers alive, made on the GUI thread with the first of
+    // them; the models' threads only copy them.
+    std::shared_ptr<const Icons> m_icons;
     // The models call in from their threads; no lock is held during a look-up.
     mutable QMutex m_mutex;
     mutable QHash<QString, Suffix> m_suffixes;

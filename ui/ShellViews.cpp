@@ -288,8 +288,10 @@ void TShellListView::ShowFolder(const QString& folder, int sortColumn, Qt::SortO
     TShellFsModel* model = nullptr;
     QModelIndex root;
     if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
+        if (!m_icons)
+            m_icons = std::make_unique<TShellIconProvider>();
         model = new TShellFsModel(this);
-        model->setIconProvider(&m_icons);
+        model->setIconProvider(m_icons.get());
         model->setOption(QFileSystemModel::DontWatchForChanges);  // F5 reloads instead
         model->setFilter(QDir::Files | QDir::NoDotAndDotDot);     // no QDir::Hidden: hidden stay out
 

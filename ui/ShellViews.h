@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QTreeView>
 
+#include <memory>
 #include <vector>
 
 class QItemSelection;
@@ -127,7 +128,8 @@ private:
     QString PathOf(const QModelIndex& index) const;
     void OpenEntry(const QModelIndex& index);
 
-    TShellIconProvider m_icons;  // the destructor deletes the models before it
+    // Made with the first folder shown; the destructor deletes the models before it.
+    std::unique_ptr<TShellIconProvider> m_icons;
     TShellFsModel* m_model = nullptr;  // null while no folder is shown
     QPersistentModelIndex m_root;
     QString m_folder;

@@ -141,8 +141,8 @@ void TForm1::CreateControls()
     DestDirs->setGeometry(8, 16, 169, 185);
 
     Medien = Named(new TImageList(this), "Medien");
-    Medien->Add(QIcon(QStringLiteral(":/vantrel/medium-disc.png")));
-    Medien->Add(QIcon(QStringLiteral(":/vantrel/medium-flash.png")));
+    Medien->Add(VantrelImageIcon(QStringLiteral(":/vantrel/medium-disc.png")));
+    Medien->Add(VantrelImageIcon(QStringLiteral(":/vantrel/medium-flash.png")));
 
     Size = Named(new QComboBox(GroupBox2), "Size");
     Size->setGeometry(192, 16, 145, 22);

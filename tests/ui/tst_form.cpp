@@ -32,6 +32,8 @@
 #include <unistd.h>
 
 #include "Application.h"
+#include "ComputerModel.h"
+#include "ShellFsModel.h"
 #include "SpinEdit.h"
 #include "tst_form_support.h"
 #include "tst_messageboxes_recorder.h"
@@ -284,6 +286,7 @@ private slots:
     void controlTable_data();
     void controlTable();
     void afterStartUp();
+    void treesFillInAfterShow();
     void albumsClickKeepsValue();
     void tracksPerAlbumFromText_data();
     void tracksPerAlbumFromText();
@@ -371,6 +374,38 @@ void TestForm::afterStartUp()
     form->SelectAll1Click();
     form->SelectAll1Click();
     QCOMPARE(form->SourceFiles->EntryCount(), 0);
+}
+
+// The trees read no folder while the window is built, so it is mapped first;
+// then both fill in by themselves, without a click or a key.
+void TestForm::treesFillInAfterShow()
+{
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QVERIFY(QDir(home.path()).mkpath(QStringLiteral("Musik")));
+    QVERIFY(QDir(home.path()).mkpath(QStringLiteral("Bilder")));
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    const auto restoreHome = qScopeGuard([&oldHome]() { qputenv("HOME", oldHome); });
+
+    auto form = std::make_unique<TForm1>();
+    for (TShellTreeView* tree : {form->SourceDirs, form->DestDirs})
+        QVERIFY(tree->ComputerModel()->findChildren<TShellFsModel*>().isEmpty());
+    form->show();
+    for (TShellTreeView* tree : {form->SourceDirs, form->DestDirs}) {
+        const QAbstractItemModel* model = tree->model();
+        const QModelIndex homePlace = model->index(0, 0, tree->ComputerModel()->ComputerIndex());
+        QCOMPARE(tree->ComputerModel()->FilePath(homePlace), QDir::cleanPath(home.path()));
+        const auto names = [model, homePlace]() {
+            QStringList names;
+            for (int row = 0; row < model->rowCount(homePlace); ++row)
+                names.append(model->index(row, 0, homePlace).data().toString());
+            return names;
+        };
+        QTRY_COMPARE(names(), (QStringList{"Bilder", "Musik"}));
+        QVERIFY(model->hasChildren(homePlace));
+    }
+    QCOMPARE(form->SourceDirs->SelectedPath(), ComputerName);
 }
 
 void TestForm::albumsClickKeepsValue()

@@ -86,6 +86,7 @@ private slots:
     void foldersOnlyNoHiddenNaturalOrder();
     void indexOfPath();
     void iconsAreOurOwn();
+    void iconsSizeLikeQtsOwn();
     void fileKinds_data();
     void fileKinds();
 };
@@ -311,6 +312,36 @@ void TestComputerModel::iconsAreOurOwn()
     }
     QIcon::setThemeSearchPaths(searchPaths);
     QIcon::setThemeName(themeName);
+}
+
+// Our icons read their images only when drawn, yet the views, which size
+// their rows from them before the window is mapped, get the sizes Qt's own
+// icon of the same images gives.
+void TestComputerModel::iconsSizeLikeQtsOwn()
+{
+    const struct {
+        const char* name;
+        TShellIconKind kind;
+    } kIcons[] = {{"computer", TShellIconKind::Computer},
+                  {"folder", TShellIconKind::Folder},
+                  {"audio", TShellIconKind::Audio}};
+    for (const auto& [name, kind] : kIcons) {
+        const QString base = QStringLiteral(":/vantrel/shell/") + QLatin1String(name);
+        QIcon qts;
+        qts.addFile(base + QStringLiteral("-16.png"));
+        qts.addFile(base + QStringLiteral("-32.png"));
+        const QIcon ours = VantrelShellIcon(kind);
+        QVERIFY(!ours.isNull());
+        QCOMPARE(ours.availableSizes(), qts.availableSizes());
+        for (const QSize size : {QSize(8, 8), QSize(16, 16), QSize(20, 20), QSize(24, 24), QSize(32, 32),
+                                 QSize(48, 48), QSize(16, 24), QSize(40, 20)}) {
+            QCOMPARE(ours.actualSize(size), qts.actualSize(size));
+        }
+        for (const int side : {16, 32}) {
+            QCOMPARE(ours.pixmap(side).toImage().convertToFormat(QImage::Format_ARGB32),
+                     qts.pixmap(side).toImage().convertToFormat(QImage::Format_ARGB32));
+        }
+    }
 }
 
 void TestComputerModel::fileKinds_data()
