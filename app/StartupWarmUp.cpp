@@ -5,27 +5,25 @@
 
 #include <fontconfig/fontconfig.h>
 
-// Qt's font database calls FcInit again; it then finds the configuration loaded.
-TFontConfigWarmUp::TFontConfigWarmUp() : m_thread([]() { FcInit(); })
+TWarmUp::TWarmUp(void (*work)()) : m_thread(work)
 {
 }
 
-TFontConfigWarmUp::~TFontConfigWarmUp()
+TWarmUp::~TWarmUp()
 {
     m_thread.join();
 }
 
-TApplicationWarmUp::TApplicationWarmUp()
-    : m_thread([]() {
-          // The window's first text comes before its first control. Qt keeps
-          // both, the session connection also when it failed.
-          QFontDatabase::families();
-          QDBusConnection::sessionBus();
-      })
+void ReadFontConfiguration()
 {
+    // Qt's font database calls FcInit again; it then finds the configuration loaded.
+    FcInit();
 }
 
-TApplicationWarmUp::~TApplicationWarmUp()
+void FillFontDatabaseAndConnectBus()
 {
-    m_thread.join();
+    // The window's first text comes before its first control. Qt keeps both,
+    // the session connection also when it failed.
+    QFontDatabase::families();
+    QDBusConnection::sessionBus();
 }

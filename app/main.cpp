@@ -19,7 +19,7 @@ int main(int argc, char* argv[])
     std::setlocale(LC_ALL, "");
 #ifdef VANTREL_STARTUP_WARMUP
     // After the locale is set: the thread reads files in it.
-    const TFontConfigWarmUp fontConfig;
+    const TWarmUp fontConfig(ReadFontConfiguration);
 #endif
 #ifdef SIGXFSZ
     // Under a file-size limit a copy must fail and be reported, not end the program.
@@ -33,7 +33,7 @@ int main(int argc, char* argv[])
     TApplication::setApplicationName(QStringLiteral("Vantrel"));
     TApplication::setApplicationVersion(QString::fromLatin1(kVantrelVersion));
 #ifdef VANTREL_STARTUP_WARMUP
-    const TApplicationWarmUp applicationWarmUp;
+    const TWarmUp applicationWarmUp(FillFontDatabaseAndConnectBus);
 #endif
     InstallHelpKey();
 
