@@ -1,7 +1,7 @@
 #include "StartupWarmUp.h"
 
-#include <QDBusConnection>
 #include <QFontDatabase>
+#include <QStringList>
 
 #include <fontconfig/fontconfig.h>
 
@@ -20,10 +20,7 @@ void ReadFontConfiguration()
     FcInit();
 }
 
-void FillFontDatabaseAndConnectBus()
+void FillFontDatabase()
 {
-    // The window's first text comes before its first control. Qt keeps both,
-    // the session connection also when it failed.
     QFontDatabase::families();
-    QDBusConnection::sessionBus();
 }

@@ -23,9 +23,6 @@ private:
 void ReadFontConfiguration();
 
 // Fills Qt's font database (Qt documents it as thread-safe) from that
-// configuration, and connects to the D-Bus session bus: Qt's accessibility
-// bridge asks for the bus when the first control of the window is made, and
-// waits for it there; without a session bus (a remote X display, Xvfb) that
-// wait includes trying to start one. To be begun right after the
-// application object and waited for before that object goes.
-void FillFontDatabaseAndConnectBus();
+// configuration; the window's first text waits for it. To be begun right
+// after the application object and waited for before that object goes.
+void FillFontDatabase();

@@ -33,7 +33,7 @@ int main(int argc, char* argv[])
     TApplication::setApplicationName(QStringLiteral("Vantrel"));
     TApplication::setApplicationVersion(QString::fromLatin1(kVantrelVersion));
 #ifdef VANTREL_STARTUP_WARMUP
-    const TWarmUp applicationWarmUp(FillFontDatabaseAndConnectBus);
+    const TWarmUp fontDatabase(FillFontDatabase);
 #endif
     InstallHelpKey();
 
