@@ -38,8 +38,7 @@ struct TProbe {
 };
 
 // Measures every path, on one thread per core: a large selection spends most
-// of its gathering in the kernel's look-ups, which run side by side. A stop
-// request is seen between two batches.
+// of its gathering in the kernel's look-ups, which run side by side.
 void ProbeAll(const std::vector<std::string>& paths, std::vector<TProbe>& probes)
 {
     probes.assign(paths.size(), TProbe{});
@@ -141,7 +140,8 @@ bool TCopyJob::GatherCandidates()
     const std::int32_t sourceCount = host.SourceCount();
     host.SetProgressMax(sourceCount);
     // In batches: the selected paths of a batch are measured together, then
-    // taken or deselected in their order.
+    // taken or deselected in their order. A stop request is seen between two
+    // batches.
     constexpr std::int32_t kBatch = 4096;
     std::vector<std::int32_t> indices;
     std::vector<std::string> paths;
