@@ -209,6 +209,7 @@ void TCopyJob::DistributeCandidates()
     std::sort(m_sourceFiles.begin(), m_sourceFiles.end());
     std::sort(m_sourceKeys.begin(), m_sourceKeys.end());
     TFileSystemFlush flush(settings.DestinationPath);
+    TWriteBehind writeBehind(settings.DestinationPath);
     m_copyMemo = std::make_unique<TCopyMemo>();
 
     // The draws, names and folders are made here, in order; the workers only
@@ -284,6 +285,7 @@ void TCopyJob::DistributeCandidates()
     // them; "Fertig" says it may be pulled.
     host.ShowStatus("Schreibe auf das Medium");
     host.RepaintWindow();
+    writeBehind.Finish();
     const FsResult flushed = flush.Flush();
     m_summary.FlushFailed = !flushed.ok;
 

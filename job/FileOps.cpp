@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -592,6 +594,72 @@ FsResult CopyFileReplacing(const std::string& source, const std::string& target,
     // the rename.
     ::utimensat(AT_FDCWD, target.c_str(), times, 0);
     return {};
+}
+
+struct TWriteBehind::TShared {
+    std::mutex Mutex;
+    std::condition_variable Wake;
+    bool End = false;
+    bool Writing = false;
+};
+
+TWriteBehind::TWriteBehind(const std::string& folder) : m_shared(std::make_shared<TShared>())
+{
+    // A handle of its own: a write-back error this thread's sync is told of
+    // is still reported to the final flush's handle.
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    try {
+        m_thread = StartQuietThread([shared = m_shared, fd] {
+            // Often enough that the medium is rarely idle while copies are
+            // made; each sync commits the journal once, so not much more
+            // often. A medium slower than that is synced again at once.
+            constexpr auto kInterval = std::chrono::milliseconds(200);
+            auto next = std::chrono::steady_clock::now() + kInterval;
+            std::unique_lock lock(shared->Mutex);
+            while (!shared->Wake.wait_until(lock, next, [&] { return shared->End; })) {
+                next = std::chrono::steady_clock::now() + kInterval;
+                shared->Writing = true;
+                lock.unlock();
+                ::syncfs(fd);
+                lock.lock();
+                shared->Writing = false;
+            }
+            ::close(fd);
+        });
+    } catch (const std::system_error&) {
+        ::close(fd);  // no thread to be had: the final flush writes everything
+    }
+}
+
+TWriteBehind::~TWriteBehind()
+{
+    End(false);
+}
+
+void TWriteBehind::Finish()
+{
+    End(true);
+}
+
+void TWriteBehind::End(bool wait)
+{
+    if (!m_thread.joinable())
+        return;
+    bool writing = false;
+    {
+        const std::lock_guard lock(m_shared->Mutex);
+        m_shared->End = true;
+        writing = m_shared->Writing;
+    }
+    m_shared->Wake.notify_one();
+    // A sync under way can take long on a slow stick; the thread then ends
+    // by itself when it returns.
+    if (writing && !wait)
+        m_thread.detach();
+    else
+        m_thread.join();
 }
 
 TFileSystemFlush::TFileSystemFlush(const std::string& folder)

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -142,6 +143,30 @@ private:
     std::intptr_t m_handle;  // a file descriptor, or on Windows a HANDLE
     int m_openError;
     std::string m_folder;    // where a platform needs it again at the flush
+};
+
+// While a run copies, has the file system that holds a folder write what it
+// has cached, a few times a second on a thread of its own: the medium takes
+// the data while the copies are made instead of all of it at the final
+// flush. Write-back errors are still reported by that flush (every handle
+// sees them). On Windows every copy is flushed as it is made; nothing to do.
+class TWriteBehind {
+public:
+    explicit TWriteBehind(const std::string& folder);
+    // Does not wait for a write under way: a stopped run ends at once.
+    ~TWriteBehind();
+    TWriteBehind(const TWriteBehind&) = delete;
+    TWriteBehind& operator=(const TWriteBehind&) = delete;
+    // Ends the writing, waiting for a write under way (the final flush would
+    // wait for the same data).
+    void Finish();
+
+private:
+    struct TShared;
+    void End(bool wait);
+
+    std::shared_ptr<TShared> m_shared;  // also held by the thread, which may outlive this object
+    std::thread m_thread;
 };
 
 // Removes the temporary files that copies of Vantrel processes no longer

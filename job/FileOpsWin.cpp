@@ -356,6 +356,20 @@ FsResult TFileSystemFlush::Flush()
     return {};
 }
 
+// Every copy is flushed as it is made.
+struct TWriteBehind::TShared {
+};
+
+TWriteBehind::TWriteBehind(const std::string&)
+{
+}
+
+TWriteBehind::~TWriteBehind() = default;
+
+void TWriteBehind::Finish()
+{
+}
+
 void RemoveLeftoverTemps(const std::string& folder)
 {
     WIN32_FIND_DATAW found {};

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <random>
 #include <set>
 #include <system_error>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -449,3 +451,84 @@ TEST(MediaFat32, FilesOf4GiBAreDeselectedAtGathering)
 }
 
 }  // namespace
+
+// ---- The medium takes the data while the copies are made -------------------------
+
+// The kernel writes cached data back only after half a minute or when much
+// of memory is dirty, so without the run's own write-behind nothing of a few
+// megabytes reaches the device before the final flush. The last copy waits
+// (through the chunk observer) until the device has been sent the earlier
+// copies, at most ten seconds.
+TEST(MediaExt4, EarlierCopiesReachTheDeviceBeforeTheRunEnds)
+{
+    MOUNT_OR_SKIP(medium, TestMedium::Ext4, 64);
+    TempDir src;
+    constexpr int kFiles = 12;
+    constexpr std::int64_t kFileBytes = 512 << 10;
+    std::vector<TSourceEntry> entries;
+    for (int i = 0; i < kFiles; ++i)
+        entries.push_back(TSourceEntry{MakeFile(src / ("track " + std::to_string(i) + ".mp3"), kFileBytes, i), true});
+    ::sync();
+    const std::int64_t before = medium->BytesWrittenToDevice();
+    ASSERT_GE(before, 0);
+
+    std::set<std::string> targets;
+    std::int64_t writtenWhileCopying = -1;
+    RecordingHost host(entries);
+    TJobSettings settings{medium->Path(), kMb32, false, 5};
+    TCopyJob job;
+    job.SetCopyWorkers(1);
+    job.SetChunkObserver([&](const std::string& target, std::int64_t) {
+        if (!targets.insert(target).second || targets.size() < kFiles)
+            return;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        do {
+            writtenWhileCopying = medium->BytesWrittenToDevice() - before;
+            if (writtenWhileCopying >= (kFiles - 1) * kFileBytes)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        } while (std::chrono::steady_clock::now() < deadline);
+    });
+    job.Run(settings, host);
+
+    EXPECT_EQ(job.LastRun().Copied, kFiles);
+    EXPECT_EQ(host.calls.end()[-2], "ShowStatus(Fertig)");
+    EXPECT_GE(writtenWhileCopying, (kFiles - 1) * kFileBytes)
+        << "of " << kFiles - 1 << " copies made, " << writtenWhileCopying << " bytes reached the device";
+}
+
+// The writes the run asks for while copying fail on this device; the final
+// flush must still report them, not take the medium for written.
+TEST(MediaExt4, AWriteBackFailureDuringTheRunIsStillReported)
+{
+    MOUNT_OR_SKIP(medium, TestMedium::Ext4FailingWrites, 64);
+    TempDir src;
+    std::vector<TSourceEntry> entries;
+    for (int i = 0; i < 24; ++i)
+        entries.push_back(TSourceEntry{MakeFile(src / ("track " + std::to_string(i) + ".mp3"), 1 << 20, i), true});
+
+    std::set<std::string> targets;
+    bool fullWhileCopying = false;
+    RecordingHost host(entries);
+    TJobSettings settings{medium->Path(), kMb64, false, 5};
+    TCopyJob job;
+    job.SetCopyWorkers(1);
+    job.SetChunkObserver([&](const std::string& target, std::int64_t) {
+        if (!targets.insert(target).second || targets.size() < entries.size())
+            return;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!(fullWhileCopying = medium->DeviceFull()) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    });
+    job.Run(settings, host);
+
+    ASSERT_TRUE(fullWhileCopying) << "no write reached the device while the run copied";
+    EXPECT_TRUE(job.LastRun().FlushFailed);
+    ASSERT_EQ(host.Warnings().size(), 1u);
+    // The file system may have turned read-only by the time the last copy is
+    // linked; that copy is then reported as well, first.
+    EXPECT_NE(host.Warnings()[0].find("Schreiben auf das Medium fehlgeschlagen: " + medium->Path() + ": "),
+              std::string::npos)
+        << host.Warnings()[0];
+    EXPECT_EQ(host.calls.end()[-2], "ShowStatus(Fertig mit Fehlern)");
+}

@@ -65,7 +65,9 @@ bool SameContent(const std::string& a, const std::string& b);
 // unmounted with it (Linux only). Mounting needs root and, for FAT and exFAT, /dev/fuse.
 class TestMedium {
 public:
-    enum Kind { Tmpfs, ReadOnlyTmpfs, Exfat, Fat32 };
+    // Ext4FailingWrites: ext4 on an image that lies on a tmpfs of a quarter
+    // of its size; writes to the device fail once that is full.
+    enum Kind { Tmpfs, ReadOnlyTmpfs, Exfat, Fat32, Ext4, Ext4FailingWrites };
     // Null with why set when this machine cannot mount it; the test then
     // skips with that reason.
     static std::unique_ptr<TestMedium> Mount(Kind kind, int megabytes, std::string& why);
@@ -75,12 +77,18 @@ public:
     const std::string& Path() const { return m_mountPoint; }
     std::string operator/(const std::string& name) const { return m_mountPoint + "/" + name; }
     static const char* Name(Kind kind);
+    // Bytes written to the medium's device so far (ext4 on its loop device
+    // only; -1 elsewhere): what has left the page cache.
+    std::int64_t BytesWrittenToDevice() const;
+    // Whether the device of an Ext4FailingWrites medium has run out of room.
+    bool DeviceFull() const;
 
 private:
     TestMedium() = default;
     TempDir m_dir;
     std::string m_mountPoint;
     std::string m_loopDevice;
+    std::string m_backing;  // the tmpfs under a failing device's image
     bool m_mounted = false;
 };
 

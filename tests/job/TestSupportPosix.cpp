@@ -6,10 +6,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <system_error>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -139,6 +141,8 @@ const char* TestMedium::Name(Kind kind)
     case ReadOnlyTmpfs: return "read-only tmpfs";
     case Exfat: return "exFAT";
     case Fat32: return "FAT32";
+    case Ext4: return "ext4";
+    case Ext4FailingWrites: return "failing ext4";
     }
     return "?";
 }
@@ -156,7 +160,7 @@ std::unique_ptr<TestMedium> TestMedium::Mount(Kind kind, int megabytes, std::str
     }
     std::unique_ptr<TestMedium> medium(new TestMedium);
     medium->m_mountPoint = medium->m_dir / "mnt";
-    const std::string image = medium->m_dir / "image";
+    std::string image = medium->m_dir / "image";
     ::mkdir(medium->m_mountPoint.c_str(), 0755);
     const std::string size = std::to_string(megabytes) + "M";
     const std::string at = " '" + medium->m_mountPoint + "'";
@@ -187,6 +191,31 @@ std::unique_ptr<TestMedium> TestMedium::Mount(Kind kind, int megabytes, std::str
         medium->m_mounted = Quietly("truncate -s " + size + " '" + image + "' && mkfs.fat -F 32 '" + image + "'")
             && Quietly("fusefat '" + image + "'" + at + " -o rw+");
         break;
+    case Ext4:
+    case Ext4FailingWrites:
+        if (!Have("mkfs.ext4") || !Have("losetup")) {
+            why = "e2fsprogs or losetup is missing";
+            return nullptr;
+        }
+        if (kind == Ext4FailingWrites) {
+            medium->m_backing = medium->m_dir / "backing";
+            ::mkdir(medium->m_backing.c_str(), 0755);
+            if (!Quietly("mount -t tmpfs -o size=" + std::to_string(megabytes / 4) + "M vantrel-test '"
+                         + medium->m_backing + "'")) {
+                medium->m_backing.clear();
+                why = "mounting the tmpfs under the failing ext4 image failed";
+                return nullptr;
+            }
+            image = medium->m_backing + "/image";
+        }
+        // On a loop device of its own, whose counters tell what was written.
+        if (!Quietly("truncate -s " + size + " '" + image + "' && mkfs.ext4 -q -F '" + image + "'")
+            || !Quietly("losetup -f --show '" + image + "'", &medium->m_loopDevice)) {
+            why = "no loop device for the ext4 image";
+            return nullptr;
+        }
+        medium->m_mounted = Quietly("mount -t ext4 " + medium->m_loopDevice + at);
+        break;
     }
     if (!medium->m_mounted) {
         why = std::string("mounting the ") + Name(kind) + " medium failed";
@@ -195,11 +224,31 @@ std::unique_ptr<TestMedium> TestMedium::Mount(Kind kind, int megabytes, std::str
     return medium;
 }
 
+std::int64_t TestMedium::BytesWrittenToDevice() const
+{
+    if (m_loopDevice.empty())
+        return -1;
+    // The seventh field counts the 512-byte sectors written to the device.
+    std::ifstream stat("/sys/block/" + m_loopDevice.substr(m_loopDevice.rfind('/') + 1) + "/stat");
+    std::int64_t field = 0;
+    for (int i = 0; i < 7 && (stat >> field); ++i) {
+    }
+    return stat ? field * 512 : -1;
+}
+
+bool TestMedium::DeviceFull() const
+{
+    struct statvfs backing {};
+    return !m_backing.empty() && ::statvfs(m_backing.c_str(), &backing) == 0 && backing.f_bavail == 0;
+}
+
 TestMedium::~TestMedium()
 {
     if (m_mounted && !Quietly("umount '" + m_mountPoint + "'"))
         Quietly("umount -l '" + m_mountPoint + "'");
     if (!m_loopDevice.empty())
         Quietly("losetup -d " + m_loopDevice);
+    if (!m_backing.empty() && !Quietly("umount '" + m_backing + "'"))
+        Quietly("umount -l '" + m_backing + "'");
 }
 
