@@ -24,6 +24,7 @@
 #
 #   bench/copy_vs_peers.sh [path/to/vantrel-drive]
 #   ROUNDS=3 by default; ONLY="small big tmpfs exfat" picks workloads;
+#   CONTENDERS="drive cp rsync tar" picks the contenders and their turn order;
 #   WORK=/some/folder puts sources and destinations there (default /tmp).
 set -euo pipefail
 
@@ -40,7 +41,11 @@ for tool in rsync tar cp; do
 done
 rounds="${ROUNDS:-3}"
 only="${ONLY:-small big tmpfs exfat}"
-contenders=(drive cp rsync tar)
+read -r -a contenders <<<"${CONTENDERS:-drive cp rsync tar}"
+for name in "${contenders[@]}"; do
+  case "$name" in drive | cp | rsync | tar) ;; *) echo "unknown contender $name (drive cp rsync tar)" >&2; exit 2 ;; esac
+done
+[[ " ${contenders[*]} " == *" drive "* ]] || { echo "CONTENDERS must include drive: the ratios are to its time" >&2; exit 2; }
 
 work="$(mktemp -d "${WORK:-/tmp}/vantrel-bench.XXXXXX")"
 mnt="$work/mnt"

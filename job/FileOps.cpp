@@ -613,9 +613,10 @@ TWriteBehind::TWriteBehind(const std::string& folder) : m_shared(std::make_share
     try {
         m_thread = StartQuietThread([shared = m_shared, fd] {
             // Often enough that the medium is rarely idle while copies are
-            // made; each sync commits the journal once, so not much more
-            // often. A medium slower than that is synced again at once.
-            constexpr auto kInterval = std::chrono::milliseconds(200);
+            // made; not much more often, since each sync commits the journal
+            // and rewrites a FAT stick's allocation table once. A medium
+            // slower than that is synced again at once.
+            constexpr auto kInterval = std::chrono::milliseconds(500);
             auto next = std::chrono::steady_clock::now() + kInterval;
             std::unique_lock lock(shared->Mutex);
             while (!shared->Wake.wait_until(lock, next, [&] { return shared->End; })) {
