@@ -164,6 +164,14 @@ std::unique_ptr<TestMedium> TestMedium::Mount(Kind kind, int megabytes, std::str
     ::mkdir(medium->m_mountPoint.c_str(), 0755);
     const std::string size = std::to_string(megabytes) + "M";
     const std::string at = " '" + medium->m_mountPoint + "'";
+    // A formatted image on a loop device of its own.
+    const auto formatOnLoop = [&](const std::string& mkfs) {
+        if (Quietly("truncate -s " + size + " '" + image + "' && " + mkfs + " '" + image + "'")
+            && Quietly("losetup -f --show '" + image + "'", &medium->m_loopDevice))
+            return true;
+        why = std::string("no loop device for the ") + Name(kind) + " image";
+        return false;
+    };
     switch (kind) {
     case Tmpfs:
     case ReadOnlyTmpfs:
@@ -175,12 +183,9 @@ std::unique_ptr<TestMedium> TestMedium::Mount(Kind kind, int megabytes, std::str
             why = "exfatprogs, exfat-fuse or losetup is missing";
             return nullptr;
         }
-        // exfat-fuse run by root wants a block device: a loop device on the image.
-        if (!Quietly("truncate -s " + size + " '" + image + "' && mkfs.exfat -c 32K '" + image + "'")
-            || !Quietly("losetup -f --show '" + image + "'", &medium->m_loopDevice)) {
-            why = "no loop device for the exFAT image";
+        // exfat-fuse run by root wants a block device.
+        if (!formatOnLoop("mkfs.exfat -c 32K"))
             return nullptr;
-        }
         medium->m_mounted = Quietly("mount.exfat-fuse " + medium->m_loopDevice + at);
         break;
     case Fat32:
@@ -208,12 +213,9 @@ std::unique_ptr<TestMedium> TestMedium::Mount(Kind kind, int megabytes, std::str
             }
             image = medium->m_backing + "/image";
         }
-        // On a loop device of its own, whose counters tell what was written.
-        if (!Quietly("truncate -s " + size + " '" + image + "' && mkfs.ext4 -q -F '" + image + "'")
-            || !Quietly("losetup -f --show '" + image + "'", &medium->m_loopDevice)) {
-            why = "no loop device for the ext4 image";
+        // The loop device's counters tell what was written.
+        if (!formatOnLoop("mkfs.ext4 -q -F"))
             return nullptr;
-        }
         medium->m_mounted = Quietly("mount -t ext4 " + medium->m_loopDevice + at);
         break;
     }
