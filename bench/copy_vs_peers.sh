@@ -18,8 +18,9 @@
 #   100,000 x 4 KiB   [tmpfs]
 #   10,000 x 4 KiB    [exFAT image through exfat-fuse; needs root and /dev/fuse]
 # Runs are taken in turns (driver, cp, rsync, tar, driver, ...) so that load
-# from elsewhere spreads evenly; medians of ROUNDS runs. The aims: the driver
-# no slower than the best of cp and the tar pipe on small files, no slower
+# from elsewhere spreads evenly; medians of ROUNDS runs, and the median of
+# the ratios within each round. The aims: the driver no slower than the best
+# of cp and the tar pipe on small files, no slower
 # than cp on big ones.
 #
 #   bench/copy_vs_peers.sh [path/to/vantrel-drive]
@@ -113,10 +114,13 @@ measure() {  # label, src folder, destination kind
   local d
   d="$(median <"$work/drive.times")"
   for name in "${contenders[@]}"; do
-    local m
+    local m r
     m="$(median <"$work/$name.times")"
-    awk -v n="$name" -v m="$m" -v d="$d" -v all="$(sort -g "$work/$name.times" | tr '\n' ' ')" \
-      'BEGIN { printf "  %-6s median %8.3f s   driver / %-6s %5.2f   runs: %s\n", n, m, n, d / m, all }'
+    # The same ratio taken within each round, where both ran under the same
+    # load, then the median of those: less moved by load that comes and goes.
+    r="$(paste "$work/drive.times" "$work/$name.times" | awk '{ print $1 / $2 }' | median)"
+    awk -v n="$name" -v m="$m" -v d="$d" -v r="$r" -v all="$(sort -g "$work/$name.times" | tr '\n' ' ')" \
+      'BEGIN { printf "  %-6s median %8.3f s   driver / %-6s %5.2f (per round %5.2f)   runs: %s\n", n, m, n, d / m, r, all }'
   done
 }
 
