@@ -20,8 +20,7 @@
 # Runs are taken in turns (driver, cp, rsync, tar, driver, ...) so that load
 # from elsewhere spreads evenly; medians of ROUNDS runs, and the median of
 # the ratios within each round. The aims: the driver no slower than the best
-# of cp and the tar pipe on small files, no slower
-# than cp on big ones.
+# of cp and the tar pipe on small files, no slower than cp on big ones.
 #
 #   bench/copy_vs_peers.sh [path/to/vantrel-drive]
 #   ROUNDS=3 by default; ONLY="small big tmpfs exfat" picks workloads;

@@ -146,7 +146,7 @@ private:
 };
 
 // While a run copies, has the file system that holds a folder write what it
-// has cached, a few times a second on a thread of its own: the medium takes
+// has cached, twice a second on a thread of its own: the medium takes
 // the data while the copies are made instead of all of it at the final
 // flush. Write-back errors are still reported by that flush (every handle
 // sees them). On Windows every copy is flushed as it is made; nothing to do.

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <random>
 #include <set>
 #include <system_error>
@@ -450,51 +451,62 @@ TEST(MediaFat32, FilesOf4GiBAreDeselectedAtGathering)
     EXPECT_EQ(job.LastRun().Copied + job.LastRun().Failed, 2);
 }
 
-}  // namespace
-
 // ---- The medium takes the data while the copies are made -------------------------
+
+std::vector<TSourceEntry> Tracks(const TempDir& src, int count, std::size_t bytes)
+{
+    std::vector<TSourceEntry> entries;
+    for (int i = 0; i < count; ++i)
+        entries.push_back(TSourceEntry{MakeFile(src / ("track " + std::to_string(i) + ".mp3"), bytes, i), true});
+    return entries;
+}
+
+// Makes the last of count copies wait (through the chunk observer) until
+// reached() holds, at most ten seconds; reachedInTime tells whether it did.
+// Only the earlier copies are whole by then.
+void HoldLastCopyUntil(TCopyJob& job, std::size_t count, std::function<bool()> reached, bool& reachedInTime)
+{
+    reachedInTime = false;
+    job.SetCopyWorkers(1);
+    job.SetChunkObserver([targets = std::set<std::string>(), count, reached = std::move(reached),
+                          &reachedInTime](const std::string& target, std::int64_t) mutable {
+        if (!targets.insert(target).second || targets.size() < count)
+            return;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!(reachedInTime = reached()) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    });
+}
 
 // The kernel writes cached data back only after half a minute or when much
 // of memory is dirty, so without the run's own write-behind nothing of a few
-// megabytes reaches the device before the final flush. The last copy waits
-// (through the chunk observer) until the device has been sent the earlier
-// copies, at most ten seconds.
+// megabytes reaches the device before the final flush.
 TEST(MediaExt4, EarlierCopiesReachTheDeviceBeforeTheRunEnds)
 {
     MOUNT_OR_SKIP(medium, TestMedium::Ext4, 64);
     TempDir src;
     constexpr int kFiles = 12;
     constexpr std::int64_t kFileBytes = 512 << 10;
-    std::vector<TSourceEntry> entries;
-    for (int i = 0; i < kFiles; ++i)
-        entries.push_back(TSourceEntry{MakeFile(src / ("track " + std::to_string(i) + ".mp3"), kFileBytes, i), true});
+    const std::vector<TSourceEntry> entries = Tracks(src, kFiles, kFileBytes);
     ::sync();
     const std::int64_t before = medium->BytesWrittenToDevice();
     ASSERT_GE(before, 0);
 
-    std::set<std::string> targets;
     std::int64_t writtenWhileCopying = -1;
+    bool reached = false;
     RecordingHost host(entries);
     TJobSettings settings{medium->Path(), kMb32, false, 5};
     TCopyJob job;
-    job.SetCopyWorkers(1);
-    job.SetChunkObserver([&](const std::string& target, std::int64_t) {
-        if (!targets.insert(target).second || targets.size() < kFiles)
-            return;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        do {
-            writtenWhileCopying = medium->BytesWrittenToDevice() - before;
-            if (writtenWhileCopying >= (kFiles - 1) * kFileBytes)
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        } while (std::chrono::steady_clock::now() < deadline);
-    });
+    HoldLastCopyUntil(job, kFiles, [&] {
+        writtenWhileCopying = medium->BytesWrittenToDevice() - before;
+        return writtenWhileCopying >= (kFiles - 1) * kFileBytes;
+    }, reached);
     job.Run(settings, host);
 
     EXPECT_EQ(job.LastRun().Copied, kFiles);
     EXPECT_EQ(host.calls.end()[-2], "ShowStatus(Fertig)");
-    EXPECT_GE(writtenWhileCopying, (kFiles - 1) * kFileBytes)
-        << "of " << kFiles - 1 << " copies made, " << writtenWhileCopying << " bytes reached the device";
+    EXPECT_TRUE(reached) << "of " << kFiles - 1 << " copies made, " << writtenWhileCopying
+                         << " bytes reached the device";
 }
 
 // The writes the run asks for while copying fail on this device; the final
@@ -503,23 +515,13 @@ TEST(MediaExt4, AWriteBackFailureDuringTheRunIsStillReported)
 {
     MOUNT_OR_SKIP(medium, TestMedium::Ext4FailingWrites, 64);
     TempDir src;
-    std::vector<TSourceEntry> entries;
-    for (int i = 0; i < 24; ++i)
-        entries.push_back(TSourceEntry{MakeFile(src / ("track " + std::to_string(i) + ".mp3"), 1 << 20, i), true});
+    const std::vector<TSourceEntry> entries = Tracks(src, 24, 1 << 20);
 
-    std::set<std::string> targets;
     bool fullWhileCopying = false;
     RecordingHost host(entries);
     TJobSettings settings{medium->Path(), kMb64, false, 5};
     TCopyJob job;
-    job.SetCopyWorkers(1);
-    job.SetChunkObserver([&](const std::string& target, std::int64_t) {
-        if (!targets.insert(target).second || targets.size() < entries.size())
-            return;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!(fullWhileCopying = medium->DeviceFull()) && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    });
+    HoldLastCopyUntil(job, entries.size(), [&] { return medium->DeviceFull(); }, fullWhileCopying);
     job.Run(settings, host);
 
     ASSERT_TRUE(fullWhileCopying) << "no write reached the device while the run copied";
@@ -532,3 +534,5 @@ TEST(MediaExt4, AWriteBackFailureDuringTheRunIsStillReported)
         << host.Warnings()[0];
     EXPECT_EQ(host.calls.end()[-2], "ShowStatus(Fertig mit Fehlern)");
 }
+
+}  // namespace

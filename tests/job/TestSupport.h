@@ -77,8 +77,8 @@ public:
     const std::string& Path() const { return m_mountPoint; }
     std::string operator/(const std::string& name) const { return m_mountPoint + "/" + name; }
     static const char* Name(Kind kind);
-    // Bytes written to the medium's device so far (ext4 on its loop device
-    // only; -1 elsewhere): what has left the page cache.
+    // Bytes written to the medium's loop device so far (exFAT and ext4; -1
+    // for the others): what has left the page cache.
     std::int64_t BytesWrittenToDevice() const;
     // Whether the device of an Ext4FailingWrites medium has run out of room.
     bool DeviceFull() const;
