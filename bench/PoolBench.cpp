@@ -1,5 +1,6 @@
 // The pool's bookkeeping for a large run: 100,000 candidates appended, then
-// drawn at random and deleted one by one, as the distribution does.
+// drawn at random and deleted one by one, as the distribution does; under a
+// real locale (LC_ALL=de_DE.UTF-8, say) also what their collation keys cost.
 
 #include <clocale>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include "CandidatePool.h"
+#include "Locale.h"
 
 namespace {
 
@@ -51,6 +53,52 @@ void BM_AppendThenDrawAndDeleteAll(benchmark::State& state)
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * count));
 }
 BENCHMARK(BM_AppendThenDrawAndDeleteAll)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The same with the collation keys made beforehand, as the job's probing
+// threads make them (under a C locale there are none to make).
+void BM_AppendKeyedThenDrawAndDeleteAll(benchmark::State& state)
+{
+    const auto count = static_cast<std::size_t>(state.range(0));
+    const std::vector<TCandidate> candidates = MakeCandidates(count);
+    const bool keyed = !CollatesInByteOrder();
+    std::vector<std::string> keys(count);
+    std::mt19937_64 random(2);
+    CandidatePool pool;
+    for (auto _ : state) {
+        state.PauseTiming();
+        pool.Clear();
+        for (std::size_t i = 0; i < count && keyed; ++i)
+            keys[i] = CollationKey(candidates[i].Path);
+        state.ResumeTiming();
+        for (std::size_t i = 0; i < count; ++i)
+            pool.Append(candidates[i], std::move(keys[i]));
+        std::int64_t bytes = 0;
+        while (pool.Count() > 0) {
+            std::uniform_int_distribution<std::int32_t> pick(0, pool.Count() - 1);
+            const std::int32_t index = pick(random);
+            bytes += pool.At(index).Bytes;
+            pool.Delete(index);
+        }
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * count));
+}
+BENCHMARK(BM_AppendKeyedThenDrawAndDeleteAll)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// What the keys cost on one thread: the job spreads it over its probing threads.
+void BM_CollationKeys(benchmark::State& state)
+{
+    const auto count = static_cast<std::size_t>(state.range(0));
+    const std::vector<TCandidate> candidates = MakeCandidates(count);
+    for (auto _ : state) {
+        std::size_t bytes = 0;
+        for (const TCandidate& candidate : candidates)
+            bytes += CollationKey(candidate.Path).size();
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * count));
+}
+BENCHMARK(BM_CollationKeys)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

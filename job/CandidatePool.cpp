@@ -123,6 +123,7 @@ int SelectBit(std::uint64_t word, int k)
 void CandidatePool::Clear()
 {
     m_slots.clear();
+    m_keys.clear();
     m_order.clear();
     m_live.clear();
     m_tree.clear();
@@ -133,9 +134,13 @@ void CandidatePool::Clear()
     m_lastIndex = -1;
 }
 
-void CandidatePool::Append(TCandidate candidate)
+void CandidatePool::Append(TCandidate candidate, std::string key)
 {
     m_slots.push_back(std::move(candidate));
+    if (!key.empty() || !m_keys.empty()) {
+        m_keys.resize(m_slots.size());  // slots appended without one get none
+        m_keys.back() = std::move(key);
+    }
     m_sorted = false;
     m_lastIndex = -1;
     ++m_count;
@@ -175,24 +180,32 @@ void CandidatePool::Arrange() const
     std::vector<char> keep(m_slots.size(), 1);
     for (std::size_t place = 0; place < m_arranged; ++place)
         keep[m_order[place]] = static_cast<char>(m_live[place / 64] >> (place % 64) & 1);
+    const bool keyed = !m_keys.empty();
+    if (keyed)
+        m_keys.resize(m_slots.size());
     std::size_t kept = 0;
     for (std::size_t i = 0; i < m_slots.size(); ++i) {
         if (keep[i]) {
-            if (kept != i)
+            if (kept != i) {
                 m_slots[kept] = std::move(m_slots[i]);
+                if (keyed)
+                    m_keys[kept] = std::move(m_keys[i]);
+            }
             ++kept;
         }
     }
     m_slots.resize(kept);
 
     // Plain comparison is the collation there: the paths are their own keys.
+    // Keys are only held for this sort; a later one makes them again.
     const bool byteOrder = CollatesInByteOrder();
     std::vector<std::string> collationKeys;
     if (!byteOrder) {
         collationKeys.reserve(kept);
-        for (const TCandidate& candidate : m_slots)
-            collationKeys.push_back(CollationKey(candidate.Path));
+        for (std::size_t i = 0; i < kept; ++i)
+            collationKeys.push_back(keyed && !m_keys[i].empty() ? std::move(m_keys[i]) : CollationKey(m_slots[i].Path));
     }
+    m_keys.clear();
     const auto keyOf = [&](std::size_t i) -> const std::string& {
         return byteOrder ? m_slots[i].Path : collationKeys[i];
     };

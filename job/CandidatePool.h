@@ -16,7 +16,10 @@ struct TCandidate {
 class CandidatePool {
 public:
     void Clear();
-    void Append(TCandidate candidate);
+    // key: CollationKey(candidate.Path), where the caller has made it already
+    // (the job makes them on its probing threads); empty: the pool makes it
+    // when it sorts. Unused where the collation is the byte order.
+    void Append(TCandidate candidate, std::string key = {});
     std::int32_t Count() const;
     const TCandidate& At(std::int32_t index) const;  // index in ascending Path order
     void Delete(std::int32_t index);                 // those behind move up by one
@@ -34,6 +37,7 @@ private:
     std::size_t PlaceOf(std::int32_t index) const;
 
     mutable std::vector<TCandidate> m_slots;     // in the order of appending
+    mutable std::vector<std::string> m_keys;     // by slot, those given to Append; taken by the next sort
     mutable std::vector<std::uint32_t> m_order;  // the slots in ascending Path order
     mutable std::vector<std::uint64_t> m_live;   // bit i % 64 of word i / 64: place i of the order is live
     mutable std::vector<std::int32_t> m_tree;    // 1-based Fenwick tree of the words' live counts

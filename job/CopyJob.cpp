@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "FileOps.h"
+#include "Locale.h"
 #include "ModulVer.h"
 #include "Paths.h"
 #include "SpaceBudget.h"
@@ -35,16 +36,22 @@ std::uint64_t ClockSeed()
 struct TProbe {
     std::int64_t Size = -1;
     TFileId Id;
+    std::string SortKey;  // the pool's collation key, for a file it may take
 };
 
 // Measures every path, on one thread per core: a large selection spends most
-// of its gathering in the kernel's look-ups, which run side by side.
-void ProbeAll(const std::vector<std::string>& paths, std::vector<TProbe>& probes)
+// of its gathering in the kernel's look-ups, which run side by side. The
+// pool's collation keys are made here too, beside the look-ups, instead of
+// one after the other when the first candidate is drawn.
+void ProbeAll(const std::vector<std::string>& paths, std::vector<TProbe>& probes, bool makeKeys)
 {
     probes.assign(paths.size(), TProbe{});
     const auto probeRange = [&](std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i)
+        for (std::size_t i = begin; i < end; ++i) {
             probes[i].Size = FileSizeByName(paths[i], &probes[i].Id);
+            if (makeKeys && probes[i].Size > 0)
+                probes[i].SortKey = CollationKey(paths[i]);
+        }
     };
     // Below a few hundred files a thread costs more than it saves.
     constexpr std::size_t kFilesPerThread = 256;
@@ -146,6 +153,7 @@ bool TCopyJob::GatherCandidates()
     std::vector<std::int32_t> indices;
     std::vector<std::string> paths;
     std::vector<TProbe> probes;
+    const bool makeKeys = !CollatesInByteOrder();
     for (std::int32_t first = 0; first < sourceCount && !StopRequested(); first += kBatch) {
         const std::int32_t end = std::min(sourceCount, first + kBatch);
         indices.clear();
@@ -156,12 +164,12 @@ bool TCopyJob::GatherCandidates()
                 paths.push_back(host.SourcePath(i));
             }
         }
-        ProbeAll(paths, probes);
+        ProbeAll(paths, probes, makeKeys);
         std::size_t selected = 0;
         for (std::int32_t i = first; i < end; ++i) {
             if (selected < indices.size() && indices[selected] == i) {
                 std::string& path = paths[selected];
-                const TProbe& probe = probes[selected];
+                TProbe& probe = probes[selected];
                 ++selected;
                 // Compared in 64 bits: a file of 4 GiB + 100 bytes is too
                 // large, not 100 bytes.
@@ -169,7 +177,7 @@ bool TCopyJob::GatherCandidates()
                     && emptyDisk.Fits(probe.Size, copyFolder, "001_" + FileNameOf(path))) {
                     m_sourceFiles.push_back(probe.Id);
                     m_sourceKeys.push_back(PathKey(FolderOf(path), FileNameOf(path)));
-                    m_pool.Append(TCandidate{std::move(path), probe.Size, i});
+                    m_pool.Append(TCandidate{std::move(path), probe.Size, i}, std::move(probe.SortKey));
                 } else {
                     host.DeselectSource(i);
                     ++deselectedCount;

@@ -78,34 +78,57 @@ TEST(CandidatePool, AgreesWithAPlainSortedList)
     }
 }
 
-// Under a German collation lower and upper case interleave ("apfel" before
-// "Birne"), unlike the byte order of the C locale. On Linux the locale is
-// built into a temporary folder so the test needs no locale installed
-// system-wide; every Windows locale sorts this way.
 TEST(CandidatePool, SortsUnderTheUsersCollation)
 {
-#ifndef _WIN32
-    TempDir dir;
-    const std::string built = dir / "de_DE.UTF-8";
-    const std::string command = "localedef -i de_DE -f UTF-8 '" + built + "' >/dev/null 2>&1";
-    if (std::system(command.c_str()) != 0 || !fs::exists(built))
-        GTEST_SKIP() << "localedef or the de_DE locale source is missing (Debian package locales)";
-    ::setenv("LOCPATH", dir.Path().c_str(), 1);
-    const std::string previous = std::setlocale(LC_COLLATE, nullptr);
-    ASSERT_NE(std::setlocale(LC_COLLATE, "de_DE.UTF-8"), nullptr);
-#endif
-
-    CandidatePool pool;
-    for (const char* path : {"/m/zebra.mp3", "/m/Birne.mp3", "/m/apfel.mp3", "/m/Äpfel.mp3", "/m/Zug.mp3"})
-        pool.Append(TCandidate{path, 1});
-    const std::vector<std::string> paths = PathsOf(pool);
-
-#ifndef _WIN32
-    std::setlocale(LC_COLLATE, previous.c_str());
-    ::unsetenv("LOCPATH");
-#endif
+    std::vector<std::string> paths;
+    {
+        const GermanCollation german;
+        if (!german.Missing().empty())
+            GTEST_SKIP() << german.Missing();
+        CandidatePool pool;
+        for (const char* path : {"/m/zebra.mp3", "/m/Birne.mp3", "/m/apfel.mp3", "/m/Äpfel.mp3", "/m/Zug.mp3"})
+            pool.Append(TCandidate{path, 1});
+        paths = PathsOf(pool);
+    }
     EXPECT_EQ(paths, (std::vector<std::string>{"/m/apfel.mp3", "/m/Äpfel.mp3", "/m/Birne.mp3",
                                                "/m/zebra.mp3", "/m/Zug.mp3"}));
+}
+
+// Keys made by the caller (the job makes them while it probes) order the
+// pool exactly as the keys the pool makes itself, also when only some
+// candidates bring one and survivors of deletions are sorted again.
+TEST(CandidatePool, KeysGivenByTheCallerKeepTheSameOrder)
+{
+    const GermanCollation german;
+    if (!german.Missing().empty())
+        GTEST_SKIP() << german.Missing();
+    const std::vector<std::string> names = {"apfel", "Apfel", "Äpfel", "äpfel", "Birne", "birne",
+                                            "Zug",   "zebra", "Track 10", "Track 9", "_x",   "x"};
+    std::mt19937 random(7);
+    CandidatePool keyed;
+    CandidatePool plain;
+    int appended = 0;
+    for (int round = 0; round < 30; ++round) {
+        const int appends = static_cast<int>(random() % 20);
+        for (int i = 0; i < appends; ++i) {
+            const TCandidate candidate{"/m/" + names[random() % names.size()] + ".mp3", ++appended};
+            // Every third one without a key: the pool makes those.
+            keyed.Append(candidate, random() % 3 ? CollationKey(candidate.Path) : std::string());
+            plain.Append(candidate);
+        }
+        const int deletes = plain.Count() ? static_cast<int>(random() % (plain.Count() / 2 + 1)) : 0;
+        for (int i = 0; i < deletes; ++i) {
+            const auto index = static_cast<std::int32_t>(random() % plain.Count());
+            ASSERT_EQ(keyed.At(index).Path, plain.At(index).Path) << "round " << round;
+            keyed.Delete(index);
+            plain.Delete(index);
+        }
+        // Equal paths too stay in the same order: their sizes tell them apart.
+        for (std::int32_t i = 0; i < plain.Count(); ++i) {
+            ASSERT_EQ(keyed.At(i).Path, plain.At(i).Path) << "round " << round;
+            ASSERT_EQ(keyed.At(i).Bytes, plain.At(i).Bytes) << "round " << round;
+        }
+    }
 }
 
 // The order the pool had before it sorted by key chunks: the collation, then

@@ -394,6 +394,59 @@ TEST_F(CopyJobTest, SameSeedSameOrderAndTheClockVaries)
     EXPECT_FALSE(a == b && b == c);
 }
 
+// The draws pick from the candidates in the order of the user's collation.
+// The same seed draws the same places whatever the files are called, so a
+// run over names every collation orders alike shows the places, and a run
+// over names German orders its own way must take them in German order.
+TEST_F(CopyJobTest, DrawsFromTheCandidatesInTheUsersCollation)
+{
+    const GermanCollation german;
+    if (!german.Missing().empty())
+        GTEST_SKIP() << german.Missing();
+    // The names of the copies in Disk001, in the order they were made.
+    const auto drawn = [&](const std::vector<std::string>& names) {
+        host.entries.clear();
+        for (const auto& name : names)
+            host.entries.push_back(TSourceEntry{MakeSource(name, 10), true});
+        TempDir out;
+        settings.DestinationPath = out.Path();
+        settings.MediumIndex = kMb32;
+        job.SetSeed(11);
+        job.Run(settings, host);
+        std::vector<std::string> copies;
+        for (const auto& entry : ListTree(out.Path()))
+            if (entry.rfind("Disk001/", 0) == 0 && entry.back() != '/')
+                copies.push_back(entry.substr(std::string("Disk001/001_").size()));
+        return copies;  // ListTree sorts, and the numbers have three digits
+    };
+    // Each draw's place among the candidates left, from names every
+    // collation orders alike.
+    const std::vector<std::string> ordered = {"n1.mp3", "n2.mp3", "n3.mp3", "n4.mp3", "n5.mp3"};
+    std::vector<std::size_t> places;
+    std::vector<std::string> left = ordered;
+    for (const auto& name : drawn(ordered)) {
+        const auto place = std::find(left.begin(), left.end(), name);
+        ASSERT_NE(place, left.end()) << name;
+        places.push_back(static_cast<std::size_t>(place - left.begin()));
+        left.erase(place);
+    }
+    ASSERT_EQ(places.size(), ordered.size());
+    // The names drawn at those places from candidates in the order given.
+    const auto replayed = [&](std::vector<std::string> sorted) {
+        std::vector<std::string> names;
+        for (const std::size_t place : places) {
+            names.push_back(sorted[place]);
+            sorted.erase(sorted.begin() + static_cast<std::ptrdiff_t>(place));
+        }
+        return names;
+    };
+    const std::vector<std::string> expected =
+        replayed({"apfel.mp3", "\u00c4pfel.mp3", "Birne.mp3", "zebra.mp3", "Zug.mp3"});
+    EXPECT_EQ(drawn({"Zug.mp3", "Birne.mp3", "zebra.mp3", "\u00c4pfel.mp3", "apfel.mp3"}), expected);
+    // The byte order would have drawn them otherwise.
+    EXPECT_NE(replayed({"Birne.mp3", "Zug.mp3", "apfel.mp3", "zebra.mp3", "\u00c4pfel.mp3"}), expected);
+}
+
 // ---- Destination that is no folder -------------------------------------------
 
 TEST_F(CopyJobTest, DestinationThatIsNoFolderEndsBeforeAnyProbe)

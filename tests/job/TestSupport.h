@@ -35,6 +35,26 @@ private:
     std::string m_path;
 };
 
+// The German collation while it lives: lower and upper case interleave
+// ("apfel" before "Birne") and "Äpfel" sorts beside "apfel", unlike the
+// byte order of the C locale. On Linux the locale is built with localedef
+// into a folder of its own, so none need be installed; every Windows locale
+// sorts this way already.
+class GermanCollation {
+public:
+    GermanCollation();
+    ~GermanCollation();
+    GermanCollation(const GermanCollation&) = delete;
+    GermanCollation& operator=(const GermanCollation&) = delete;
+    // Why it could not be set; empty while it is in force.
+    const std::string& Missing() const { return m_missing; }
+
+private:
+    std::unique_ptr<TempDir> m_folder;
+    std::string m_previous;
+    std::string m_missing;
+};
+
 void WriteFile(const std::string& path, const std::string& content);
 std::string ReadFile(const std::string& path);
 // Repeatable bytes that differ from seed to seed.

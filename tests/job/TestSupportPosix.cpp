@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -97,6 +98,27 @@ int ErrorCode(const std::string& failure)
 std::string Reason(int code)
 {
     return std::system_category().message(code);
+}
+
+GermanCollation::GermanCollation() : m_folder(std::make_unique<TempDir>())
+{
+    const std::string built = *m_folder / "de_DE.UTF-8";
+    const std::string command = "localedef -i de_DE -f UTF-8 '" + built + "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0 || !fs::exists(built)) {
+        m_missing = "localedef or the de_DE locale source is missing (Debian package locales)";
+        return;
+    }
+    ::setenv("LOCPATH", m_folder->Path().c_str(), 1);
+    m_previous = std::setlocale(LC_COLLATE, nullptr);
+    if (!std::setlocale(LC_COLLATE, "de_DE.UTF-8"))
+        m_missing = "the locale built into " + m_folder->Path() + " does not load";
+}
+
+GermanCollation::~GermanCollation()
+{
+    if (!m_previous.empty())
+        std::setlocale(LC_COLLATE, m_previous.c_str());
+    ::unsetenv("LOCPATH");
 }
 
 unsigned long EndedProcessId()

@@ -88,3 +88,7 @@ unsigned long EndedProcessId()
     ::CloseHandle(process.hProcess);
     return process.dwProcessId;
 }
+
+// Every Windows locale sorts as the German one does: nothing to set.
+GermanCollation::GermanCollation() = default;
+GermanCollation::~GermanCollation() = default;
