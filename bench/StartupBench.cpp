@@ -7,11 +7,15 @@
 //
 // Runs (default 15) pairs per setting, the two programs alternating which goes
 // first, and prints per setting the median milliseconds of each, the median
-// of the pairs' ratios and the ratio of the medians. Two settings, each with a
-// fresh home folder: a plain one, and one with a user icon folder that has no
-// icon cache (~/.local/share/icons/hicolor, as programs that install icons
+// of the pairs' ratios and the ratio of the medians. Three settings, each with
+// a fresh home folder: a plain one, and one with a user icon folder that has
+// no icon cache (~/.local/share/icons/hicolor, as programs that install icons
 // for one user leave it), where every icon-theme look-up becomes a search of
-// the disk.
+// the disk, both with a session bus of their own as a desktop session has
+// one (dbus-daemon); and the plain one without a session bus. There Qt's
+// accessibility bridge, as it connects, tries to start a bus (a fork and exec
+// of dbus-launch), which falls before the map in Vantrel, whose controls
+// report changes while they are built, and after it in the empty window.
 
 #include <X11/Xlib.h>
 
@@ -76,13 +80,17 @@ bool WaitForMainWindowMap(Display* display, pid_t child)
 
 // Milliseconds from the exec of program until its window is mapped; a
 // negative number when that failed.
-double TimeStart(Display* display, const std::string& program, const std::string& home)
+double TimeStart(Display* display, const std::string& program, const std::string& home, const std::string& bus)
 {
     // Events of earlier runs (their windows going away) do not count.
     XSync(display, True);
     const Clock::time_point start = Clock::now();
     const pid_t child = fork();
     if (child == 0) {
+        if (bus.empty())
+            unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        else
+            setenv("DBUS_SESSION_BUS_ADDRESS", bus.c_str(), 1);
         setenv("HOME", home.c_str(), 1);
         const std::string runtime = home + "/runtime";
         setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
@@ -111,6 +119,30 @@ fs::path MakeHome(const fs::path& base, const char* name, bool userIcons)
     return home;
 }
 
+// A session bus of its own, as a desktop session has one: its address and
+// the daemon's process, or an empty address when dbus-daemon is missing.
+struct TSessionBus {
+    std::string Address;
+    pid_t Daemon = -1;
+};
+
+TSessionBus StartSessionBus()
+{
+    TSessionBus bus;
+    FILE* out = popen("dbus-daemon --session --fork --nosyslog --print-address=1 --print-pid=1 2>/dev/null", "r");
+    if (!out)
+        return bus;
+    char line[512];
+    if (std::fgets(line, sizeof line, out))
+        bus.Address = std::string(line, strcspn(line, "\n"));
+    if (std::fgets(line, sizeof line, out))
+        bus.Daemon = static_cast<pid_t>(std::atoi(line));
+    pclose(out);
+    if (bus.Daemon <= 0)
+        bus.Address.clear();
+    return bus;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -131,25 +163,37 @@ int main(int argc, char* argv[])
     const fs::path base = pattern;
     const std::string programs[2] = {VANTREL_PROGRAM, EMPTY_WINDOW_PROGRAM};
 
+    const TSessionBus bus = StartSessionBus();
+    if (bus.Address.empty())
+        std::printf("no dbus-daemon (Debian package dbus-daemon): the settings with a session bus are left out\n");
+
     struct Setting {
         const char* name;
         bool userIcons;
+        bool sessionBus;
     };
-    const Setting settings[] = {{"plain home", false}, {"home with an uncached user icon folder", true}};
+    const Setting settings[] = {{"plain home, session bus", false, true},
+                                {"home with an uncached user icon folder, session bus", true, true},
+                                {"plain home, no session bus", false, false}};
     for (const Setting& setting : settings) {
+        if (setting.sessionBus && bus.Address.empty())
+            continue;
         const std::string home = MakeHome(base, setting.userIcons ? "icons" : "plain", setting.userIcons);
+        const std::string address = setting.sessionBus ? bus.Address : std::string();
         // One start of each unmeasured: the first start reads the libraries from disk.
-        TimeStart(display, programs[0], home);
-        TimeStart(display, programs[1], home);
+        TimeStart(display, programs[0], home, address);
+        TimeStart(display, programs[1], home, address);
         std::vector<double> times[2];
         std::vector<double> ratios;
         for (int run = 0; run < runs; ++run) {
             double ms[2] = {};
             for (int turn = 0; turn < 2; ++turn) {
                 const int which = (run + turn) % 2;  // alternate which goes first
-                ms[which] = TimeStart(display, programs[which], home);
+                ms[which] = TimeStart(display, programs[which], home, address);
                 if (ms[which] < 0) {
                     std::fprintf(stderr, "%s: no window of %dx%d mapped\n", programs[which].c_str(), kWidth, kHeight);
+                    if (bus.Daemon > 0)
+                        kill(bus.Daemon, SIGTERM);
                     fs::remove_all(base);
                     return 1;
                 }
@@ -165,6 +209,8 @@ int main(int argc, char* argv[])
                     setting.name, runs, vantrel, empty, Median(ratios), vantrel / empty);
         std::fflush(stdout);
     }
+    if (bus.Daemon > 0)
+        kill(bus.Daemon, SIGTERM);
     fs::remove_all(base);
     XCloseDisplay(display);
     return 0;

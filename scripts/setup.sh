@@ -23,14 +23,15 @@ package=(
 )
 # GoogleTest (libgtest-dev brings its sources), Google Benchmark, the X tests,
 # the media tests' FUSE drivers and mkfs tools, the locale and resource tests,
-# and rsync, one of the peers bench/copy_vs_peers.sh compares with.
+# rsync, one of the peers bench/copy_vs_peers.sh compares with, and the
+# session bus the start-up benchmark gives the programs it starts.
 tests=(
   libgtest-dev libbenchmark-dev
   xvfb xauth xdotool libx11-dev desktop-file-utils
   exfat-fuse exfatprogs fusefat dosfstools fuse3 e2fsprogs mount
   locales
   binutils-mingw-w64-x86-64
-  rsync
+  rsync dbus-daemon
 )
 
 # Vantrel cross-built for Windows and run under Wine (scripts/test_windows.sh,
