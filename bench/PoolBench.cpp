@@ -31,6 +31,20 @@ std::vector<TCandidate> MakeCandidates(std::size_t count)
     return candidates;
 }
 
+// Draws at random and deletes until the pool is empty, as the distribution
+// does; returns the bytes drawn.
+std::int64_t DrawAndDeleteAll(CandidatePool& pool, std::mt19937_64& random)
+{
+    std::int64_t bytes = 0;
+    while (pool.Count() > 0) {
+        std::uniform_int_distribution<std::int32_t> pick(0, pool.Count() - 1);
+        const std::int32_t index = pick(random);
+        bytes += pool.At(index).Bytes;
+        pool.Delete(index);
+    }
+    return bytes;
+}
+
 void BM_AppendThenDrawAndDeleteAll(benchmark::State& state)
 {
     const auto count = static_cast<std::size_t>(state.range(0));
@@ -41,14 +55,7 @@ void BM_AppendThenDrawAndDeleteAll(benchmark::State& state)
         pool.Clear();
         for (const auto& candidate : candidates)
             pool.Append(candidate);
-        std::int64_t bytes = 0;
-        while (pool.Count() > 0) {
-            std::uniform_int_distribution<std::int32_t> pick(0, pool.Count() - 1);
-            const std::int32_t index = pick(random);
-            bytes += pool.At(index).Bytes;
-            pool.Delete(index);
-        }
-        benchmark::DoNotOptimize(bytes);
+        benchmark::DoNotOptimize(DrawAndDeleteAll(pool, random));
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * count));
 }
@@ -65,21 +72,14 @@ void BM_AppendKeyedThenDrawAndDeleteAll(benchmark::State& state)
     std::mt19937_64 random(2);
     CandidatePool pool;
     for (auto _ : state) {
-        state.PauseTiming();
         pool.Clear();
+        state.PauseTiming();
         for (std::size_t i = 0; i < count && keyed; ++i)
             keys[i] = CollationKey(candidates[i].Path);
         state.ResumeTiming();
         for (std::size_t i = 0; i < count; ++i)
             pool.Append(candidates[i], std::move(keys[i]));
-        std::int64_t bytes = 0;
-        while (pool.Count() > 0) {
-            std::uniform_int_distribution<std::int32_t> pick(0, pool.Count() - 1);
-            const std::int32_t index = pick(random);
-            bytes += pool.At(index).Bytes;
-            pool.Delete(index);
-        }
-        benchmark::DoNotOptimize(bytes);
+        benchmark::DoNotOptimize(DrawAndDeleteAll(pool, random));
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * count));
 }
