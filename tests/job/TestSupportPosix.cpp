@@ -116,8 +116,10 @@ GermanCollation::GermanCollation() : m_folder(std::make_unique<TempDir>())
 
 GermanCollation::~GermanCollation()
 {
-    if (!m_previous.empty())
-        std::setlocale(LC_COLLATE, m_previous.c_str());
+    // Only what the constructor changed: a LOCPATH of the caller's stays.
+    if (m_previous.empty())
+        return;
+    std::setlocale(LC_COLLATE, m_previous.c_str());
     ::unsetenv("LOCPATH");
 }
 
