@@ -9,9 +9,9 @@
 #include "StartupWarmUp.h"
 #endif
 #include "Application.h"
-#include "Unit1.h"
+#include "MainWindow.h"
 #include "VantrelVersion.h"
-#include "hh.h"
+#include "HelpControl.h"
 
 int main(int argc, char* argv[])
 {

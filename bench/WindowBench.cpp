@@ -33,7 +33,7 @@
 #include "Application.h"
 #include "MessageBoxes.h"
 #include "ShellViews.h"
-#include "Unit1.h"
+#include "MainWindow.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // of contents on the left and the topic on the right. Everything it shows is
 // read from the CHM; links lead to other topics of the same file.
 
-#include "hh.h"
+#include "HelpControl.h"
 
 #include <QMainWindow>
 #include <QTextBrowser>

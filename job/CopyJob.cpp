@@ -8,7 +8,7 @@
 
 #include "FileOps.h"
 #include "Locale.h"
-#include "ModulVer.h"
+#include "SizeProbe.h"
 #include "Paths.h"
 #include "SpaceBudget.h"
 

@@ -4,10 +4,10 @@
 // before the previous handler is back.
 
 #include "HelpTestSupport.h"
-#include "tst_form_support.h"
-#include "tst_messageboxes_recorder.h"
-#include "hh.h"
-#include "hh_funcs.h"
+#include "MainWindowFixture.h"
+#include "BoxRecorder.h"
+#include "HelpControl.h"
+#include "HelpHook.h"
 
 #include <QtTest>
 

@@ -7,9 +7,9 @@
 
 #include "AppHelp.h"
 #include "Application.h"
-#include "hh.h"
-#include "hh_funcs.h"
-#include "tst_form_support.h"
+#include "HelpControl.h"
+#include "HelpHook.h"
+#include "MainWindowFixture.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "AppHelp.h"
 #include "HelpTestSupport.h"
-#include "tst_form_support.h"
+#include "MainWindowFixture.h"
 
 #include <QtTest>
 

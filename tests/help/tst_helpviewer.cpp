@@ -6,9 +6,9 @@
 
 #include "ChmFile.h"
 #include "HelpTestSupport.h"
-#include "tst_messageboxes_recorder.h"
+#include "BoxRecorder.h"
 #include "HelpViewer.h"
-#include "hh.h"
+#include "HelpControl.h"
 
 #include <QTextBlock>
 #include <QTextDocument>

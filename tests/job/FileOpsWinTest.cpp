@@ -7,7 +7,7 @@
 
 #include "CopyJob.h"
 #include "FileOps.h"
-#include "ModulVer.h"
+#include "SizeProbe.h"
 #include "Paths.h"
 #include "TestSupport.h"
 #include "Win32Text.h"

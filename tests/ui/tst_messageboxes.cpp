@@ -9,7 +9,7 @@
 
 #include "Application.h"
 #include "MessageBoxes.h"
-#include "tst_messageboxes_recorder.h"
+#include "BoxRecorder.h"
 
 class TestMessageBoxes : public QObject {
     Q_OBJECT

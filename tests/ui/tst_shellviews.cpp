@@ -22,7 +22,7 @@
 #include <QTest>
 #include <QUrl>
 
-#include "tst_messageboxes_recorder.h"
+#include "BoxRecorder.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "ComputerModel.h"
 #include "ShellFsModel.h"
 #include "ShellViews.h"
-#include "tst_form_support.h"
+#include "MainWindowFixture.h"
 
 class TestShellViewsStale : public QObject {
     Q_OBJECT

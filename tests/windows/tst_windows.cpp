@@ -16,10 +16,10 @@
 #include "AppHelp.h"
 #include "ComputerModel.h"
 #include "Drives.h"
-#include "hh.h"
-#include "hh_funcs.h"
-#include "tst_form_support.h"
-#include "tst_messageboxes_recorder.h"
+#include "HelpControl.h"
+#include "HelpHook.h"
+#include "MainWindowFixture.h"
+#include "BoxRecorder.h"
 
 // Last: its HELP_CONTEXT and friends are macros that AppHelp.h declares as constants.
 #include <windows.h>

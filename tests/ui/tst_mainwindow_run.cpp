@@ -20,8 +20,8 @@
 
 #include "Application.h"
 #include "JobRunner.h"
-#include "tst_form_support.h"
-#include "tst_messageboxes_recorder.h"
+#include "MainWindowFixture.h"
+#include "BoxRecorder.h"
 
 namespace {
 
@@ -285,4 +285,4 @@ int main(int argc, char* argv[])
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_form_run.moc"
+#include "tst_mainwindow_run.moc"

@@ -1,4 +1,4 @@
-#include "Unit1.h"
+#include "MainWindow.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -26,7 +26,7 @@
 #include "ShellViews.h"
 #include "SpinEdit.h"
 #include "VantrelResources.h"
-#include "hh_funcs.h"
+#include "HelpHook.h"
 
 TForm1* Form1 = nullptr;
 std::unique_ptr<THookHelpSystem> AppHelpHook;

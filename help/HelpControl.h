@@ -1,7 +1,7 @@
 #pragma once
 // The HTML Help control as Vantrel sees it. On Windows it is the system's
-// control (hhctrl.ocx, hhWin.cpp). Linux has no system control, so ours is the
-// CHM reading library (chmlib) plus our own help window (hh.cpp). Either is
+// control (hhctrl.ocx, HelpControlWin.cpp). Linux has no system control, so ours is the
+// CHM reading library (chmlib) plus our own help window (HelpControl.cpp). Either is
 // loaded at run time: loading decides once whether "the control is
 // installed", and HtmlHelpA takes the two requests the program makes.
 //

@@ -12,9 +12,9 @@
 #include "AppHelp.h"
 #include "MessageBoxes.h"
 #include "SpinEdit.h"
-#include "hh.h"
-#include "hh_funcs.h"
-#include "tst_form_support.h"
+#include "HelpControl.h"
+#include "HelpHook.h"
+#include "MainWindowFixture.h"
 
 namespace {
 
@@ -141,4 +141,4 @@ private:
 };
 
 QTEST_MAIN(TestFormHelp)
-#include "tst_form_help.moc"
+#include "tst_mainwindow_help.moc"

@@ -10,8 +10,8 @@
 
 #include "Application.h"
 #include "SpinEdit.h"
-#include "tst_form_support.h"
-#include "tst_messageboxes_recorder.h"
+#include "MainWindowFixture.h"
+#include "BoxRecorder.h"
 
 namespace {
 
@@ -146,4 +146,4 @@ int main(int argc, char* argv[])
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_form_focus.moc"
+#include "tst_mainwindow_focus.moc"

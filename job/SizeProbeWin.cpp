@@ -1,4 +1,4 @@
-#include "ModulVer.h"
+#include "SizeProbe.h"
 
 #include <windows.h>
 

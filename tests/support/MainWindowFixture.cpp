@@ -1,4 +1,4 @@
-#include "tst_form_support.h"
+#include "MainWindowFixture.h"
 
 #include <QByteArray>
 #include <QFile>

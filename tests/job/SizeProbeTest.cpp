@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "ModulVer.h"
+#include "SizeProbe.h"
 #include "TestSupport.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "tst_messageboxes_recorder.h"
+#include "BoxRecorder.h"
 
 #include <QAbstractButton>
 #include <QApplication>

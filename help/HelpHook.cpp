@@ -1,6 +1,6 @@
-#include "hh_funcs.h"
+#include "HelpHook.h"
 
-#include "hh.h"
+#include "HelpControl.h"
 
 #include <QMessageBox>
 

@@ -1,4 +1,4 @@
-#include "hh.h"
+#include "HelpControl.h"
 
 #include <windows.h>
 

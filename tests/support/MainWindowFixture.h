@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "ShellViews.h"
-#include "Unit1.h"
+#include "MainWindow.h"
 
 // Writes a file of size bytes whose content tells it apart from the others.
 bool MakeFile(const QString& path, qint64 size);

@@ -1,4 +1,4 @@
-#include "ModulVer.h"
+#include "SizeProbe.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

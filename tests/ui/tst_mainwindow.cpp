@@ -35,8 +35,8 @@
 #include "ComputerModel.h"
 #include "ShellFsModel.h"
 #include "SpinEdit.h"
-#include "tst_form_support.h"
-#include "tst_messageboxes_recorder.h"
+#include "MainWindowFixture.h"
+#include "BoxRecorder.h"
 
 namespace {
 
@@ -827,4 +827,4 @@ int main(int argc, char* argv[])
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_form.moc"
+#include "tst_mainwindow.moc"

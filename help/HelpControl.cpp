@@ -1,4 +1,4 @@
-#include "hh.h"
+#include "HelpControl.h"
 
 #include "ChmLib.h"
 #include "HelpViewer.h"
