@@ -1,21 +1,10 @@
-# Cross-compiles Vantrel for 64-bit Windows with Debian's mingw-w64 (the posix
-# thread model, which std::thread needs). The test executables run under Wine.
+# Cross-compiles Vantrel for 64-bit Windows with Debian's mingw-w64
+# (mingw-w64-compilers.cmake). The test executables run under Wine.
 # The window program needs Qt for Windows, which Debian does not have:
 # scripts/windows-qt.sh provides it in VANTREL_QT_WINDOWS (default
 # ~/.cache/vantrel/qt6-mingw-6.4.2). Without it only the copy job, its tests
 # and vantrel-drive are built.
-set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR x86_64)
-
-set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
-set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
-set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
-
-set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64-compilers.cmake)
 
 # The compiler's own run-time (libstdc++, libgcc, winpthread) is linked in;
 # Qt stays in its DLLs, as its licence asks.

@@ -125,25 +125,14 @@ bool HtmlHelpInstalled()
     return Control().installed;
 }
 
-THelpHandle HtmlHelpA(THelpHandle caller, const char* file, unsigned command, std::uintptr_t data)
+THelpHandle ShowHelpTopic(THelpHandle, const char* file, std::uintptr_t data)
 {
-    try {
-        NotifyHtmlHelpObserver(THtmlHelpRequest{caller, file ? std::string(file) : std::string(), command, data});
-        if (!HtmlHelpInstalled())
-            return nullptr;
-        switch (command) {
-        case HH_HELP_CONTEXT:
-            return THelpHandle(OpenTopic(file, data));
-        case HH_CLOSE_ALL:
-            CloseHelpWindows();
-            return nullptr;
-        default:
-            return nullptr;
-        }
-    } catch (...) {
-        // The control reports nothing to its caller but the missing window.
-        return nullptr;
-    }
+    return THelpHandle(OpenTopic(file, data));
+}
+
+void CloseAllHelpWindows(THelpHandle)
+{
+    CloseHelpWindows();
 }
 
 void BringHelpWindowToFront(THelpHandle window)

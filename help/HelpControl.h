@@ -82,5 +82,12 @@ struct THtmlHelpRequest {
 using THtmlHelpObserver = std::function<void(const THtmlHelpRequest&)>;
 void SetHtmlHelpObserver(THtmlHelpObserver observer);
 
-// Hands a request to the observer, if there is one (for the controls).
-void NotifyHtmlHelpObserver(const THtmlHelpRequest& request);
+// What each system's control does for the two requests; HtmlHelpA
+// (HelpControlShared.cpp) calls them only while the control is installed,
+// after the observer has seen the request, and turns anything they throw
+// into an empty handle.
+//   ShowHelpTopic: HH_HELP_CONTEXT of file at context data; the help window,
+//     or an empty handle when the file or the context cannot be opened.
+//   CloseAllHelpWindows: HH_CLOSE_ALL.
+THelpHandle ShowHelpTopic(THelpHandle caller, const char* file, std::uintptr_t data);
+void CloseAllHelpWindows(THelpHandle caller);

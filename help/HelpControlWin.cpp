@@ -47,33 +47,18 @@ bool HtmlHelpInstalled()
     return Control().entry != nullptr;
 }
 
-THelpHandle HtmlHelpA(THelpHandle caller, const char* file, unsigned command, std::uintptr_t data)
+THelpHandle ShowHelpTopic(THelpHandle caller, const char* file, std::uintptr_t data)
 {
-    try {
-        NotifyHtmlHelpObserver(THtmlHelpRequest{caller, file ? std::string(file) : std::string(), command, data});
-        const THtmlHelpEntry entry = Control().entry;
-        if (!entry)
-            return nullptr;
-        switch (command) {
-        case HH_HELP_CONTEXT: {
-            // The file goes to the control exactly as given; a bare name is
-            // looked for in the current folder and in the folders registered
-            // under HKLM\SOFTWARE\Microsoft\Windows\HTML Help.
-            if (!file)
-                return nullptr;
-            const HWND owner = caller ? static_cast<HWND>(caller.Native()) : GetDesktopWindow();
-            return THelpHandle(entry(owner, file, HH_HELP_CONTEXT, data));
-        }
-        case HH_CLOSE_ALL:
-            entry(static_cast<HWND>(caller.Native()), nullptr, HH_CLOSE_ALL, 0);
-            return nullptr;
-        default:
-            return nullptr;
-        }
-    } catch (...) {
-        // The control reports nothing to its caller but the missing window.
-        return nullptr;
-    }
+    // The file goes to the control exactly as given; a bare name is looked
+    // for in the current folder and in the folders registered under
+    // HKLM\SOFTWARE\Microsoft\Windows\HTML Help.
+    const HWND owner = caller ? static_cast<HWND>(caller.Native()) : GetDesktopWindow();
+    return THelpHandle(Control().entry(owner, file, HH_HELP_CONTEXT, data));
+}
+
+void CloseAllHelpWindows(THelpHandle caller)
+{
+    Control().entry(static_cast<HWND>(caller.Native()), nullptr, HH_CLOSE_ALL, 0);
 }
 
 void BringHelpWindowToFront(THelpHandle window)

@@ -94,19 +94,6 @@ apt-get source --download-only qt6-base
 dpkg-source -x qt6-base_*.dsc source >/dev/null
 (cd source && patch -p1 < "$repo/scripts/qt-6.4.2-windows-plugin-without-direct2d.patch")
 
-cat > toolchain.cmake <<'EOF'
-set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR x86_64)
-set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
-set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
-set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
-set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-EOF
-
 mkdir build
 cd build
 # -no-feature-tabletevent: the source has no wintab.h, and mingw has none.
@@ -114,7 +101,7 @@ cd build
   -nomake examples -nomake tests -no-dbus -no-opengl -no-icu -no-zstd -no-feature-sql \
   -no-feature-network -no-feature-xml -no-feature-concurrent -no-feature-printsupport \
   -no-feature-tabletevent -no-feature-direct2d -qt-zlib -qt-libpng -qt-libjpeg -qt-pcre \
-  -qt-harfbuzz -qt-freetype -- -G Ninja -DCMAKE_TOOLCHAIN_FILE="$build_root/toolchain.cmake" \
+  -qt-harfbuzz -qt-freetype -- -G Ninja -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-w64-compilers.cmake" \
   -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
 cmake --build . --parallel "${VANTREL_QT_JOBS:-2}"
 rm -rf "$qt.part"

@@ -1,6 +1,7 @@
 #include "HelpTestSupport.h"
 
 #include <QApplication>
+#include <QByteArray>
 #include <QWidget>
 
 THelpRequestRecorder::THelpRequestRecorder()
@@ -15,6 +16,27 @@ THelpRequestRecorder::THelpRequestRecorder()
 THelpRequestRecorder::~THelpRequestRecorder()
 {
     AppHelp().OnHelp = nullptr;
+}
+
+char* toString(const std::vector<TControlRequest>& requests)
+{
+    QByteArray text;
+    for (const TControlRequest& r : requests)
+        text += "{\"" + QByteArray::fromStdString(r.file) + "\", " + QByteArray::number(r.command) + ", "
+            + QByteArray::number(qulonglong(r.data)) + (r.nullCaller ? "" : ", with caller") + "} ";
+    return qstrdup(text.constData());
+}
+
+TControlRequestRecorder::TControlRequestRecorder()
+{
+    SetHtmlHelpObserver([this](const THtmlHelpRequest& r) {
+        requests.push_back({r.file, r.command, r.data, !r.caller});
+    });
+}
+
+TControlRequestRecorder::~TControlRequestRecorder()
+{
+    SetHtmlHelpObserver({});
 }
 
 QWidgetList VisibleWindowsBut(const QWidgetList& known)

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <memory>
 #include <vector>
 
 #include "AppHelp.h"
@@ -14,31 +15,8 @@
 #include "SpinEdit.h"
 #include "HelpControl.h"
 #include "HelpHook.h"
+#include "HelpTestSupport.h"
 #include "MainWindowFixture.h"
-
-namespace {
-
-struct TRequest {
-    std::string file;
-    unsigned command;
-    std::uintptr_t data;
-    bool nullCaller;
-    bool operator==(const TRequest&) const = default;
-};
-
-const TRequest kContextOne{"Vantrel.chm", HH_HELP_CONTEXT, 1, true};
-const TRequest kCloseAll{"", HH_CLOSE_ALL, 0, true};
-
-char* toString(const std::vector<TRequest>& requests)
-{
-    QByteArray text;
-    for (const TRequest& r : requests)
-        text += QByteArray("{") + r.file.c_str() + ", " + QByteArray::number(r.command) + ", "
-            + QByteArray::number(qulonglong(r.data)) + (r.nullCaller ? "" : ", with caller") + "} ";
-    return qstrdup(text.constData());
-}
-
-}  // namespace
 
 class TestFormHelp : public QObject {
     Q_OBJECT
@@ -48,16 +26,14 @@ private slots:
     {
         QVERIFY2(LoadHtmlHelp(), "chmlib (libchm.so.1) is needed for the installed case");
         InstallHelpKey();
-        SetHtmlHelpObserver([this](const THtmlHelpRequest& r) {
-            m_requests.push_back({r.file, r.command, r.data, !r.caller});
-        });
+        m_recorder = std::make_unique<TControlRequestRecorder>();
     }
     void cleanupTestCase()
     {
-        SetHtmlHelpObserver({});
+        m_recorder.reset();
         UnloadHtmlHelp();
     }
-    void init() { m_requests.clear(); }
+    void init() { m_recorder->requests.clear(); }
 
     void f1OnEveryControlAsksForContextOne_data()
     {
@@ -77,9 +53,9 @@ private slots:
         if (auto* spin = qobject_cast<TSpinEdit*>(widget))
             widget = spin->findChild<QLineEdit*>();
         QVERIFY(widget);
-        m_requests.clear();
+        m_recorder->requests.clear();
         QTest::keyClick(widget, Qt::Key_F1);
-        QCOMPARE(m_requests, std::vector<TRequest>{kContextOne});
+        QCOMPARE(m_recorder->requests, std::vector<TControlRequest>{kContextOne});
     }
 
     void f1WithFilePopUpOpenAsksForContextOne()
@@ -88,17 +64,17 @@ private slots:
         QVERIFY(form);
         form->FilePopUp->popup(form->mapToGlobal(QPoint(300, 100)));
         QTRY_VERIFY(QApplication::activePopupWidget() == form->FilePopUp);
-        m_requests.clear();
+        m_recorder->requests.clear();
         QTest::keyClick(form->FilePopUp, Qt::Key_F1);
         form->FilePopUp->close();
-        QCOMPARE(m_requests, std::vector<TRequest>{kContextOne});
+        QCOMPARE(m_recorder->requests, std::vector<TControlRequest>{kContextOne});
     }
 
     void f1InAJobBoxAsksForNothing()
     {
         auto form = ShowForm();
         QVERIFY(form);
-        m_requests.clear();
+        m_recorder->requests.clear();
         bool pressed = false;
         SetBoxObserver([&](QMessageBox& box) {
             QTimer::singleShot(0, &box, [&] {
@@ -110,7 +86,7 @@ private slots:
         form->ShowWarning("Zumindest ein File auswählen!");
         SetBoxObserver({});
         QVERIFY(pressed);
-        QCOMPARE(m_requests, std::vector<TRequest>{});
+        QCOMPARE(m_recorder->requests, std::vector<TControlRequest>{});
     }
 
     void destroyingTheWindowClosesHelpTwiceAndPutsTheOldHandlerBack()
@@ -123,11 +99,11 @@ private slots:
         auto form = ShowForm();
         QVERIFY(form);
         QVERIFY(AppHelpHook);
-        m_requests.clear();
+        m_recorder->requests.clear();
 
         form.reset();
 
-        QCOMPARE(m_requests, (std::vector<TRequest>{kCloseAll, kCloseAll}));
+        QCOMPARE(m_recorder->requests, (std::vector<TControlRequest>{kCloseAll, kCloseAll}));
         QVERIFY(!AppHelpHook);
         bool callHelp = true;
         QVERIFY(AppHelp().OnHelp);
@@ -137,7 +113,7 @@ private slots:
     }
 
 private:
-    std::vector<TRequest> m_requests;
+    std::unique_ptr<TControlRequestRecorder> m_recorder;
 };
 
 QTEST_MAIN(TestFormHelp)

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
 #include <vector>
 
 #include "AppHelp.h"
@@ -18,6 +19,7 @@
 #include "Drives.h"
 #include "HelpControl.h"
 #include "HelpHook.h"
+#include "HelpTestSupport.h"
 #include "MainWindowFixture.h"
 #include "BoxRecorder.h"
 
@@ -25,26 +27,6 @@
 #include <windows.h>
 
 namespace {
-
-struct TRequest {
-    std::string file;
-    unsigned command;
-    std::uintptr_t data;
-    bool desktopCaller;
-    bool operator==(const TRequest&) const = default;
-};
-
-const TRequest kContextOne{"Vantrel.chm", HH_HELP_CONTEXT, 1, true};
-const TRequest kCloseAll{"", HH_CLOSE_ALL, 0, true};
-
-char* toString(const std::vector<TRequest>& requests)
-{
-    QByteArray text;
-    for (const TRequest& r : requests)
-        text += "{\"" + QByteArray::fromStdString(r.file) + "\", " + QByteArray::number(r.command) + ", "
-                + QByteArray::number(qulonglong(r.data)) + (r.desktopCaller ? "" : ", with caller") + "} ";
-    return qstrdup(text.constData());
-}
 
 HWND HelpWindow()
 {
@@ -70,7 +52,7 @@ class TestWindows : public QObject {
 private slots:
     void initTestCase();
     void cleanupTestCase();
-    void init() { m_requests.clear(); }
+    void init() { m_recorder->requests.clear(); }
 
     void executableCarriesIconManifestAndVersion();
     void driveNames_data();
@@ -81,7 +63,7 @@ private slots:
     void withoutTheControlF1WarnsEveryTime();
 
 private:
-    std::vector<TRequest> m_requests;
+    std::unique_ptr<TControlRequestRecorder> m_recorder;
     QTemporaryDir m_helpFolder;
 };
 
@@ -89,9 +71,7 @@ void TestWindows::initTestCase()
 {
     QVERIFY2(LoadHtmlHelp(), "hhctrl.ocx could not be loaded");
     InstallHelpKey();
-    SetHtmlHelpObserver([this](const THtmlHelpRequest& r) {
-        m_requests.push_back({r.file, r.command, r.data, !r.caller});
-    });
+    m_recorder = std::make_unique<TControlRequestRecorder>();
     // The control finds the bare name in the current folder, as the
     // installed program's shortcut starts it in its own folder.
     QVERIFY(m_helpFolder.isValid());
@@ -101,7 +81,7 @@ void TestWindows::initTestCase()
 
 void TestWindows::cleanupTestCase()
 {
-    SetHtmlHelpObserver({});
+    m_recorder.reset();
     QDir::setCurrent(QDir::tempPath());
     UnloadHtmlHelp();
 }
@@ -261,7 +241,7 @@ void TestWindows::f1OpensTheSystemHelpWindowAndTheEndClosesIt()
     auto form = ShowForm();
     QVERIFY(form);
     QTest::keyClick(form->SourceFiles, Qt::Key_F1);
-    QCOMPARE(m_requests, std::vector<TRequest>{kContextOne});
+    QCOMPARE(m_recorder->requests, std::vector<TControlRequest>{kContextOne});
     QTRY_VERIFY(HelpWindow());
     QVERIFY(IsWindowVisible(HelpWindow()));
     QTRY_COMPARE(GetForegroundWindow(), HelpWindow());
@@ -278,13 +258,13 @@ void TestWindows::f1OpensTheSystemHelpWindowAndTheEndClosesIt()
     SetForegroundWindow(other);
     QTRY_COMPARE(GetForegroundWindow(), other);
     QTest::keyClick(form->Go, Qt::Key_F1);
-    QCOMPARE(m_requests, (std::vector<TRequest>{kContextOne, kContextOne}));
+    QCOMPARE(m_recorder->requests, (std::vector<TControlRequest>{kContextOne, kContextOne}));
     QCOMPARE(HelpWindow(), first);
     QTRY_COMPARE(GetForegroundWindow(), first);
 
-    m_requests.clear();
+    m_recorder->requests.clear();
     form.reset();
-    QCOMPARE(m_requests, (std::vector<TRequest>{kCloseAll, kCloseAll}));
+    QCOMPARE(m_recorder->requests, (std::vector<TControlRequest>{kCloseAll, kCloseAll}));
     QTRY_VERIFY(!HelpWindow());
 }
 
@@ -305,9 +285,9 @@ void TestWindows::withoutTheControlF1WarnsEveryTime()
         QCOMPARE(box.icon, QMessageBox::Warning);
     }
     QVERIFY(!HelpWindow());
-    m_requests.clear();
+    m_recorder->requests.clear();
     form.reset();  // no close-all request without the control, and no error
-    QVERIFY(m_requests.empty());
+    QVERIFY(m_recorder->requests.empty());
 }
 
 QTEST_MAIN(TestWindows)
