@@ -168,7 +168,7 @@ private:
                 // No larger than the file and not zeroed: a small file's copy
                 // would otherwise spend more on its buffer (a fresh mapping of
                 // 256 KiB, its pages zeroed) than on its bytes.
-                m_bufferSize = static_cast<size_t>(std::clamp<off_t>(m_fileSize, 1, 256 * 1024));
+                m_bufferSize = static_cast<size_t>(std::clamp<off_t>(m_fileSize, 1, off_t{256} * 1024));
                 m_buffer = std::make_unique_for_overwrite<char[]>(m_bufferSize);
             }
             const size_t want = static_cast<size_t>(std::min<off_t>(length, static_cast<off_t>(m_bufferSize)));

@@ -23,8 +23,9 @@ package=(
 )
 # GoogleTest (libgtest-dev brings its sources), Google Benchmark, the X tests,
 # the media tests' FUSE drivers and mkfs tools, the locale and resource tests,
-# rsync, one of the peers bench/copy_vs_peers.sh compares with, and the
-# session bus the start-up benchmark gives the programs it starts.
+# rsync, one of the peers bench/copy_vs_peers.sh compares with, the
+# session bus the start-up benchmark gives the programs it starts, and the
+# format and fault checkers of scripts/check-code.sh.
 tests=(
   libgtest-dev libbenchmark-dev
   xvfb xauth xdotool libx11-dev desktop-file-utils
@@ -32,6 +33,7 @@ tests=(
   locales
   binutils-mingw-w64-x86-64
   rsync dbus-daemon
+  clang-format clang-tidy
 )
 
 # Vantrel cross-built for Windows and run under Wine (scripts/test_windows.sh,
