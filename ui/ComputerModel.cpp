@@ -317,6 +317,12 @@ void TComputerModel::Connect(PlaceModel* place)
     connect(model, &QAbstractItemModel::layoutChanged, this,
             [this, place](const QList<QPersistentModelIndex>&,
                           QAbstractItemModel::LayoutChangeHint hint) {
+                // On exfat-fuse a rename right below a place can leave the
+                // place's own folder hidden in its model after the sort that
+                // follows; asking for the path shows it again.
+                const int row = RowOf(place);
+                if (!place->Root.isValid() && row >= 0)
+                    place->Root = place->Model->index(m_places[row].Path);
                 for (const auto& [ours, source] : std::as_const(place->SavedLayout))
                     changePersistentIndex(ours, FromTrustedSource(place, source));
                 place->SavedLayout.clear();

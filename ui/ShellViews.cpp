@@ -109,6 +109,26 @@ TShellTreeView::TShellTreeView(QWidget* parent)
     // Renaming the selected folder (or one above it) moves the folder shown.
     connect(m_model, &TComputerModel::FolderRenamed, this, &TShellTreeView::OnSelectionChanged,
             Qt::QueuedConnection);
+    // A re-sort that loses the selected node (exfat-fuse after a rename
+    // right below a drive) must not lose the user's choice while the folder
+    // still exists.
+    connect(m_model, &TComputerModel::FolderRenamed, this,
+            [this](const QString& oldPath, const QString& newPath) { m_lastRename = {oldPath, newPath}; });
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, [this]() {
+        if (!selectionModel()->selectedIndexes().isEmpty() || !m_holdPath.isEmpty()
+            || m_lastPath.isEmpty() || m_lastPath == ComputerName) {
+            return;
+        }
+        // The folder told last, under its new name when it was renamed since.
+        QString path = m_lastPath;
+        const auto& [from, to] = m_lastRename;
+        if (!from.isEmpty() && (path == from || path.startsWith(from + u'/')))
+            path = to + path.mid(from.size());
+        if (!QFileInfo(path).isDir())
+            return;
+        m_holdPath = path;
+        QMetaObject::invokeMethod(this, &TShellTreeView::RestoreHeld, Qt::QueuedConnection);
+    });
     connect(m_itemMenu, &TShellItemMenu::RenameRequested, this, [this]() {
         if (m_menuIndex.isValid())
             edit(m_menuIndex);

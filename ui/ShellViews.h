@@ -5,6 +5,7 @@
 // systems.
 
 #include "ShellIconProvider.h"
+#include <QPair>
 #include <QPersistentModelIndex>
 #include <QString>
 #include <QStringList>
@@ -68,6 +69,7 @@ private:
     QPersistentModelIndex m_menuIndex;
     QString m_lastPath;  // what FolderSelected last told
     QString m_holdPath;  // selected folder whose node left although it still exists
+    QPair<QString, QString> m_lastRename;  // old and new path of the last folder renamed
 };
 
 // SourceFiles: files only (no folders, no hidden files) of one folder, in a

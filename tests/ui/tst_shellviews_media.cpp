@@ -262,7 +262,11 @@ void TestShellViewsMedia::newFolderOnExfat()
         QSKIP("no exFAT medium (see the warning)");
     const QString point = Q(medium->Path());
     TShellTreeView* tree = form->DestDirs;
+    // What the stick holds already; once the tree shows it, the drive has
+    // been read.
+    QVERIFY(QDir(point).mkdir("Musik"));
     QTRY_VERIFY_WITH_TIMEOUT(ShowsPlace(*tree, point), kWithinMs);
+    QTRY_COMPARE(tree->model()->rowCount(PlaceIndex(*tree, point)), 1);
     TBoxRecorder boxes;
 
     // The place's own menu, as the user opens it with a right click.
@@ -272,14 +276,14 @@ void TestShellViewsMedia::newFolderOnExfat()
     QCOMPARE(QApplication::activePopupWidget(), tree->ItemMenu());
     tree->ItemMenu()->NewFolderAction()->trigger();
     CloseActivePopup();
-    QCOMPARE(FoldersIn(point), QStringList{"Neuer Ordner"});
+    QCOMPARE(FoldersIn(point), (QStringList{"Musik", "Neuer Ordner"}));
     QCOMPARE(tree->SelectedPath(), point + "/Neuer Ordner");
     QLineEdit* editor = OpenEditor(*tree);
     QVERIFY(editor);
     QCOMPARE(editor->text(), QStringLiteral("Neuer Ordner"));
     editor->setText(QStringLiteral("Alben 2024"));
     QTest::keyClick(editor, Qt::Key_Return);
-    QTRY_COMPARE(FoldersIn(point), QStringList{"Alben 2024"});
+    QTRY_COMPARE(FoldersIn(point), (QStringList{"Alben 2024", "Musik"}));
     QTRY_COMPARE(tree->SelectedPath(), point + "/Alben 2024");
     QCOMPARE(form->JobSettings().DestinationPath, medium->Path() + "/Alben 2024");
 
@@ -293,7 +297,7 @@ void TestShellViewsMedia::newFolderOnExfat()
         QTRY_VERIFY(!OpenEditor(*tree));
     }
     QCOMPARE(FoldersIn(point),
-             (QStringList{"Alben 2024", "NEUER ORDNER (2)", "Neuer Ordner", "Neuer Ordner (3)"}));
+             (QStringList{"Alben 2024", "Musik", "NEUER ORDNER (2)", "Neuer Ordner", "Neuer Ordner (3)"}));
 
     // A name exFAT refuses (":" is not allowed there): the system's reason,
     // and the folder keeps its name.
@@ -308,7 +312,7 @@ void TestShellViewsMedia::newFolderOnExfat()
     QCOMPARE(boxes.Boxes.first().text,
              QStringLiteral("Umbenennen nach CD:1 ist fehlgeschlagen: %1.").arg(reason));
     QCOMPARE(FoldersIn(point),
-             (QStringList{"Alben 2024", "NEUER ORDNER (2)", "Neuer Ordner", "Neuer Ordner (3)"}));
+             (QStringList{"Alben 2024", "Musik", "NEUER ORDNER (2)", "Neuer Ordner", "Neuer Ordner (3)"}));
     QCOMPARE(tree->SelectedPath(), point + "/Neuer Ordner (3)");
 }
 
