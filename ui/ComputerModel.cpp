@@ -148,8 +148,10 @@ QList<TComputerPlace> ComputerPlaces()
 }
 
 TComputerModel::TComputerModel(const QList<TComputerPlace>& places, QObject* parent)
-    : QAbstractItemModel(parent), m_places(places), m_models(places.size())
+    : QAbstractItemModel(parent), m_places(places)
 {
+    for (qsizetype i = 0; i < places.size(); ++i)
+        m_models.push_back(std::make_unique<PlaceModel>());
     // The places' folders are read once the event loop runs: a window shows
     // up first, and its tree fills in right after. Asking for a folder
     // (IndexOf) reads them at once.
@@ -161,23 +163,94 @@ void TComputerModel::ListPlaces()
     if (m_listed)
         return;
     m_listed = true;
-    for (int place = 0; place < m_places.size(); ++place) {
-        PlaceModel& entry = m_models[place];
-        entry.Model = new TShellFsModel(this);
-        entry.Model->setIconProvider(Icons());
-        // Folders only; without QDir::Hidden the hidden ones stay out.
-        entry.Model->setFilter(QDir::Dirs | QDir::NoDotAndDotDot);
-        entry.Model->setRootPath(m_places[place].Path);
-        entry.Root = entry.Model->index(m_places[place].Path);
-        Connect(place);
-    }
+    for (int row = 0; row < int(m_places.size()); ++row)
+        StartPlace(row);
+}
+
+void TComputerModel::StartPlace(int row)
+{
+    PlaceModel& entry = *m_models[std::size_t(row)];
+    entry.Model = new TShellFsModel(this);
+    entry.Model->setIconProvider(Icons());
+    // Folders only; without QDir::Hidden the hidden ones stay out.
+    entry.Model->setFilter(QDir::Dirs | QDir::NoDotAndDotDot);
+    entry.Model->setRootPath(m_places[row].Path);
+    entry.Root = entry.Model->index(m_places[row].Path);
+    Connect(&entry);
 }
 
 TComputerModel::~TComputerModel()
 {
     // The place models go first, while the icon provider they use still lives.
-    for (PlaceModel& entry : m_models)
-        delete entry.Model;
+    for (const auto& entry : m_models)
+        delete entry->Model;
+}
+
+void TComputerModel::SetPlaces(const QList<TComputerPlace>& places)
+{
+    QStringList wanted;
+    for (const TComputerPlace& place : places)
+        wanted.append(place.Path);
+    // The places that left go first, from the bottom up.
+    for (int row = int(m_places.size()) - 1; row >= 0; --row) {
+        if (!wanted.contains(m_places[row].Path))
+            RemovePlace(row);
+    }
+    // Then, in the new order: a place that stays keeps its row and only takes
+    // a new name; a new one is inserted; one that stays but moved in the
+    // order (a rare change of name) is moved by removing and inserting it.
+    for (int row = 0; row < int(places.size()); ++row) {
+        const TComputerPlace& place = places[row];
+        if (row < m_places.size() && m_places[row].Path == place.Path) {
+            TComputerPlace& kept = m_places[row];
+            if (kept.Name != place.Name || kept.IsHome != place.IsHome) {
+                kept = place;
+                const QModelIndex changed = createIndex(row, 0, &m_placeLevel);
+                emit dataChanged(changed, changed);
+            }
+            continue;
+        }
+        for (int later = row + 1; later < int(m_places.size()); ++later) {
+            if (m_places[later].Path == place.Path) {
+                RemovePlace(later);
+                break;
+            }
+        }
+        InsertPlace(row, place);
+    }
+}
+
+void TComputerModel::InsertPlace(int row, const TComputerPlace& place)
+{
+    beginInsertRows(ComputerIndex(), row, row);
+    m_places.insert(row, place);
+    m_models.insert(m_models.begin() + row, std::make_unique<PlaceModel>());
+    endInsertRows();
+    if (m_listed)
+        StartPlace(row);
+}
+
+void TComputerModel::RemovePlace(int row)
+{
+    beginRemoveRows(ComputerIndex(), row, row);
+    std::unique_ptr<PlaceModel> gone = std::move(m_models[std::size_t(row)]);
+    m_models.erase(m_models.begin() + row);
+    m_places.removeAt(row);
+    endRemoveRows();
+    // Indexes handed out below the place may live on in a view for a moment:
+    // their parents lead nowhere from now on, and a later place never takes
+    // them over.
+    for (auto found = m_parentOf.begin(); found != m_parentOf.end();) {
+        if (found.key().first == gone.get())
+            found = m_parentOf.erase(found);
+        else
+            ++found;
+    }
+    for (const auto& parent : m_parents) {
+        if (parent->Place == gone.get())
+            parent->Place = nullptr;
+    }
+    delete gone->Model;
 }
 
 // Made on first use, on the GUI thread: the computer and its places show
@@ -189,12 +262,12 @@ TShellIconProvider* TComputerModel::Icons() const
     return m_icons.get();
 }
 
-void TComputerModel::Connect(int place)
+void TComputerModel::Connect(PlaceModel* place)
 {
-    TShellFsModel* model = m_models[place].Model;
-    auto open = [this, place](bool forwarded) { m_models[place].OpenChanges.push_back(forwarded); };
-    auto close = [this, place]() {
-        std::vector<bool>& stack = m_models[place].OpenChanges;
+    TShellFsModel* model = place->Model;
+    auto open = [place](bool forwarded) { place->OpenChanges.push_back(forwarded); };
+    auto close = [place]() {
+        std::vector<bool>& stack = place->OpenChanges;
         const bool forwarded = !stack.empty() && stack.back();
         if (!stack.empty())
             stack.pop_back();
@@ -235,20 +308,24 @@ void TComputerModel::Connect(int place)
             [this, place](const QList<QPersistentModelIndex>&,
                           QAbstractItemModel::LayoutChangeHint hint) {
                 emit layoutAboutToBeChanged({}, hint);
-                PlaceModel& entry = m_models[place];
-                entry.SavedLayout.clear();
+                place->SavedLayout.clear();
                 for (const QModelIndex& ours : persistentIndexList()) {
                     if (PlaceOf(ours) == place && !IsPlace(ours))
-                        entry.SavedLayout.append({ours, QPersistentModelIndex(ToSource(ours))});
+                        place->SavedLayout.append({ours, QPersistentModelIndex(ToSource(ours))});
                 }
             });
     connect(model, &QAbstractItemModel::layoutChanged, this,
             [this, place](const QList<QPersistentModelIndex>&,
                           QAbstractItemModel::LayoutChangeHint hint) {
-                PlaceModel& entry = m_models[place];
-                for (const auto& [ours, source] : std::as_const(entry.SavedLayout))
+                // On exfat-fuse a rename right below a place can leave the
+                // place's own folder hidden in its model after the sort that
+                // follows; asking for the path shows it again.
+                const int row = RowOf(place);
+                if (!place->Root.isValid() && row >= 0)
+                    place->Root = place->Model->index(m_places[row].Path);
+                for (const auto& [ours, source] : std::as_const(place->SavedLayout))
                     changePersistentIndex(ours, FromTrustedSource(place, source));
-                entry.SavedLayout.clear();
+                place->SavedLayout.clear();
                 emit layoutChanged({}, hint);
             });
     connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this]() { beginResetModel(); });
@@ -265,10 +342,10 @@ void TComputerModel::Connect(int place)
     connect(model, &QFileSystemModel::directoryLoaded, this, &TComputerModel::DirectoryLoaded);
 }
 
-const TComputerModel::Parent* TComputerModel::ParentFor(int place,
+const TComputerModel::Parent* TComputerModel::ParentFor(PlaceModel* place,
                                                         const QModelIndex& sourceParent) const
 {
-    const QPair<int, const void*> key(place, sourceParent.internalPointer());
+    const QPair<const PlaceModel*, const void*> key(place, sourceParent.internalPointer());
     const auto found = m_parentOf.constFind(key);
     if (found != m_parentOf.constEnd() && (*found)->Source.isValid()
         && (*found)->Source == sourceParent) {
@@ -296,30 +373,41 @@ bool TComputerModel::IsPlace(const QModelIndex& index) const
     return index.isValid() && index.model() == this && index.internalPointer() == &m_placeLevel;
 }
 
-int TComputerModel::PlaceOf(const QModelIndex& index) const
+TComputerModel::PlaceModel* TComputerModel::PlaceOf(const QModelIndex& index) const
 {
     if (!index.isValid() || IsComputer(index))
-        return -1;
+        return nullptr;
     if (IsPlace(index))
-        return index.row();
+        return index.row() < int(m_models.size()) ? m_models[std::size_t(index.row())].get() : nullptr;
     return static_cast<const Parent*>(index.internalPointer())->Place;
+}
+
+int TComputerModel::RowOf(const PlaceModel* place) const
+{
+    for (std::size_t row = 0; row < m_models.size(); ++row) {
+        if (m_models[row].get() == place)
+            return int(row);
+    }
+    return -1;
 }
 
 QModelIndex TComputerModel::ToSource(const QModelIndex& index) const
 {
     if (!index.isValid() || IsComputer(index))
         return {};
-    if (IsPlace(index))
-        return m_models[index.row()].Root;
+    if (IsPlace(index)) {
+        const PlaceModel* place = PlaceOf(index);
+        return place ? QModelIndex(place->Root) : QModelIndex();
+    }
     const Parent* parent = static_cast<const Parent*>(index.internalPointer());
-    if (!parent->Source.isValid())
+    if (!parent->Place || !parent->Source.isValid())
         return {};
-    return m_models[parent->Place].Model->index(index.row(), 0, parent->Source);
+    return parent->Place->Model->index(index.row(), 0, parent->Source);
 }
 
-bool TComputerModel::IsBelowPlace(int place, QModelIndex source) const
+bool TComputerModel::IsBelowPlace(const PlaceModel* place, QModelIndex source) const
 {
-    const QModelIndex root = m_models[place].Root;
+    const QModelIndex root = place->Root;
     if (!root.isValid())
         return false;
     for (; source.isValid(); source = source.parent()) {
@@ -329,7 +417,7 @@ bool TComputerModel::IsBelowPlace(int place, QModelIndex source) const
     return false;
 }
 
-QModelIndex TComputerModel::FromSource(int place, const QModelIndex& source) const
+QModelIndex TComputerModel::FromSource(PlaceModel* place, const QModelIndex& source) const
 {
     if (!source.isValid() || !IsBelowPlace(place, source))
         return {};
@@ -337,12 +425,14 @@ QModelIndex TComputerModel::FromSource(int place, const QModelIndex& source) con
 }
 
 // source is the root of place or lies below it.
-QModelIndex TComputerModel::FromTrustedSource(int place, const QModelIndex& source) const
+QModelIndex TComputerModel::FromTrustedSource(PlaceModel* place, const QModelIndex& source) const
 {
     if (!source.isValid())
         return {};
-    if (source == m_models[place].Root)
-        return createIndex(place, 0, &m_placeLevel);
+    if (source == place->Root) {
+        const int row = RowOf(place);
+        return row >= 0 ? createIndex(row, 0, &m_placeLevel) : QModelIndex();
+    }
     return createIndex(source.row(), 0, ParentFor(place, source.parent()));
 }
 
@@ -351,9 +441,9 @@ QString TComputerModel::FilePath(const QModelIndex& index) const
     if (!index.isValid() || IsComputer(index))
         return {};
     if (IsPlace(index))
-        return m_places[index.row()].Path;
-    const int place = PlaceOf(index);
-    return m_models[place].Model->filePath(ToSource(index));
+        return index.row() < m_places.size() ? m_places[index.row()].Path : QString();
+    const QModelIndex source = ToSource(index);
+    return source.isValid() ? PlaceOf(index)->Model->filePath(source) : QString();
 }
 
 QModelIndex TComputerModel::IndexOf(const QString& path)
@@ -375,7 +465,8 @@ QModelIndex TComputerModel::IndexOf(const QString& path)
     ListPlaces();
     if (!QFileInfo(clean).isDir())
         return {};
-    return FromSource(best, m_models[best].Model->index(clean));
+    PlaceModel* place = m_models[std::size_t(best)].get();
+    return FromSource(place, place->Model->index(clean));
 }
 
 QModelIndex TComputerModel::index(int row, int column, const QModelIndex& parent) const
@@ -386,9 +477,9 @@ QModelIndex TComputerModel::index(int row, int column, const QModelIndex& parent
         return row == 0 ? ComputerIndex() : QModelIndex();
     if (IsComputer(parent))
         return row < m_places.size() ? createIndex(row, 0, &m_placeLevel) : QModelIndex();
-    const int place = PlaceOf(parent);
+    PlaceModel* place = PlaceOf(parent);
     const QModelIndex sourceParent = ToSource(parent);
-    if (!sourceParent.isValid() || row >= m_models[place].Model->rowCount(sourceParent))
+    if (!sourceParent.isValid() || row >= place->Model->rowCount(sourceParent))
         return {};
     return createIndex(row, 0, ParentFor(place, sourceParent));
 }
@@ -400,7 +491,7 @@ QModelIndex TComputerModel::parent(const QModelIndex& child) const
     if (IsPlace(child))
         return ComputerIndex();
     const Parent* parent = static_cast<const Parent*>(child.internalPointer());
-    return FromTrustedSource(parent->Place, parent->Source);
+    return parent->Place ? FromTrustedSource(parent->Place, parent->Source) : QModelIndex();
 }
 
 int TComputerModel::rowCount(const QModelIndex& parent) const
@@ -412,7 +503,7 @@ int TComputerModel::rowCount(const QModelIndex& parent) const
     if (IsComputer(parent))
         return int(m_places.size());
     const QModelIndex source = ToSource(parent);
-    return source.isValid() ? m_models[PlaceOf(parent)].Model->rowCount(source) : 0;
+    return source.isValid() ? PlaceOf(parent)->Model->rowCount(source) : 0;
 }
 
 int TComputerModel::columnCount(const QModelIndex&) const
@@ -427,20 +518,20 @@ bool TComputerModel::hasChildren(const QModelIndex& parent) const
     if (IsComputer(parent))
         return !m_places.isEmpty();
     const QModelIndex source = ToSource(parent);
-    return source.isValid() && m_models[PlaceOf(parent)].Model->hasChildren(source);
+    return source.isValid() && PlaceOf(parent)->Model->hasChildren(source);
 }
 
 bool TComputerModel::canFetchMore(const QModelIndex& parent) const
 {
     const QModelIndex source = ToSource(parent);
-    return source.isValid() && m_models[PlaceOf(parent)].Model->canFetchMore(source);
+    return source.isValid() && PlaceOf(parent)->Model->canFetchMore(source);
 }
 
 void TComputerModel::fetchMore(const QModelIndex& parent)
 {
     const QModelIndex source = ToSource(parent);
     if (source.isValid())
-        m_models[PlaceOf(parent)].Model->fetchMore(source);
+        PlaceOf(parent)->Model->fetchMore(source);
 }
 
 QVariant TComputerModel::data(const QModelIndex& index, int role) const
@@ -456,6 +547,8 @@ QVariant TComputerModel::data(const QModelIndex& index, int role) const
         }
     }
     if (IsPlace(index)) {
+        if (index.row() >= m_places.size())
+            return {};
         const TComputerPlace& place = m_places[index.row()];
         switch (role) {
         case Qt::DisplayRole:
@@ -476,7 +569,7 @@ bool TComputerModel::setData(const QModelIndex& index, const QVariant& value, in
     if (!index.isValid() || IsComputer(index) || IsPlace(index))
         return false;
     const QModelIndex source = ToSource(index);
-    return source.isValid() && m_models[PlaceOf(index)].Model->setData(source, value, role);
+    return source.isValid() && PlaceOf(index)->Model->setData(source, value, role);
 }
 
 Qt::ItemFlags TComputerModel::flags(const QModelIndex& index) const

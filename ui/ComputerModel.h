@@ -49,6 +49,12 @@ public:
     // Full path of a place or folder; empty for the computer node.
     QString FilePath(const QModelIndex& index) const;
 
+    // Makes the computer node list these places (the machine's mounts have
+    // changed). Places that stay keep their rows' contents, expansion and
+    // selection: only the places that left are removed, with everything
+    // below them, and the new ones are inserted where the list has them.
+    void SetPlaces(const QList<TComputerPlace>& places);
+
     // The node of an existing folder below one of the places (the place with
     // the longest matching path); the computer node for an empty path; an
     // invalid index for anything else. Builds the nodes along the way.
@@ -68,39 +74,47 @@ public:
                         int role = Qt::DisplayRole) const override;
 
 signals:
-    void RenameFailed(const QString& newName);
+    void RenameFailed(const QString& newName, const QString& reason);
     void FolderRenamed(const QString& oldPath, const QString& newPath);
     void DirectoryLoaded(const QString& path);
 
 private:
+    struct PlaceModel;
     // Stands for one parent below a place: every index of ours below a place
-    // carries the Parent of its source parent as internal pointer.
+    // carries the Parent of its source parent as internal pointer. Place is
+    // null once its place has left the computer node.
     struct Parent {
-        int Place = -1;
+        PlaceModel* Place = nullptr;
         QPersistentModelIndex Source;
     };
+    // One place's folders. Held by pointer, so the indexes below a place stay
+    // whole while places come and go above it.
     struct PlaceModel {
-        TShellFsModel* Model = nullptr;
+        TShellFsModel* Model = nullptr;  // none until ListPlaces
         QPersistentModelIndex Root;
         std::vector<bool> OpenChanges;  // begin/end pairs of forwarded row changes
         QList<QPair<QModelIndex, QPersistentModelIndex>> SavedLayout;
     };
 
-    const Parent* ParentFor(int place, const QModelIndex& sourceParent) const;
-    int PlaceOf(const QModelIndex& index) const;  // -1 for the computer node
+    const Parent* ParentFor(PlaceModel* place, const QModelIndex& sourceParent) const;
+    PlaceModel* PlaceOf(const QModelIndex& index) const;  // null for the computer node
+    int RowOf(const PlaceModel* place) const;              // -1 once it has left
     QModelIndex ToSource(const QModelIndex& index) const;
-    QModelIndex FromSource(int place, const QModelIndex& source) const;
-    QModelIndex FromTrustedSource(int place, const QModelIndex& source) const;
-    bool IsBelowPlace(int place, QModelIndex source) const;
+    QModelIndex FromSource(PlaceModel* place, const QModelIndex& source) const;
+    QModelIndex FromTrustedSource(PlaceModel* place, const QModelIndex& source) const;
+    bool IsBelowPlace(const PlaceModel* place, QModelIndex source) const;
     void ListPlaces();
-    void Connect(int place);
+    void StartPlace(int row);
+    void InsertPlace(int row, const TComputerPlace& place);
+    void RemovePlace(int row);
+    void Connect(PlaceModel* place);
     TShellIconProvider* Icons() const;
 
     QList<TComputerPlace> m_places;
-    std::vector<PlaceModel> m_models;  // no Model until ListPlaces
+    std::vector<std::unique_ptr<PlaceModel>> m_models;  // one per place, in the same order
     bool m_listed = false;             // ListPlaces has run
     mutable std::unique_ptr<TShellIconProvider> m_icons;
     Parent m_placeLevel;  // the parent of every place: the computer node
     mutable std::vector<std::unique_ptr<Parent>> m_parents;
-    mutable QHash<QPair<int, const void*>, Parent*> m_parentOf;
+    mutable QHash<QPair<const PlaceModel*, const void*>, Parent*> m_parentOf;
 };

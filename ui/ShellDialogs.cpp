@@ -22,18 +22,25 @@ TShellItemMenu::TShellItemMenu(QWidget* parent) : QMenu(parent)
     m_open = addAction(QStringLiteral("Ö&ffnen"));
     m_rename = addAction(QStringLiteral("&Umbenennen"));
     addSeparator();
+    m_newFolder = addAction(QStringLiteral("&Neuer Ordner"));
+    addSeparator();
     m_properties = addAction(QStringLiteral("&Eigenschaften"));
     setDefaultAction(m_open);
     connect(m_open, &QAction::triggered, this, [this]() { OpenShellItem(m_path); });
     connect(m_rename, &QAction::triggered, this, &TShellItemMenu::RenameRequested);
+    connect(m_newFolder, &QAction::triggered, this,
+            [this]() { emit NewFolderRequested(m_newFolderIn); });
     connect(m_properties, &QAction::triggered, this,
             [this]() { ShowShellProperties(m_path, parentWidget()); });
 }
 
-void TShellItemMenu::Popup(const QString& path, bool canRename, const QPoint& globalPos)
+void TShellItemMenu::Popup(const QString& path, bool canRename, const QPoint& globalPos,
+                           const QString& newFolderIn)
 {
     m_path = path;
+    m_newFolderIn = newFolderIn;
     m_rename->setEnabled(canRename);
+    m_newFolder->setEnabled(!newFolderIn.isEmpty());
     popup(globalPos, m_open);
 }
 
@@ -92,12 +99,10 @@ TShellPropertiesDialog* ShowShellProperties(const QString& path, QWidget* parent
     return dialog;
 }
 
-void ReportRenameFailed(QObject* context, const QString& newName)
+void ReportRenameFailed(QObject* context, const QString& newName, const QString& reason)
 {
-    QMetaObject::invokeMethod(
-        context,
-        [newName]() {
-            ShowErrorBox(QStringLiteral("Umbenennen nach %1 ist fehlgeschlagen").arg(newName));
-        },
-        Qt::QueuedConnection);
+    QString text = QStringLiteral("Umbenennen nach %1 ist fehlgeschlagen").arg(newName);
+    if (!reason.isEmpty())
+        text += QStringLiteral(": ") + reason;
+    QMetaObject::invokeMethod(context, [text]() { ShowErrorBox(text); }, Qt::QueuedConnection);
 }

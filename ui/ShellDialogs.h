@@ -11,27 +11,35 @@ class QAction;
 class QLabel;
 
 // The context menu of one file or folder. It opens without blocking
-// (popup); a test finds it as QApplication::activePopupWidget().
+// (popup); a test finds it as QApplication::activePopupWidget(). "Neuer
+// Ordner" makes a folder in the folder the view names for it.
 class TShellItemMenu : public QMenu {
     Q_OBJECT
 public:
     explicit TShellItemMenu(QWidget* parent);
 
-    // Shows the menu of path at globalPos; Rename is offered when canRename.
-    void Popup(const QString& path, bool canRename, const QPoint& globalPos);
+    // Shows the menu of path at globalPos; Rename is offered when canRename,
+    // "Neuer Ordner" when newFolderIn names a folder.
+    void Popup(const QString& path, bool canRename, const QPoint& globalPos,
+               const QString& newFolderIn = {});
     QString Path() const { return m_path; }
+    QString NewFolderIn() const { return m_newFolderIn; }
 
     QAction* OpenAction() const { return m_open; }
     QAction* RenameAction() const { return m_rename; }
+    QAction* NewFolderAction() const { return m_newFolder; }
     QAction* PropertiesAction() const { return m_properties; }
 
 signals:
     void RenameRequested();
+    void NewFolderRequested(const QString& folder);
 
 private:
     QString m_path;
+    QString m_newFolderIn;
     QAction* m_open;
     QAction* m_rename;
+    QAction* m_newFolder;
     QAction* m_properties;
 };
 
@@ -54,6 +62,7 @@ void OpenShellItem(const QString& path);
 // when closed.
 TShellPropertiesDialog* ShowShellProperties(const QString& path, QWidget* parent);
 
-// The error box of a refused rename, shown once the event loop runs again
-// (not inside the editor's commit, which a modal box would re-enter).
-void ReportRenameFailed(QObject* context, const QString& newName);
+// The error box of a refused rename, with the system's reason where there
+// is one, shown once the event loop runs again (not inside the editor's
+// commit, which a modal box would re-enter).
+void ReportRenameFailed(QObject* context, const QString& newName, const QString& reason = {});

@@ -1,5 +1,7 @@
 #include "ShellFsModel.h"
 
+#include "NewFolder.h"
+
 TShellFsModel::TShellFsModel(QObject* parent) : QFileSystemModel(parent)
 {
     setReadOnly(false);  // in-place renaming; nothing else writes through the model
@@ -36,6 +38,8 @@ bool TShellFsModel::setData(const QModelIndex& index, const QVariant& value, int
         setNameFilterDisables(disables);
         return true;
     }
-    emit RenameFailed(newName);
+    // Qt keeps the system's reason to itself; asking the file system again
+    // gives it, and changes nothing where the name is refused.
+    emit RenameFailed(newName, RenameRefusal(filePath(index), newName));
     return false;
 }

@@ -16,9 +16,9 @@ public:
                         int role = Qt::DisplayRole) const override;
 
     // Renames on disk. An empty name keeps the old one without a word; any
-    // other refusal is reported through RenameFailed.
+    // other refusal is reported through RenameFailed, with the system's reason.
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
 signals:
-    void RenameFailed(const QString& newName);
+    void RenameFailed(const QString& newName, const QString& reason);
 };

@@ -1,6 +1,8 @@
 #include "ShellViews.h"
 
 #include "ComputerModel.h"
+#include "MountWatcher.h"
+#include "NewFolder.h"
 #include "ShellDialogs.h"
 #include "ShellFsModel.h"
 
@@ -101,14 +103,63 @@ TShellTreeView::TShellTreeView(QWidget* parent)
             QMetaObject::invokeMethod(this, &TShellTreeView::RestoreHeld, Qt::QueuedConnection);
     });
     connect(m_model, &TComputerModel::RenameFailed, this,
-            [this](const QString& newName) { ReportRenameFailed(this, newName); });
+            [this](const QString& newName, const QString& reason) {
+                ReportRenameFailed(this, newName, reason);
+            });
     // Renaming the selected folder (or one above it) moves the folder shown.
     connect(m_model, &TComputerModel::FolderRenamed, this, &TShellTreeView::OnSelectionChanged,
             Qt::QueuedConnection);
+    // A re-sort that loses the selected node (exfat-fuse after a rename
+    // right below a drive) must not lose the user's choice while the folder
+    // still exists.
+    connect(m_model, &TComputerModel::FolderRenamed, this,
+            [this](const QString& oldPath, const QString& newPath) { m_lastRename = {oldPath, newPath}; });
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, [this]() {
+        if (!selectionModel()->selectedIndexes().isEmpty() || !m_holdPath.isEmpty()
+            || m_lastPath.isEmpty() || m_lastPath == ComputerName) {
+            return;
+        }
+        // The folder told last, under its new name when it was renamed since.
+        QString path = m_lastPath;
+        const auto& [from, to] = m_lastRename;
+        if (!from.isEmpty() && (path == from || path.startsWith(from + u'/')))
+            path = to + path.mid(from.size());
+        if (!QFileInfo(path).isDir())
+            return;
+        m_holdPath = path;
+        QMetaObject::invokeMethod(this, &TShellTreeView::RestoreHeld, Qt::QueuedConnection);
+    });
     connect(m_itemMenu, &TShellItemMenu::RenameRequested, this, [this]() {
         if (m_menuIndex.isValid())
             edit(m_menuIndex);
     });
+    connect(m_itemMenu, &TShellItemMenu::NewFolderRequested, this, &TShellTreeView::NewFolderIn);
+
+    // Volumes mounted or removed while the window is up come and go below
+    // the computer node.
+    auto* mounts = new TMountWatcher(this);
+    connect(mounts, &TMountWatcher::Changed, this, [this]() { m_model->SetPlaces(ComputerPlaces()); });
+}
+
+void TShellTreeView::NewFolderIn(const QString& folder)
+{
+    const TNewFolder made = MakeNewFolder(folder);
+    if (made.Path.isEmpty()) {
+        ReportNewFolderFailed(this, folder, made.Reason);
+        return;
+    }
+    EditNewFolder(made.Path);
+}
+
+void TShellTreeView::EditNewFolder(const QString& path)
+{
+    SelectPath(path);
+    const QModelIndex index = currentIndex();
+    if (!index.isValid() || m_model->FilePath(index) != QDir::cleanPath(path))
+        return;
+    setFocus(Qt::OtherFocusReason);
+    scrollTo(index);
+    edit(index);
 }
 
 QString TShellTreeView::SelectedPath() const
@@ -134,6 +185,26 @@ void TShellTreeView::SelectPath(const QString& path)
 
 void TShellTreeView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end)
 {
+    if (m_model->IsComputer(parent)) {
+        // A volume went away. When it held the selected folder, the tree
+        // goes back to the computer node, as after start; the folder's path
+        // may still exist as the empty mount point, which is not what the
+        // user chose.
+        for (int row = start; row <= end; ++row) {
+            const QString gone = m_model->FilePath(m_model->index(row, 0, parent));
+            const QString below = gone.endsWith(u'/') ? gone : gone + u'/';
+            if (!m_holdPath.isEmpty() && (m_holdPath == gone || m_holdPath.startsWith(below)))
+                m_holdPath.clear();
+        }
+        const QModelIndex selected = selectionModel()->selectedIndexes().value(0);
+        QModelIndex above = selected;
+        while (above.isValid() && above.parent() != parent)
+            above = above.parent();
+        if (above.isValid() && above.row() >= start && above.row() <= end)
+            setCurrentIndex(m_model->ComputerIndex());
+        QTreeView::rowsAboutToBeRemoved(parent, start, end);
+        return;
+    }
     // A folder listing that was read before a rename can arrive after it and
     // drop the renamed node for a moment. The view would then select a
     // neighbour and move the file list; keep the folder selected instead
@@ -210,8 +281,8 @@ void TShellTreeView::contextMenuEvent(QContextMenuEvent* event)
     const QPoint at = event->reason() == QContextMenuEvent::Mouse
                           ? event->globalPos()
                           : KeyboardMenuPosition(this, index);
-    m_itemMenu->Popup(m_model->FilePath(index), bool(m_model->flags(index) & Qt::ItemIsEditable),
-                      at);
+    const QString path = m_model->FilePath(index);
+    m_itemMenu->Popup(path, bool(m_model->flags(index) & Qt::ItemIsEditable), at, path);
 }
 
 // ---------------------------------------------------------------- the list
@@ -236,6 +307,41 @@ TShellListView::TShellListView(QWidget* parent) : QTreeView(parent)
         if (m_menuIndex.isValid())
             edit(m_menuIndex);
     });
+    connect(m_itemMenu, &TShellItemMenu::NewFolderRequested, this, &TShellListView::NewFolderIn);
+    // The same entry in the menu of the empty list (see SetEmptyMenu).
+    m_newFolder = new QAction(m_itemMenu->NewFolderAction()->text(), this);
+    m_newFolder->setObjectName(QStringLiteral("NewFolder"));
+    m_newFolderGap = new QAction(this);
+    m_newFolderGap->setSeparator(true);
+    connect(m_newFolder, &QAction::triggered, this, [this]() { NewFolderIn(m_folder); });
+}
+
+void TShellListView::NewFolderIn(const QString& folder)
+{
+    if (folder.isEmpty())
+        return;
+    const TNewFolder made = MakeNewFolder(folder);
+    if (made.Path.isEmpty()) {
+        ReportNewFolderFailed(this, folder, made.Reason);
+        return;
+    }
+    const bool showsFolders = m_model && folder == m_folder
+                              && (m_model->filter() & (QDir::Dirs | QDir::AllDirs));
+    if (!showsFolders) {
+        emit FolderCreated(made.Path);
+        return;
+    }
+    // The list does not watch its folder: asking the model for the path
+    // adds its entry at once.
+    Flush();
+    const QModelIndex index = m_model->index(made.Path);
+    if (!index.isValid())
+        return;
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect
+                                                 | QItemSelectionModel::Rows);
+    setFocus(Qt::OtherFocusReason);
+    scrollTo(index);
+    edit(index);
 }
 
 TShellListView::~TShellListView()
@@ -309,7 +415,9 @@ void TShellListView::ShowFolder(const QString& folder, int sortColumn, Qt::SortO
         connect(model, &QAbstractItemModel::modelReset, this, [this]() { m_flagsDirty = true; });
         connect(model, &QFileSystemModel::directoryLoaded, this, &TShellListView::OnDirectoryLoaded);
         connect(model, &TShellFsModel::RenameFailed, this,
-                [this](const QString& newName) { ReportRenameFailed(this, newName); });
+                [this](const QString& newName, const QString& reason) {
+                    ReportRenameFailed(this, newName, reason);
+                });
         root = model->setRootPath(folder);
         shown = model;
     } else {
@@ -522,7 +630,13 @@ int TShellListView::FirstSelectedEntry() const
 
 void TShellListView::SetEmptyMenu(QMenu* menu)
 {
+    if (m_emptyMenu)
+        m_emptyMenu->removeAction(m_newFolderGap);
+    if (m_emptyMenu)
+        m_emptyMenu->removeAction(m_newFolder);
     m_emptyMenu = menu;
+    if (menu)
+        menu->addActions({m_newFolderGap, m_newFolder});
 }
 
 bool TShellListView::event(QEvent* event)
@@ -588,8 +702,10 @@ void TShellListView::contextMenuEvent(QContextMenuEvent* event)
         const QPoint at = event->reason() == QContextMenuEvent::Mouse
                               ? event->globalPos()
                               : KeyboardMenuPosition(this, index);
-        m_itemMenu->Popup(PathOf(index), bool(m_model->flags(index) & Qt::ItemIsEditable), at);
+        m_itemMenu->Popup(PathOf(index), bool(m_model->flags(index) & Qt::ItemIsEditable), at,
+                          m_folder);
     } else if (m_emptyMenu) {
+        m_newFolder->setEnabled(!m_folder.isEmpty());
         m_emptyMenu->popup(event->reason() == QContextMenuEvent::Mouse
                                ? event->globalPos()
                                : KeyboardMenuPosition(this, QModelIndex()));
@@ -600,4 +716,5 @@ void BindShellViews(TShellTreeView* tree, TShellListView* list)
 {
     QObject::connect(tree, &TShellTreeView::FolderSelected, list, &TShellListView::SetFolder);
     QObject::connect(list, &TShellListView::FolderChanged, tree, &TShellTreeView::SelectPath);
+    QObject::connect(list, &TShellListView::FolderCreated, tree, &TShellTreeView::EditNewFolder);
 }

@@ -5,6 +5,7 @@
 // systems.
 
 #include "ShellIconProvider.h"
+#include <QPair>
 #include <QPersistentModelIndex>
 #include <QString>
 #include <QStringList>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+class QAction;
 class QItemSelection;
 class QMenu;
 class TComputerModel;
@@ -40,9 +42,17 @@ public:
     TComputerModel* ComputerModel() const { return m_model; }
     TShellItemMenu* ItemMenu() const { return m_itemMenu; }
 
+    // "Neuer Ordner": makes "Neuer Ordner" ("Neuer Ordner (2)", ...) in
+    // folder, selects it and opens its name for editing. A refusal is shown
+    // in the error box with the system's reason.
+    void NewFolderIn(const QString& folder);
+    // Selects path, a folder just made, and opens its name for editing.
+    void EditNewFolder(const QString& path);
+
 signals:
     // A folder was selected, by the user or by SelectPath; empty for the
-    // computer node.
+    // computer node. When the volume that held the selected folder goes
+    // away, the computer node is selected and told.
     void FolderSelected(const QString& path);
 
 protected:
@@ -59,6 +69,7 @@ private:
     QPersistentModelIndex m_menuIndex;
     QString m_lastPath;  // what FolderSelected last told
     QString m_holdPath;  // selected folder whose node left although it still exists
+    QPair<QString, QString> m_lastRename;  // old and new path of the last folder renamed
 };
 
 // SourceFiles: files only (no folders, no hidden files) of one folder, in a
@@ -93,14 +104,23 @@ public:
     void DeselectEntry(int index);       // the entry stays in the list
     void SelectAllEntries();             // keeps order, scroll position and current entry
 
-    // The menu a context-menu request opens when no entry is selected.
+    // The menu a context-menu request opens when no entry is selected. The
+    // list adds its own "Neuer Ordner" to it, at its end.
     void SetEmptyMenu(QMenu* menu);
     TShellItemMenu* ItemMenu() const { return m_itemMenu; }
+    QAction* NewFolderAction() const { return m_newFolder; }
+
+    // "Neuer Ordner" in folder (the folder shown). Where the list shows
+    // folders, it selects the new one and opens its name for editing;
+    // otherwise it hands the folder on through FolderCreated.
+    void NewFolderIn(const QString& folder);
 
 signals:
     // The list moved to another folder by itself (Backspace to the parent);
     // empty for the computer node.
     void FolderChanged(const QString& path);
+    // "Neuer Ordner" made path, which this list does not show.
+    void FolderCreated(const QString& path);
     // All files of the folder shown have been read (after SetFolder or Reload).
     void FolderLoaded();
 
@@ -137,6 +157,8 @@ private:
     Restore m_restore;
     QMenu* m_emptyMenu = nullptr;
     TShellItemMenu* m_itemMenu = nullptr;
+    QAction* m_newFolder = nullptr;
+    QAction* m_newFolderGap = nullptr;  // the separator before it in the empty menu
     QPersistentModelIndex m_menuIndex;
 
     // Per-row selected flags in displayed order. They are the truth for the
@@ -151,5 +173,6 @@ private:
 };
 
 // SourceDirs hands its selected folder to SourceFiles, and SourceFiles'
-// own moves select the folder in SourceDirs.
+// own moves select the folder in SourceDirs; a folder the list makes but does
+// not show is selected for its name in SourceDirs.
 void BindShellViews(TShellTreeView* tree, TShellListView* list);

@@ -211,7 +211,12 @@ const QList<ControlRow>& ControlTable()
         {"FilePopUp", "QMenu", "Form1", {}, nullptr, false,
          [](TForm1& f) -> QObject* { return f.FilePopUp; },
          [](TForm1& f) {
-             QCOMPARE(f.FilePopUp->actions(), QList<QAction*>{f.SelectAll1});
+             // Select All, and the list's own "Neuer Ordner" after a separator.
+             const QList<QAction*> actions = f.FilePopUp->actions();
+             QCOMPARE(actions.size(), 3);
+             QCOMPARE(actions.first(), f.SelectAll1);
+             QVERIFY(actions.at(1)->isSeparator());
+             QCOMPARE(actions.last(), f.SourceFiles->NewFolderAction());
              QVERIFY(!f.FilePopUp->isVisible());
          }},
         {"SelectAll1", "QAction", "Form1", {}, "Select All", false,

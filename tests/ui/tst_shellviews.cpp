@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileSystemModel>
 #include <QFile>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -21,6 +22,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+
+#include <cerrno>
+#include <cstring>
 
 #include "BoxRecorder.h"
 
@@ -109,6 +113,12 @@ TShellPropertiesDialog* OpenPropertiesDialog()
     return nullptr;
 }
 
+// The system's words for an errno value, as the boxes give them.
+QString SystemReason(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
 QString Field(QWidget* dialog, const char* name)
 {
     auto* label = dialog->findChild<QLabel*>(QLatin1String(name));
@@ -128,6 +138,11 @@ private slots:
     void treeShowsFoldersAndWatchesTheSelectedOne();
     void treeRightClickKeepsTheSelection();
     void treeRenameMovesTheList();
+    void treeFollowsPlacesThatComeAndGo_data();
+    void treeFollowsPlacesThatComeAndGo();
+    void newFolderInTheTree();
+    void newFolderFromTheList();
+    void newFolderRefused();
 
     void listShowsFilesOnly();
     void folderChangeClearsTheSelection();
@@ -329,10 +344,299 @@ void TestShellViews::treeRenameMovesTheList()
     TBoxRecorder boxes;
     QVERIFY(!tree.model()->setData(tree.currentIndex(), QStringLiteral("other")));
     QTRY_COMPARE(boxes.Boxes.size(), 1);
-    QCOMPARE(boxes.Boxes.first().text, QStringLiteral("Umbenennen nach other ist fehlgeschlagen."));
+    QCOMPARE(boxes.Boxes.first().text,
+             QStringLiteral("Umbenennen nach other ist fehlgeschlagen: %1.").arg(SystemReason(EEXIST)));
     QCOMPARE(boxes.Boxes.first().icon, QMessageBox::Critical);
     QVERIFY(QFileInfo(temp.filePath("new/song.mp3")).isFile());
     QCOMPARE(tree.SelectedPath(), temp.filePath("new"));
+}
+
+void TestShellViews::treeFollowsPlacesThatComeAndGo_data()
+{
+    QTest::addColumn<QString>("selected");  // below the stick; empty: the stick itself
+    QTest::newRow("a folder on the stick") << QStringLiteral("Alben/CD1");
+    QTest::newRow("the stick itself") << QString();
+}
+
+// What the mount watcher's news does to a tree (the news itself is tried on
+// real mounts in tst_shellviews_media): the user's selection stays while
+// other volumes come and go; when its own volume goes, the tree is back at
+// the computer node and says so.
+void TestShellViews::treeFollowsPlacesThatComeAndGo()
+{
+    QFETCH(QString, selected);
+    QTemporaryDir temp;
+    const QString stick = temp.filePath("stick");
+    const QString card = temp.filePath("card");
+    const QString source = temp.filePath("source");
+    QVERIFY(QDir().mkpath(stick + "/Alben/CD1"));
+    QVERIFY(QDir().mkpath(card));
+    QVERIFY(QDir().mkpath(source));
+    MakeFile(source + "/1.mp3");
+    MakeFile(source + "/2.mp3");
+
+    TShellTreeView tree;
+    TShellListView list;
+    BindShellViews(&tree, &list);
+    TComputerModel* model = tree.ComputerModel();
+    const QList<TComputerPlace> machine = model->Places();
+    const TComputerPlace stickPlace{stick, "STICK", false};
+    const TComputerPlace cardPlace{card, "CARD", false};
+    model->SetPlaces(machine + QList<TComputerPlace>{stickPlace});
+
+    const QString chosen = selected.isEmpty() ? stick : stick + "/" + selected;
+    tree.SelectPath(chosen);
+    QCOMPARE(tree.SelectedPath(), chosen);
+    QSignalSpy told(&tree, &TShellTreeView::FolderSelected);
+
+    // A second tree-and-list pair shows the files with a selection: the
+    // volumes' coming and going leaves it alone.
+    TShellTreeView otherTree;
+    TShellListView otherList;
+    BindShellViews(&otherTree, &otherList);
+    otherTree.SelectPath(source);
+    QTRY_COMPARE(otherList.EntryCount(), 2);
+    otherList.selectionModel()->select(EntryIndex(otherList, 1),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+
+    model->SetPlaces(machine + QList<TComputerPlace>{cardPlace, stickPlace});
+    QCOMPARE(tree.SelectedPath(), chosen);
+    model->SetPlaces(machine + QList<TComputerPlace>{stickPlace});
+    QCOMPARE(tree.SelectedPath(), chosen);
+    QCOMPARE(tree.currentIndex(), model->IndexOf(chosen));
+    QCOMPARE(told.size(), 0);
+    QCOMPARE(list.Folder(), chosen);
+
+    // The stick goes: back to the computer node, and the list with it.
+    model->SetPlaces(machine);
+    QCOMPARE(tree.SelectedPath(), ComputerName);
+    QCOMPARE(tree.currentIndex(), model->ComputerIndex());
+    QCOMPARE(told.size(), 1);
+    QCOMPARE(told.at(0).at(0).toString(), QString());
+    QCOMPARE(list.Folder(), QString());
+
+    // The mount point's folder may still be there, empty; it is not chosen
+    // again by itself when the tree next takes the news.
+    QVERIFY(QFileInfo(stick).isDir());
+    QCoreApplication::processEvents();
+    QCOMPARE(tree.SelectedPath(), ComputerName);
+
+    // The other pair never moved.
+    QCOMPARE(otherTree.SelectedPath(), source);
+    QCOMPARE(otherList.Folder(), source);
+    QVERIFY(!otherList.IsEntrySelected(0));
+    QVERIFY(otherList.IsEntrySelected(1));
+}
+
+void TestShellViews::newFolderInTheTree()
+{
+    QTemporaryDir temp;
+    QVERIFY(QDir(temp.path()).mkpath("a"));
+    QVERIFY(QDir(temp.path()).mkpath("b"));
+    TShellTreeView tree;
+    tree.resize(300, 600);
+    tree.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tree));
+    tree.SelectPath(temp.path());
+    const QPersistentModelIndex top = tree.currentIndex();
+    QTRY_COMPARE(ChildNames(tree.model(), top), (QStringList{"a", "b"}));
+    tree.expand(top);
+    TBoxRecorder boxes;
+
+    // Right click on "a", which is not selected: the new folder goes there,
+    // is selected, and its name is open for editing.
+    const QModelIndex a = tree.model()->index(0, 0, top);
+    SendContextMenu(tree, tree.visualRect(a).center());
+    QCOMPARE(QApplication::activePopupWidget(), tree.ItemMenu());
+    QCOMPARE(tree.ItemMenu()->NewFolderIn(), temp.filePath("a"));
+    QAction* newFolder = tree.ItemMenu()->NewFolderAction();
+    QCOMPARE(newFolder->text(), QStringLiteral("&Neuer Ordner"));
+    QVERIFY(newFolder->isEnabled());
+    newFolder->trigger();
+    CloseActivePopup();
+    QVERIFY(QFileInfo(temp.filePath("a/Neuer Ordner")).isDir());
+    QCOMPARE(tree.SelectedPath(), temp.filePath("a/Neuer Ordner"));
+    QLineEdit* editor = OpenEditor(tree);
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), QStringLiteral("Neuer Ordner"));
+    editor->setText(QStringLiteral("Alben"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_VERIFY(QFileInfo(temp.filePath("a/Alben")).isDir());
+    QVERIFY(!QFileInfo(temp.filePath("a/Neuer Ordner")).exists());
+    QTRY_COMPARE(tree.SelectedPath(), temp.filePath("a/Alben"));
+
+    // The next names: "Neuer Ordner", then "(2)"; anything already there by
+    // a name, a file too, is passed over.
+    MakeFile(temp.filePath("b/Neuer Ordner (2)"));
+    const QStringList expected = {"Neuer Ordner", "Neuer Ordner (3)", "Neuer Ordner (4)"};
+    for (const QString& name : expected) {
+        tree.NewFolderIn(temp.filePath("b"));
+        QCOMPARE(tree.SelectedPath(), temp.filePath("b/" + name));
+        editor = OpenEditor(tree);
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), name);
+        QTest::keyClick(editor, Qt::Key_Escape);  // keeps the name
+        QTRY_VERIFY(!OpenEditor(tree));
+    }
+    QCOMPARE(QDir(temp.filePath("b")).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+             (QStringList{"Neuer Ordner", "Neuer Ordner (3)", "Neuer Ordner (4)"}));
+    QTRY_COMPARE(ChildNames(tree.model(), tree.currentIndex().parent()),
+                 (QStringList{"Neuer Ordner", "Neuer Ordner (3)", "Neuer Ordner (4)"}));
+    QCOMPARE(boxes.Boxes.size(), 0);
+
+    // A place offers it too (not tried: it may be "/"); the computer node
+    // has no menu at all.
+    QModelIndex place = top;
+    while (!tree.ComputerModel()->IsPlace(place))
+        place = place.parent();
+    tree.scrollTo(place);
+    SendContextMenu(tree, tree.visualRect(place).center());
+    QCOMPARE(QApplication::activePopupWidget(), tree.ItemMenu());
+    QCOMPARE(tree.ItemMenu()->NewFolderIn(), tree.ComputerModel()->FilePath(place));
+    QVERIFY(tree.ItemMenu()->NewFolderAction()->isEnabled());
+    CloseActivePopup();
+    tree.SelectPath(QString());
+    SendContextMenu(tree, tree.visualRect(tree.currentIndex()).center());
+    QCOMPARE(QApplication::activePopupWidget(), nullptr);
+}
+
+void TestShellViews::newFolderFromTheList()
+{
+    QTemporaryDir temp;
+    QVERIFY(QDir(temp.path()).mkpath("src"));
+    const QString src = temp.filePath("src");
+    MakeFile(src + "/1.mp3");
+    MakeFile(src + "/2.mp3");
+    QMenu emptyMenu;
+    QAction* selectAll = emptyMenu.addAction(QStringLiteral("Select All"));
+    TShellTreeView tree;
+    TShellListView list;
+    list.SetEmptyMenu(&emptyMenu);
+    BindShellViews(&tree, &list);
+    tree.resize(250, 400);
+    list.resize(500, 300);
+    tree.show();
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    TBoxRecorder boxes;
+
+    // The empty list's menu ends in "Neuer Ordner", offered once a folder is
+    // shown.
+    const QList<QAction*> actions = emptyMenu.actions();
+    QCOMPARE(actions.size(), 3);
+    QCOMPARE(actions.first(), selectAll);
+    QVERIFY(actions.at(1)->isSeparator());
+    QCOMPARE(actions.last(), list.NewFolderAction());
+    QCOMPARE(list.NewFolderAction()->text(), QStringLiteral("&Neuer Ordner"));
+    SendContextMenu(list, QPoint(5, 5));
+    QCOMPARE(QApplication::activePopupWidget(), &emptyMenu);
+    QVERIFY(!list.NewFolderAction()->isEnabled());
+    CloseActivePopup();
+
+    tree.SelectPath(src);
+    QTRY_VERIFY(list.IsLoaded());
+    QCOMPARE(list.EntryCount(), 2);
+    SendContextMenu(list, EntryPoint(list, 1));
+    QCOMPARE(QApplication::activePopupWidget(), &emptyMenu);
+    QVERIFY(list.NewFolderAction()->isEnabled());
+    list.NewFolderAction()->trigger();
+    CloseActivePopup();
+
+    // The list shows files only: the tree selects the new folder and opens
+    // its name, and the list follows into it.
+    QVERIFY(QFileInfo(src + "/Neuer Ordner").isDir());
+    QCOMPARE(tree.SelectedPath(), src + "/Neuer Ordner");
+    QLineEdit* editor = OpenEditor(tree);
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), QStringLiteral("Neuer Ordner"));
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QCOMPARE(list.Folder(), src + "/Neuer Ordner");
+
+    // With an entry selected, the entry's menu has it, for the folder shown.
+    tree.SelectPath(src);
+    QTRY_VERIFY(list.IsLoaded());
+    list.selectionModel()->select(EntryIndex(list, 0),
+                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    SendContextMenu(list, EntryPoint(list, 0));
+    QCOMPARE(QApplication::activePopupWidget(), list.ItemMenu());
+    QCOMPARE(list.ItemMenu()->NewFolderIn(), src);
+    QVERIFY(list.ItemMenu()->NewFolderAction()->isEnabled());
+    list.ItemMenu()->NewFolderAction()->trigger();
+    CloseActivePopup();
+    QVERIFY(QFileInfo(src + "/Neuer Ordner (2)").isDir());
+    QCOMPARE(tree.SelectedPath(), src + "/Neuer Ordner (2)");
+    QVERIFY(OpenEditor(tree));
+    QTest::keyClick(OpenEditor(tree), Qt::Key_Escape);
+
+    // A list that shows folders as well keeps the new one to itself: there
+    // it is selected and its name opened, and the tree stays.
+    tree.SelectPath(src);
+    QTRY_VERIFY(list.IsLoaded());
+    auto* files = qobject_cast<QFileSystemModel*>(list.model());
+    QVERIFY(files);
+    files->setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot);
+    QTRY_COMPARE(list.EntryCount(), 4);
+    list.NewFolderIn(src);
+    QVERIFY(QFileInfo(src + "/Neuer Ordner (3)").isDir());
+    QCOMPARE(tree.SelectedPath(), src);
+    editor = OpenEditor(list);
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), QStringLiteral("Neuer Ordner (3)"));
+    QCOMPARE(list.currentIndex().data().toString(), QStringLiteral("Neuer Ordner (3)"));
+    QVERIFY(list.IsEntrySelected(list.currentIndex().row()));
+    int selected = 0;
+    for (int i = 0; i < list.EntryCount(); ++i)
+        selected += list.IsEntrySelected(i) ? 1 : 0;
+    QCOMPARE(selected, 1);
+    editor->setText(QStringLiteral("CD 1"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_VERIFY(QFileInfo(src + "/CD 1").isDir());
+    QVERIFY(!QFileInfo(src + "/Neuer Ordner (3)").exists());
+    QCOMPARE(boxes.Boxes.size(), 0);
+}
+
+// What the file system refuses is told with its reason, and nothing is
+// made or lost. (A read-only medium: tst_shellviews_media.)
+void TestShellViews::newFolderRefused()
+{
+    QTemporaryDir temp;
+    QVERIFY(QDir(temp.path()).mkpath("gone"));
+    QVERIFY(QDir(temp.path()).mkpath("kept/Neuer Ordner"));
+    MakeFile(temp.filePath("kept/Neuer Ordner/inside.txt"), "inside");
+    TShellTreeView tree;
+    TShellListView list;
+    BindShellViews(&tree, &list);
+    tree.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tree));
+    TBoxRecorder boxes;
+
+    // The folder vanished while it was shown.
+    tree.SelectPath(temp.filePath("gone"));
+    QVERIFY(QDir(temp.filePath("gone")).removeRecursively());
+    tree.NewFolderIn(temp.filePath("gone"));
+    QTRY_COMPARE(boxes.Boxes.size(), 1);
+    QCOMPARE(boxes.Boxes.first().text,
+             QStringLiteral("Neuen Ordner in %1 anlegen ist fehlgeschlagen: %2.")
+                 .arg(temp.filePath("gone"), SystemReason(ENOENT)));
+    QCOMPARE(boxes.Boxes.first().icon, QMessageBox::Critical);
+    QVERIFY(!QFileInfo(temp.filePath("gone")).exists());
+
+    // The new folder's name refused (another folder, with files, has it):
+    // the box has the reason, the new folder keeps its first name, and the
+    // other folder keeps what it holds.
+    tree.NewFolderIn(temp.filePath("kept"));
+    const QString made = temp.filePath("kept/Neuer Ordner (2)");
+    QCOMPARE(tree.SelectedPath(), made);
+    QLineEdit* editor = OpenEditor(tree);
+    QVERIFY(editor);
+    editor->setText(QStringLiteral("Neuer Ordner"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(boxes.Boxes.size(), 2);
+    QCOMPARE(boxes.Boxes.last().text,
+             QStringLiteral("Umbenennen nach Neuer Ordner ist fehlgeschlagen: %1.").arg(SystemReason(EEXIST)));
+    QVERIFY(QFileInfo(made).isDir());
+    QCOMPARE(ReadFile(temp.filePath("kept/Neuer Ordner/inside.txt")), QByteArray("inside"));
+    QCOMPARE(tree.SelectedPath(), made);
 }
 
 // ---------------------------------------------------------------- the list
@@ -567,16 +871,20 @@ void TestShellViews::renameFailure_data()
 {
     QTest::addColumn<QString>("newName");
     QTest::addColumn<bool>("removeFirst");
-    QTest::newRow("the name of another file") << QStringLiteral("b.txt") << false;
-    QTest::newRow("a slash") << QStringLiteral("x/y.txt") << false;
-    QTest::newRow("longer than the file system takes") << QString(300, u'n') << false;
-    QTest::newRow("the file vanished meanwhile") << QStringLiteral("c.txt") << true;
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("the name of another file") << QStringLiteral("b.txt") << false << SystemReason(EEXIST);
+    QTest::newRow("a slash") << QStringLiteral("x/y.txt") << false
+                             << QStringLiteral("Ein Name darf kein / enthalten");
+    QTest::newRow("longer than the file system takes")
+        << QString(300, u'n') << false << SystemReason(ENAMETOOLONG);
+    QTest::newRow("the file vanished meanwhile") << QStringLiteral("c.txt") << true << SystemReason(ENOENT);
 }
 
 void TestShellViews::renameFailure()
 {
     QFETCH(QString, newName);
     QFETCH(bool, removeFirst);
+    QFETCH(QString, reason);
     QTemporaryDir temp;
     MakeFile(temp.filePath("a.txt"), "alpha");
     MakeFile(temp.filePath("b.txt"), "beta");
@@ -596,7 +904,7 @@ void TestShellViews::renameFailure()
 
     QTRY_COMPARE(boxes.Boxes.size(), 1);
     const TShownBox& box = boxes.Boxes.first();
-    QCOMPARE(box.text, QStringLiteral("Umbenennen nach %1 ist fehlgeschlagen.").arg(newName));
+    QCOMPARE(box.text, QStringLiteral("Umbenennen nach %1 ist fehlgeschlagen: %2.").arg(newName, reason));
     QCOMPARE(box.caption, QStringLiteral("Vantrel"));
     QCOMPARE(box.icon, QMessageBox::Critical);
     QCOMPARE(box.buttons, QStringList{"OK"});

@@ -83,6 +83,7 @@ private slots:
     void mountTable();
     void placesOfThisMachine();
     void modelFollowsTheDisk();
+    void placesComeAndGo();
     void foldersOnlyNoHiddenNaturalOrder();
     void indexOfPath();
     void iconsAreOurOwn();
@@ -232,6 +233,107 @@ void TestComputerModel::modelFollowsTheDisk()
     QVERIFY(!(model.flags(homePlace) & Qt::ItemIsEditable));
     QVERIFY(!model.setData(homePlace, QStringLiteral("x")));
     QVERIFY(model.flags(model.index(0, 0, homePlace)) & Qt::ItemIsEditable);
+}
+
+// Mounts come and go while the trees show them: only the places that changed
+// move, and what lies below the others (rows read, persistent indexes a view
+// holds) stays as it was.
+void TestComputerModel::placesComeAndGo()
+{
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    const QString home = temp.filePath(QStringLiteral("home"));
+    const QString stick = temp.filePath(QStringLiteral("stick"));
+    const QString card = temp.filePath(QStringLiteral("card"));
+    MakeFolders(home, {"Musik/Rock"});
+    MakeFolders(stick, {"Alben"});
+    MakeFolders(card, {"DCIM"});
+    const TComputerPlace homePlace{home, "home", true};
+    const TComputerPlace stickPlace{stick, "STICK", false};
+    const TComputerPlace cardPlace{card, "card", false};
+
+    TComputerModel model({homePlace, cardPlace});
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    const QModelIndex computer = model.ComputerIndex();
+    auto places = [&model, computer]() { return ChildNames(model, computer); };
+    const QPersistentModelIndex musik = model.IndexOf(home + "/Musik");
+    const QPersistentModelIndex dcim = model.IndexOf(card + "/DCIM");
+    QVERIFY(musik.isValid() && dcim.isValid());
+    model.fetchMore(musik);
+    QTRY_COMPARE(ChildNames(model, musik), QStringList{"Rock"});
+
+    // A stick arrives between the two.
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    // Row changes at the computer node, as (first row, last row) pairs;
+    // folders read meanwhile below the places are not counted.
+    auto atComputer = [computer](const QSignalSpy& spy) {
+        QList<QPair<int, int>> rows;
+        for (const QList<QVariant>& change : spy) {
+            if (change.at(0).toModelIndex() == computer)
+                rows.append({change.at(1).toInt(), change.at(2).toInt()});
+        }
+        return rows;
+    };
+    model.SetPlaces({homePlace, stickPlace, cardPlace});
+    QCOMPARE(places(), (QStringList{"home", "STICK", "card"}));
+    QCOMPARE(atComputer(inserted), (QList<QPair<int, int>>{{1, 1}}));
+    QCOMPARE(model.FilePath(dcim), card + "/DCIM");
+    QCOMPARE(dcim.parent(), model.index(2, 0, computer));
+    QCOMPARE(model.FilePath(musik), home + "/Musik");
+    const QModelIndex stickRow = model.index(1, 0, computer);
+    QTRY_COMPARE(ChildNames(model, stickRow), QStringList{"Alben"});
+    const QPersistentModelIndex alben = model.IndexOf(stick + "/Alben");
+    QCOMPARE(alben.parent(), stickRow);
+
+    // The same list again changes nothing; a new name is a data change.
+    model.SetPlaces({homePlace, stickPlace, cardPlace});
+    QCOMPARE(atComputer(inserted).size(), 1);
+    QCOMPARE(atComputer(removed).size(), 0);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    model.SetPlaces({homePlace, {stick, "MUSIK 2024", false}, cardPlace});
+    QCOMPARE(places(), (QStringList{"home", "MUSIK 2024", "card"}));
+    QList<QModelIndex> changedPlaces;
+    for (const QList<QVariant>& change : changed) {
+        if (change.at(0).toModelIndex().parent() == computer)
+            changedPlaces.append(change.at(0).toModelIndex());
+    }
+    QCOMPARE(changedPlaces, QList<QModelIndex>{stickRow});
+    QVERIFY(alben.isValid());
+
+    // The stick leaves: its folders go with it, the others stay whole; the
+    // folders below it still change on disk without reaching the model.
+    model.SetPlaces({homePlace, cardPlace});
+    QCOMPARE(places(), (QStringList{"home", "card"}));
+    QCOMPARE(atComputer(removed), (QList<QPair<int, int>>{{1, 1}}));
+    QVERIFY(!alben.isValid());
+    QCOMPARE(model.FilePath(dcim), card + "/DCIM");
+    QCOMPARE(dcim.parent(), model.index(1, 0, computer));
+    MakeFolders(stick, {"Neu"});
+    MakeFolders(home, {"Bilder"});
+    QTRY_COMPARE(ChildNames(model, model.index(0, 0, computer)), (QStringList{"Bilder", "Musik"}));
+    QCOMPARE(model.FilePath(musik), home + "/Musik");
+    QVERIFY(!model.IndexOf(stick + "/Neu").isValid());
+
+    // Back again, as a new place whose folders are read afresh; one that
+    // moved in the order (a new name sorts elsewhere) is moved with it.
+    model.SetPlaces({homePlace, cardPlace, stickPlace});
+    QCOMPARE(places(), (QStringList{"home", "card", "STICK"}));
+    QTRY_COMPARE(ChildNames(model, model.index(2, 0, computer)), (QStringList{"Alben", "Neu"}));
+    model.SetPlaces({homePlace, stickPlace, cardPlace});
+    QCOMPARE(places(), (QStringList{"home", "STICK", "card"}));
+    QTRY_COMPARE(ChildNames(model, model.index(1, 0, computer)), (QStringList{"Alben", "Neu"}));
+    QCOMPARE(model.FilePath(model.IndexOf(stick + "/Neu")), stick + "/Neu");
+    QCOMPARE(reset.size(), 0);
+
+    // Every place gone, then one back.
+    model.SetPlaces({});
+    QCOMPARE(model.rowCount(computer), 0);
+    QVERIFY(!model.hasChildren(computer));
+    QVERIFY(!musik.isValid() && !dcim.isValid());
+    model.SetPlaces({cardPlace});
+    QTRY_COMPARE(ChildNames(model, model.index(0, 0, computer)), QStringList{"DCIM"});
 }
 
 void TestComputerModel::foldersOnlyNoHiddenNaturalOrder()
