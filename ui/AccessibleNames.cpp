@@ -1,5 +1,6 @@
 #include "AccessibleNames.h"
 
+#include <QAccessibleWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -7,6 +8,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTreeWidget>
 
 #include "MainWindow.h"
 #include "ShellViews.h"
@@ -21,10 +23,23 @@ void Name(QWidget* control, const QString& name, const QString& description = {}
         control->setAccessibleDescription(description);
 }
 
+// Qt presents a top-level plain widget as a mere pane; the main window is a
+// window (a frame on the accessibility bus), which screen readers announce
+// by its title.
+QAccessibleInterface* MainWindowAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("TForm1") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    return nullptr;
+}
+
 }  // namespace
 
 void NameControls(TForm1& form)
 {
+    static const bool installed = (QAccessible::installFactory(MainWindowAccessible), true);
+    Q_UNUSED(installed);
+
     // The group boxes' titles carry spaces for the frame; their names do not.
     Name(form.GroupBox1, QStringLiteral("Source"));
     Name(form.GroupBox2, QStringLiteral("Destination"));
@@ -50,6 +65,7 @@ void NameControls(TForm1& form)
          QStringLiteral("Groups the copies of each disk folder into album folders of the number of tracks "
                         "set beside it."));
     Name(form.sTracks, QStringLiteral("Tracks per album"));
+    Name(form.Auswahl, QStringLiteral("Candidates"));  // never shown; named all the same
     Name(form.lTracks, QStringLiteral("Tracks."));
     // "Make Albums every [5] Tracks." reads as one sentence; the label after
     // the field names it for assistive technology.
