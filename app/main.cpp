@@ -4,6 +4,7 @@
 #include <csignal>
 
 #include "AppHelp.h"
+#include "CommandLine.h"
 #include "EndSignals.h"
 #ifdef VANTREL_STARTUP_WARMUP
 #include "StartupWarmUp.h"
@@ -15,6 +16,9 @@
 
 int main(int argc, char* argv[])
 {
+    // --help and --version answer on the terminal, with no window system needed.
+    if (HandleCommandLine(argc, argv) != TCommandLineAction::OpenWindow)
+        return 0;
     // File names are ordered with strcoll, so collation follows the user's locale.
     std::setlocale(LC_ALL, "");
 #ifdef VANTREL_STARTUP_WARMUP
@@ -29,7 +33,9 @@ int main(int argc, char* argv[])
     // after the main window is gone.
     LoadHtmlHelp();
 
+    ExitPlainlyWithoutDisplay();
     TApplication application(argc, argv);
+    DisplayOpened();
     TApplication::setApplicationName(QStringLiteral("Vantrel"));
     TApplication::setApplicationVersion(QString::fromLatin1(kVantrelVersion));
 #ifdef VANTREL_STARTUP_WARMUP

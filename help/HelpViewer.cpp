@@ -1,14 +1,18 @@
 #include "HelpViewer.h"
 
 #include "ChmFile.h"
+#include "HelpPalette.h"
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QEvent>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QImage>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTextDocument>
 #include <QToolBar>
@@ -94,8 +98,9 @@ QVariant THelpBrowser::loadResource(int type, const QUrl& name)
         return {};
     switch (type) {
     case QTextDocument::HtmlResource:
-    case QTextDocument::StyleSheetResource:
         return DecodeHelpText(*bytes);
+    case QTextDocument::StyleSheetResource:
+        return DecodeHelpText(*bytes) + PaletteStyleSheet(palette());
     case QTextDocument::ImageResource: {
         QImage image;
         if (!image.loadFromData(*bytes))
@@ -104,6 +109,19 @@ QVariant THelpBrowser::loadResource(int type, const QUrl& name)
     }
     default:
         return *bytes;
+    }
+}
+
+void THelpBrowser::changeEvent(QEvent* event)
+{
+    QTextBrowser::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && !source().isEmpty()) {
+        // The style sheet was read with the old colours and is kept with the
+        // document; reading the topic again reads it anew.
+        const int scroll = verticalScrollBar()->value();
+        document()->clear();
+        reload();
+        verticalScrollBar()->setValue(scroll);
     }
 }
 
@@ -123,7 +141,9 @@ THelpWindow::THelpWindow(std::unique_ptr<TChmFile> file, const QString& path)
     m_contents = new QTreeWidget;
     m_contents->setObjectName(QStringLiteral("HelpContents"));
     m_contents->header()->hide();
+    m_contents->setAccessibleName(tr("Contents"));
     m_browser = new THelpBrowser(*m_file);
+    m_browser->setAccessibleName(tr("Topic"));
 
     auto* splitter = new QSplitter;
     splitter->addWidget(m_contents);
@@ -155,6 +175,30 @@ THelpWindow::THelpWindow(std::unique_ptr<TChmFile> file, const QString& path)
     resize(1000, 720);
 }
 
+QRect FittedGeometry(QSize wanted, const QRect& available, int frame)
+{
+    const QSize room(std::max(available.width() - 2 * frame, 1), std::max(available.height() - 2 * frame, 1));
+    QRect geometry(QPoint(), wanted.boundedTo(room));
+    geometry.moveCenter(available.center());
+    return geometry;
+}
+
+void THelpWindow::FitToScreen()
+{
+    // The screen the user works on: the active window's, else the primary.
+    QScreen* screen = nullptr;
+    if (QWidget* active = QApplication::activeWindow(); active && active != this)
+        screen = active->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    // The frame is not known before the window manager has framed the
+    // window; a title bar's height is a fair guess for it.
+    const int frame = 2 * fontMetrics().height();
+    setGeometry(FittedGeometry(size(), screen->availableGeometry(), frame));
+}
+
 THelpWindow::~THelpWindow()
 {
     // The browser reads from m_file; take it down while the file is still open.
@@ -168,6 +212,10 @@ void THelpWindow::ShowTopic(const QString& objectPathWithAnchor)
 
 void THelpWindow::Present()
 {
+    if (!m_placed) {
+        m_placed = true;
+        FitToScreen();
+    }
     if (isMinimized())
         setWindowState(windowState() & ~Qt::WindowMinimized);
     show();

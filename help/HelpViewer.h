@@ -27,6 +27,10 @@ public:
 
     QVariant loadResource(int type, const QUrl& name) override;
 
+protected:
+    // A new palette (the desktop's theme changed) shows the topic in its colours.
+    void changeEvent(QEvent* event) override;
+
 private:
     const TChmFile& m_file;
 };
@@ -47,6 +51,8 @@ public:
     void ShowTopic(const QString& objectPathWithAnchor);
 
     // Shows the window, restores it when minimised, raises and activates it.
+    // The first time, the window gets a size that fits the screen it opens
+    // on and is centred there.
     void Present();
 
     // Closes the file while the widget itself has to stay (no application left
@@ -57,12 +63,19 @@ private:
     void FollowLink(const QUrl& link);
     void BuildContents();
     void MarkContentsItem(const QUrl& source);
+    void FitToScreen();
 
     std::unique_ptr<TChmFile> m_file;
     QString m_path;
     THelpBrowser* m_browser;
     QTreeWidget* m_contents;
+    bool m_placed = false;
 };
+
+// The geometry of a window that would like wanted (its client size) on a
+// screen with the available area given, leaving room for a frame of about
+// frame pixels on each side: wanted where it fits, else smaller, and centred.
+QRect FittedGeometry(QSize wanted, const QRect& available, int frame);
 
 // The help windows the control has opened.
 //   ShowHelpContext: opens context of the CHM at path (an existing file) in

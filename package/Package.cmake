@@ -36,13 +36,15 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "copy a random selection of files into numbered disk folders")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "copy a random selection of files into folders for discs, sticks and cards")
 set(CPACK_PACKAGE_DESCRIPTION
 "Vantrel fills numbered disk folders (Disk001, Disk002, ...) with a random
 selection of the files picked in its window, each folder up to the capacity
-of a medium: two CD sizes or two sizes of small memory media. Every copy is
-named with a running three-digit number, and the copies of each disk folder
-can be grouped into album folders of 5 to 50 tracks.")
+of one of eight media: two CD sizes, DVD, double-layer DVD, Blu-ray, two
+sizes of small memory cards, or the free space of the destination, which
+fills a USB stick or memory card of any size. Every copy is named with a
+running three-digit number, and the copies of each disk folder can be
+grouped into album folders of 5 to 50 tracks.")
 
 # vantrel_<version>_amd64.deb
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

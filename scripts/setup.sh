@@ -24,15 +24,18 @@ package=(
 # GoogleTest (libgtest-dev brings its sources), Google Benchmark, the X tests,
 # the media tests' FUSE drivers and mkfs tools, the locale and resource tests,
 # rsync, one of the peers bench/copy_vs_peers.sh compares with, the
-# session bus the start-up benchmark gives the programs it starts, and the
-# format and fault checkers of scripts/check-code.sh.
+# session bus the start-up benchmark gives the programs it starts, the
+# accessibility bus with the Python client through which a test looks at the
+# window as a screen reader does, and the format and fault checkers of
+# scripts/check-code.sh.
 tests=(
   libgtest-dev libbenchmark-dev
   xvfb xauth xdotool libx11-dev desktop-file-utils
   exfat-fuse exfatprogs fusefat dosfstools fuse3 e2fsprogs mount
   locales
   binutils-mingw-w64-x86-64
-  rsync dbus-daemon
+  rsync dbus-daemon dbus-bin
+  at-spi2-core python3-pyatspi
   clang-format clang-tidy
 )
 

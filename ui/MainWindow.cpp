@@ -20,8 +20,10 @@
 #include <QStyleOptionProgressBar>
 #include <QTreeWidget>
 
+#include "AccessibleNames.h"
 #include "InputBlock.h"
 #include "JobRunner.h"
+#include "MediumBox.h"
 #include "MessageBoxes.h"
 #include "ShellViews.h"
 #include "SpinEdit.h"
@@ -87,6 +89,7 @@ TForm1::TForm1(QWidget* parent)
     setFont(font);
 
     CreateControls();
+    NameControls(*this);
     SetTabOrder();
     m_runner = new TJobRunner(*this, this);
     connect(m_runner, &TJobRunner::Finished, this, &TForm1::OnRunFinished);
@@ -144,7 +147,8 @@ void TForm1::CreateControls()
     Medien->Add(VantrelImageIcon(QStringLiteral(":/vantrel/medium-disc.png")));
     Medien->Add(VantrelImageIcon(QStringLiteral(":/vantrel/medium-flash.png")));
 
-    Size = Named(new QComboBox(GroupBox2), "Size");
+    auto* mediumBox = Named(new TMediumBox(GroupBox2), "Size");
+    Size = mediumBox;
     Size->setGeometry(192, 16, 145, 22);
     Size->setEditable(false);
     Size->setIconSize(QSize(16, 16));
@@ -157,6 +161,8 @@ void TForm1::CreateControls()
     Size->addItem(Medien->Image(0), QStringLiteral("DVD DL / 8.5 GB"));
     Size->addItem(Medien->Image(0), QStringLiteral("BD / 25 GB"));
     Size->addItem(Medien->Image(1), QStringLiteral("Free space at destination"));
+    // The long form does not fit the closed box; the open list keeps it.
+    Size->setItemData(7, QStringLiteral("Free space"), TMediumBox::CaptionRole);
     // The open list may be wider than the closed box, which keeps its place.
     int widest = 0;
     for (int i = 0; i < Size->count(); ++i)

@@ -6,14 +6,25 @@
 #include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QApplication>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QScreen>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+// What a window manager's title bar takes beside the text: icon, close,
+// minimise and maximise buttons, and margins.
+constexpr int kTitleBarButtons = 140;
+
+}  // namespace
 
 TShellItemMenu::TShellItemMenu(QWidget* parent) : QMenu(parent)
 {
@@ -53,11 +64,6 @@ TShellPropertiesDialog::TShellPropertiesDialog(const QString& path, QWidget* par
     setWindowTitle(QStringLiteral("Eigenschaften von %1").arg(name));
 
     const QLocale locale;
-    QString size;
-    if (info.isFile()) {
-        size = QStringLiteral("%1 (%2 Bytes)")
-                   .arg(locale.formattedDataSize(info.size()), locale.toString(info.size()));
-    }
     const QString folder = info.isRoot() ? QString() : QDir::toNativeSeparators(info.absolutePath());
 
     auto* form = new QFormLayout;
@@ -69,9 +75,16 @@ TShellPropertiesDialog::TShellPropertiesDialog(const QString& path, QWidget* par
         form->addRow(label, field);
     };
     addField(QStringLiteral("Name:"), "NameField", name);
-    addField(QStringLiteral("Ordner:"), "FolderField", folder);
-    addField(QStringLiteral("Größe:"), "SizeField", size);
-    addField(QStringLiteral("Typ:"), "TypeField", QFileIconProvider().type(info));
+    // A drive's root lies in no folder; a folder's size would mean reading
+    // all of it, which a slow or hung medium could take long for.
+    if (!folder.isEmpty())
+        addField(QStringLiteral("Ordner:"), "FolderField", folder);
+    if (info.isFile()) {
+        addField(QStringLiteral("Größe:"), "SizeField",
+                 QStringLiteral("%1 (%2 Bytes)")
+                     .arg(locale.formattedDataSize(info.size()), locale.toString(info.size())));
+    }
+    addField(QStringLiteral("Typ:"), "TypeField", ShellTypeName(info));
     addField(QStringLiteral("Geändert:"), "ModifiedField",
              locale.toString(info.lastModified(), QLocale::ShortFormat));
 
@@ -83,6 +96,28 @@ TShellPropertiesDialog::TShellPropertiesDialog(const QString& path, QWidget* par
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(buttons);
+
+    // The title bar shows the whole title: room for its text and the window
+    // manager's buttons, within a part of the screen.
+    // Title bars set their text in the desktop's font, often bold.
+    QFont titleFont = QApplication::font();
+    titleFont.setBold(true);
+    const int title = QFontMetrics(titleFont).horizontalAdvance(windowTitle()) + kTitleBarButtons;
+    int widest = title;
+    if (const QScreen* screen = parent ? parent->screen() : QApplication::primaryScreen())
+        widest = std::min(title, screen->availableGeometry().width() * 2 / 3);
+    setMinimumWidth(std::max(sizeHint().width(), widest));
+}
+
+QString ShellTypeName(const QFileInfo& info)
+{
+    // The shell's German type names; the desktop's own would come in its language.
+    if (info.isDir())
+        return info.isRoot() ? QStringLiteral("Laufwerk") : QStringLiteral("Dateiordner");
+    const QString suffix = info.suffix();
+    if (suffix.isEmpty())
+        return QStringLiteral("Datei");
+    return QStringLiteral("%1-Datei").arg(suffix.toUpper());
 }
 
 void OpenShellItem(const QString& path)

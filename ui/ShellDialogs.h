@@ -8,6 +8,7 @@
 #include <QString>
 
 class QAction;
+class QFileInfo;
 class QLabel;
 
 // The context menu of one file or folder. It opens without blocking
@@ -53,6 +54,10 @@ public:
 private:
     QString m_path;
 };
+
+// The type of a file or folder as the dialog names it: "Dateiordner",
+// "Laufwerk" for a root, "MP3-Datei" by the suffix, "Datei" without one.
+QString ShellTypeName(const QFileInfo& info);
 
 // Opens path with the program the desktop associates with it, through
 // QDesktopServices (never a shell command line).

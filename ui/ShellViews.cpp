@@ -5,13 +5,16 @@
 #include "NewFolder.h"
 #include "ShellDialogs.h"
 #include "ShellFsModel.h"
+#include "ShellViewLook.h"
 
 #include <QContextMenuEvent>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -87,7 +90,10 @@ TShellTreeView::TShellTreeView(QWidget* parent)
     setRootIsDecorated(false);  // the computer node stands alone, without expander
     setUniformRowHeights(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
-    setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+    // F2 or the context menu renames; a slow second click on the selected
+    // folder is too easily made by accident.
+    setEditTriggers(QAbstractItemView::EditKeyPressed);
+    FollowShellViewLook(this);
 
     const QModelIndex computer = m_model->ComputerIndex();
     expand(computer);
@@ -298,9 +304,18 @@ TShellListView::TShellListView(QWidget* parent) : QTreeView(parent)
     setAllColumnsShowFocus(true);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
-    setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+    // F2 or the context menu renames; a slow second click on a selected file
+    // is too easily made by accident.
+    setEditTriggers(QAbstractItemView::EditKeyPressed);
     setSortingEnabled(true);
     ShowFolder(QString(), 0, Qt::AscendingOrder);
+    FollowShellViewLook(this);
+    // Columns the user drags keep their widths; until then they fit the list.
+    // The last column stretches to the list's edge by itself.
+    connect(header(), &QHeaderView::sectionResized, this, [this](int column) {
+        if (!m_fittingColumns && column != header()->count() - 1)
+            m_columnsByUser = true;
+    });
 
     connect(this, &QAbstractItemView::activated, this, &TShellListView::OpenEntry);
     connect(m_itemMenu, &TShellItemMenu::RenameRequested, this, [this]() {
@@ -440,16 +455,20 @@ void TShellListView::ShowFolder(const QString& folder, int sortColumn, Qt::SortO
     m_flagsDirty = true;
     m_stale = false;
 
+    m_fittingColumns = true;
     setModel(shown);
+    m_fittingColumns = false;
     QItemSelectionModel* plain = selectionModel();
     setSelectionModel(new TEntrySelectionModel(shown, this, [this]() { Flush(); }));
     delete plain;
     setRootIndex(root);
     sortByColumn(sortColumn, sortOrder);  // setSortingEnabled alone would start descending
+    m_fittingColumns = true;
     for (int column = 0; column < widths.size() && column < header()->count(); ++column)
         header()->resizeSection(column, widths[column]);
     if (widths.isEmpty())
         header()->resizeSection(0, 200);
+    m_fittingColumns = false;
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TShellListView::OnSelectionChanged);
 
@@ -489,6 +508,45 @@ void TShellListView::OnDirectoryLoaded(const QString& path)
         m_restore = Restore();
     }
     emit FolderLoaded();
+}
+
+void TShellListView::resizeEvent(QResizeEvent* event)
+{
+    QTreeView::resizeEvent(event);
+    if (!m_columnsByUser)
+        FitColumns();
+}
+
+void TShellListView::FitColumns()
+{
+    // Size, type and date get what their texts need, the name the rest. Room
+    // for a vertical scroll bar is kept, so the date is not cut when one appears.
+    if (header()->count() < 4)
+        return;
+    const QFontMetrics metrics = fontMetrics();
+    const int padding = 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 12;
+    // The file-system model writes dates and sizes in the system's locale.
+    int date = metrics.horizontalAdvance(model()->headerData(3, Qt::Horizontal).toString());
+    int size = metrics.horizontalAdvance(model()->headerData(1, Qt::Horizontal).toString());
+    const qint64 widestSize = 1023LL * 1024 * 1024 + 1023 * 1024;  // "1023.99 MiB"
+    for (const QLocale& locale : {QLocale::system(), QLocale()}) {
+        for (int month = 1; month <= 12; ++month) {
+            const QDateTime sample(QDate(2026, month, 28), QTime(23, 58, 58));
+            date = std::max(date, metrics.horizontalAdvance(locale.toString(sample, QLocale::ShortFormat)));
+        }
+        size = std::max(size, metrics.horizontalAdvance(locale.formattedDataSize(widestSize)));
+    }
+    const int type = metrics.averageCharWidth() * 14;
+    int room = viewport()->width();
+    if (!verticalScrollBar()->isVisible())
+        room -= style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
+    const int name = std::max(room - (size + type + date + 3 * padding), 120);
+    m_fittingColumns = true;
+    header()->resizeSection(0, name);
+    header()->resizeSection(1, size + padding);
+    header()->resizeSection(2, type + padding);
+    header()->resizeSection(3, date + padding);
+    m_fittingColumns = false;
 }
 
 int TShellListView::EntryCount() const

@@ -129,6 +129,7 @@ protected:
     bool viewportEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     struct Restore {
@@ -147,6 +148,7 @@ private:
     int FirstSelectedEntry() const;
     QString PathOf(const QModelIndex& index) const;
     void OpenEntry(const QModelIndex& index);
+    void FitColumns();  // the columns share the list's width, the date uncut
 
     // Made with the first folder shown; the destructor deletes the models before it.
     std::unique_ptr<TShellIconProvider> m_icons;
@@ -170,6 +172,8 @@ private:
     bool m_stale = false;              // the selection model lags behind m_flags
     bool m_flushing = false;
     bool m_flushScheduled = false;
+    bool m_fittingColumns = false;
+    bool m_columnsByUser = false;  // the user resized a column
 };
 
 // SourceDirs hands its selected folder to SourceFiles, and SourceFiles'
