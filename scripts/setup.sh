@@ -24,7 +24,8 @@ package=(
 # GoogleTest (libgtest-dev brings its sources), Google Benchmark, the X tests,
 # the media tests' FUSE drivers and mkfs tools, the locale and resource tests,
 # rsync, one of the peers bench/copy_vs_peers.sh compares with, and the
-# session bus the start-up benchmark gives the programs it starts.
+# session bus the start-up benchmark gives the programs it starts (and on
+# which the launcher-entry test listens).
 tests=(
   libgtest-dev libbenchmark-dev
   xvfb xauth xdotool libx11-dev desktop-file-utils

@@ -92,15 +92,15 @@ public:
     void StepProgress() override { Post(Op::Walk, 1); }
     void ShowInformation(const std::string& text) override
     {
-        m_runner.PostAndWait(Op{Op::Information, 0, text, {}});
+        m_runner.PostAndWait(Op{Op::Information, 0, text, {}, {}});
     }
     void ShowWarning(const std::string& text) override
     {
-        m_runner.PostAndWait(Op{Op::Warning, 0, text, {}});
+        m_runner.PostAndWait(Op{Op::Warning, 0, text, {}, {}});
     }
     bool AskConfirmation(const std::string& text) override
     {
-        return m_runner.PostAndWait(Op{Op::Question, 0, text, {}});
+        return m_runner.PostAndWait(Op{Op::Question, 0, text, {}, {}});
     }
     void ShowProgressText(const std::string& text, const std::string& copyInProgress) override
     {
@@ -121,7 +121,7 @@ public:
         if (!IsSourceSelected(index))
             return;
         m_selected[std::size_t(index)] = 0;
-        m_runner.Post(Op{Op::Walk, 0, {}, {index}});
+        m_runner.Post(Op{Op::Walk, 0, {}, {index}, {}});
     }
 
 private:
@@ -140,7 +140,7 @@ private:
     }
     void Post(Op::Kind kind, std::int32_t value = 0, std::string text = {})
     {
-        m_runner.Post(Op{kind, value, std::move(text), {}});
+        m_runner.Post(Op{kind, value, std::move(text), {}, {}});
     }
 
     TJobRunner& m_runner;
@@ -198,7 +198,7 @@ bool TJobRunner::Start(const TJobSettings& settings)
             body(*m_job, settings, *m_host);
         else
             m_job->Run(settings, *m_host);
-        Post(Op{Op::Finished, 0, {}, {}});
+        Post(Op{Op::Finished, 0, {}, {}, {}});
     });
     return true;
 }

@@ -3,7 +3,9 @@
 // The job's host calls that touch widgets are handed to the UI thread in the
 // order the job made them; the source list is read from a snapshot taken when
 // the run starts, and the job's deselections flow back to the window. The
-// message boxes block the job until they are closed, as before.
+// message boxes and questions block the job until they are closed; a
+// question is answered Nein without being shown once the run is stopped or
+// the window goes. Progress texts do not queue up: only the newest waits.
 
 #include <QObject>
 
