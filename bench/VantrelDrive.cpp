@@ -2,6 +2,7 @@
 // benchmarks. A developer tool, not a command line of Vantrel.
 
 #include <charconv>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -19,7 +20,8 @@ namespace {
 
 const char* const kUsage =
     "usage: vantrel-drive --dest DIR --medium 0..7 [--albums 5..50] [--seed N]\n"
-    "                     [--from FILE] [--pause-at BYTES] [--workers N] [PATH...]\n"
+    "                     [--from FILE] [--pause-at BYTES] [--workers N]\n"
+    "                     [--answer ja|nein] [--progress] [PATH...]\n"
     "Runs one copy job with every PATH (and every line of FILE) as a selected\n"
     "source file and prints each message of the job as one line.\n"
     "  --medium  0: 74 min / 650 MB, 1: 80 min / 700 MB, 2: 32 MB, 3: 64 MB,\n"
@@ -31,6 +33,10 @@ const char* const kUsage =
     "            and wait for a signal\n"
     "  --workers   copies made at the same time; without it as many as the\n"
     "            program picks for this machine\n"
+    "  --answer  the answer to the questions before copying (a medium larger\n"
+    "            than the free space, disk folders already there); without it\n"
+    "            ja, so the driver copies as the window does after Ja\n"
+    "  --progress  print the progress text, at most once a second\n"
     "SIGINT, SIGTERM and SIGHUP (on Windows Ctrl+C, Ctrl+Break and closing the\n"
     "console) end the run after removing the copy in progress; the driver then\n"
     "ends as the signal asks.\n";
@@ -50,7 +56,8 @@ std::string OneLine(const std::string& text)
 
 class ConsoleHost : public TJobHost {
 public:
-    explicit ConsoleHost(std::vector<TSourceEntry> entries) : m_entries(std::move(entries)) {}
+    ConsoleHost(std::vector<TSourceEntry> entries, bool answer, bool progress)
+        : m_entries(std::move(entries)), m_answer(answer), m_progress(progress) {}
 
     void EnableCopy(bool) override {}
     void ShowStatus(const std::string& text) override { Print("Status: ", text); }
@@ -60,6 +67,22 @@ public:
     void StepProgress() override {}
     void ShowInformation(const std::string& text) override { Print("Informationen: ", text); }
     void ShowWarning(const std::string& text) override { Print("Warnung: ", text); }
+    bool AskConfirmation(const std::string& text) override
+    {
+        Print("Bestätigen: ", text);
+        Print("Antwort: ", m_answer ? "Ja" : "Nein");
+        return m_answer;
+    }
+    void ShowProgressText(const std::string& text, const std::string&) override
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (!m_progress || (m_printed && now - m_lastPrint < std::chrono::seconds(1)))
+            return;
+        m_printed = true;
+        m_lastPrint = now;
+        Print("Progress: ", text);
+    }
+    void ShowResult(const std::string& text) override { Print("Result: ", text); }
     std::int32_t SourceCount() const override { return static_cast<std::int32_t>(m_entries.size()); }
     bool IsSourceSelected(std::int32_t index) const override { return m_entries[index].Selected; }
     std::string SourcePath(std::int32_t index) const override { return m_entries[index].Path; }
@@ -72,6 +95,10 @@ private:
     }
 
     std::vector<TSourceEntry> m_entries;
+    bool m_answer;
+    bool m_progress;
+    bool m_printed = false;
+    std::chrono::steady_clock::time_point m_lastPrint;
 };
 
 template <typename Number>
@@ -101,7 +128,7 @@ int Drive(const std::vector<std::string>& argv)
     std::optional<std::int64_t> pauseAt;
     std::optional<std::int32_t> workers;
     std::vector<std::string> listFiles, paths;
-    bool optionsEnded = false;
+    bool optionsEnded = false, answer = true, progress = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (optionsEnded || arg.rfind("--", 0) != 0) {
@@ -114,8 +141,12 @@ int Drive(const std::vector<std::string>& argv)
         }
         if (arg == "--help")
             return std::cout << kUsage, 0;
+        if (arg == "--progress") {
+            progress = true;
+            continue;
+        }
         if (arg != "--dest" && arg != "--medium" && arg != "--albums" && arg != "--seed" && arg != "--from"
-            && arg != "--pause-at" && arg != "--workers")
+            && arg != "--pause-at" && arg != "--workers" && arg != "--answer")
             return Unusable("unknown option " + arg);
         if (i + 1 >= argc)
             return Unusable(arg + " needs a value");
@@ -147,6 +178,10 @@ int Drive(const std::vector<std::string>& argv)
             workers = ParseNumber<std::int32_t>(value, 1, 64);
             if (!workers)
                 return Unusable("--workers takes 1 to 64, not " + value);
+        } else if (arg == "--answer") {
+            if (value != "ja" && value != "nein")
+                return Unusable("--answer takes ja or nein, not " + value);
+            answer = value == "ja";
         } else {
             listFiles.push_back(value);
         }
@@ -170,7 +205,7 @@ int Drive(const std::vector<std::string>& argv)
     for (const auto& path : paths)
         entries.push_back(TSourceEntry{path, true});
 
-    ConsoleHost host(std::move(entries));
+    ConsoleHost host(std::move(entries), answer, progress);
     TCopyJob job;
     job.SetSeed(seed);
     if (workers)

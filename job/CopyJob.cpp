@@ -8,6 +8,7 @@
 
 #include "FileOps.h"
 #include "Locale.h"
+#include "RunChecks.h"
 #include "SizeProbe.h"
 #include "Paths.h"
 #include "SpaceBudget.h"
@@ -90,7 +91,7 @@ void TCopyJob::RunSteps(const TJobSettings& settings, TJobHost& host)
     host.EnableCopy(false);
     host.ShowStatus("Init");
     host.SetProgressPosition(0);
-    if (DestinationUsable() && GatherCandidates())
+    if (DestinationUsable() && GatherCandidates() && DestinationConfirmed())
         DistributeCandidates();
     ForgetRun();
 }
@@ -141,6 +142,7 @@ bool TCopyJob::GatherCandidates()
         emptyDisk.OpenFolder(copyFolder, diskFolder);
     }
     m_pool.Clear();
+    m_poolBytes = 0;
 
     host.ShowStatus("Hole Fileinfos");
     host.RepaintWindow();
@@ -177,6 +179,7 @@ bool TCopyJob::GatherCandidates()
                     && emptyDisk.Fits(probe.Size, copyFolder, "001_" + FileNameOf(path))) {
                     m_sourceFiles.push_back(probe.Id);
                     m_sourceKeys.push_back(PathKey(FolderOf(path), FileNameOf(path)));
+                    m_poolBytes += probe.Size;
                     m_pool.Append(TCandidate{std::move(path), probe.Size, i}, std::move(probe.SortKey));
                 } else {
                     host.DeselectSource(i);
@@ -204,6 +207,43 @@ bool TCopyJob::GatherCandidates()
     return true;
 }
 
+bool TCopyJob::DestinationConfirmed()
+{
+    // Asked before anything is written: a medium larger than the room left
+    // fills the destination and then fails copy after copy, and copies
+    // numbered from 001 beside earlier ones mix two runs.
+    const std::string& dest = m_settings->DestinationPath;
+    if (!FillsFreeSpace()) {
+        const std::int64_t capacity = MediumCapacity[m_settings->MediumIndex];
+        const std::int64_t freeBytes = FreeSpaceOf(dest).FreeBytes;
+        if (freeBytes >= 0 && capacity > freeBytes && !Confirmed(CapacityQuestion(freeBytes, capacity)))
+            return false;
+    }
+    const std::int64_t earlierFiles = FilesInDiskFolders(dest);
+    return earlierFiles == 0 || Confirmed(DiskFoldersQuestion(earlierFiles));
+}
+
+bool TCopyJob::Confirmed(const std::string& question)
+{
+    const bool yes = m_host->AskConfirmation(question);
+    if (yes && !StopRequested())
+        return true;
+    m_summary.Stopped = StopRequested();
+    m_summary.Declined = !m_summary.Stopped;
+    m_host->ShowStatus("Abgebrochen");
+    m_host->EnableCopy(true);
+    m_host->RepaintWindow();
+    return false;
+}
+
+void TCopyJob::ReportProgress()
+{
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_copyStart).count();
+    const std::int64_t secondsLeft = m_timeLeft.Update(elapsed, m_bytesDone, m_bytesAll);
+    m_host->ShowProgressText(ProgressText(m_filesDone, m_filesAll, m_bytesDone, m_bytesAll, secondsLeft),
+                             m_copyInProgress);
+}
+
 void TCopyJob::DistributeCandidates()
 {
     TJobHost& host = *m_host;
@@ -214,6 +254,16 @@ void TCopyJob::DistributeCandidates()
     host.RepaintWindow();
     m_random.seed(m_fixedSeed ? *m_fixedSeed : ClockSeed());
     host.SetProgressMax(m_pool.Count());
+    m_filesAll = m_pool.Count();
+    m_bytesAll = FillsFreeSpace() ? std::min(m_poolBytes, std::max<std::int64_t>(m_freeSpace.FreeBytes, 0))
+                                  : m_poolBytes;
+    m_filesDone = 0;
+    m_bytesDone = 0;
+    m_copyInProgress.clear();
+    m_lastAlbum.clear();
+    m_timeLeft = TTimeLeft();
+    m_copyStart = std::chrono::steady_clock::now();
+    ReportProgress();
     std::sort(m_sourceFiles.begin(), m_sourceFiles.end());
     std::sort(m_sourceKeys.begin(), m_sourceKeys.end());
     TFileSystemFlush flush(settings.DestinationPath);
@@ -305,8 +355,18 @@ void TCopyJob::DistributeCandidates()
             report += "\n";
         report += "Schreiben auf das Medium fehlgeschlagen: " + settings.DestinationPath + ": " + flushed.error;
     }
-    if (!report.empty()) {
+    if (!report.empty())
         host.ShowWarning(report);
+    TRunResult result;
+    result.Files = m_summary.Copied;
+    result.Failed = m_summary.Failed;
+    result.Disks = m_summary.Disks;
+    result.Albums = m_summary.Albums;
+    result.Bytes = m_summary.BytesCopied;
+    if (FillsFreeSpace())
+        result.FreeBytes = FreeSpaceOf(settings.DestinationPath).FreeBytes;
+    host.ShowResult(ResultText(result));
+    if (!report.empty()) {
         host.ShowStatus("Fertig mit Fehlern");
     } else {
         host.ShowStatus("Fertig");
@@ -338,6 +398,13 @@ TSpaceBudget TCopyJob::NewDiskBudget() const
 void TCopyJob::EndStopped()
 {
     m_summary.Stopped = true;
+    // The copies in progress have removed themselves; a disk or album folder
+    // this run made and left empty would look like a disk that holds nothing.
+    // Albums first: they lie in the disk folders.
+    std::vector<std::string> made(m_newFolders.begin(), m_newFolders.end());
+    std::sort(made.begin(), made.end(), [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    for (const auto& folder : made)
+        RemoveFolderIfEmpty(folder);
     m_host->ShowStatus("Abgebrochen");
     m_host->EnableCopy(true);
 }
@@ -367,7 +434,12 @@ void TCopyJob::CopyCandidate(const TCandidate& candidate, const std::string& fol
         m_workers->HandOutcome(std::move(order), FsResult::Refused());
     else
         m_workers->Hand(std::move(order));
+    const std::string& dest = m_settings->DestinationPath;
+    const std::string target = JoinPath(folder, copyName);
+    m_copyInProgress = target.compare(0, dest.size(), dest) == 0 && target.size() > dest.size() + 1
+        ? target.substr(dest.size() + 1) : target;
     RetireDoneCopies();
+    ReportProgress();
 }
 
 FsResult TCopyJob::MakeCopy(const TCopyOrder& order, const std::function<bool(std::int64_t)>& proceed) const
@@ -411,8 +483,19 @@ void TCopyJob::RetireCopy(TCopyWorkers::TDone done)
     }
     if (result.stopped)
         return;
+    ++m_filesDone;
+    m_bytesDone += done.Order.Bytes;
     if (result.ok) {
         ++m_summary.Copied;
+        m_summary.BytesCopied += done.Order.Bytes;
+        if (m_settings->MakeAlbums) {
+            // Copies are counted in the order of the draws, one album after the other.
+            const std::string album = FolderOf(done.Order.Target);
+            if (album != m_lastAlbum) {
+                ++m_summary.Albums;
+                m_lastAlbum = album;
+            }
+        }
     } else {
         ++m_summary.Failed;
         if (result.refused)
@@ -423,6 +506,7 @@ void TCopyJob::RetireCopy(TCopyWorkers::TDone done)
             NoteFailure(done.Order.Target, result.error);
     }
     m_host->StepProgress();
+    ReportProgress();
 }
 
 void TCopyJob::OpenCopyFolder(const std::string& folder, const std::string& parent, TSpaceBudget& budget)

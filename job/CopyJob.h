@@ -4,6 +4,7 @@
 // job talks to the window only through TJobHost.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "FileId.h"
 #include "FileOps.h"
 #include "Names.h"
+#include "RunProgress.h"
 #include "SpaceBudget.h"
 
 // The inputs of one run, read from the window when Copy is pressed.
@@ -61,6 +63,13 @@ public:
     virtual void StepProgress() = 0;                            // advances by 1
     virtual void ShowInformation(const std::string& text) = 0;  // modal; returns when closed
     virtual void ShowWarning(const std::string& text) = 0;      // modal; returns when closed
+    // Modal question with "Ja" and "Nein"; true for Ja. Returns when answered.
+    virtual bool AskConfirmation(const std::string& text) = 0;
+    // The bar's short text while copies go on, and the copy in progress (for
+    // its tool tip). Called for every copy: a host shows them at its own pace.
+    virtual void ShowProgressText(const std::string& text, const std::string& copyInProgress) = 0;
+    // What the run made, in place of the progress text; once, at its end.
+    virtual void ShowResult(const std::string& text) = 0;
     virtual std::int32_t SourceCount() const = 0;               // entries, selected or not
     virtual bool IsSourceSelected(std::int32_t index) const = 0;
     virtual std::string SourcePath(std::int32_t index) const = 0;  // full path of the entry
@@ -73,8 +82,11 @@ struct TRunSummary {
     std::int32_t Deselected = 0;  // selected entries that could not be placed
     std::int32_t Failed = 0;      // copies drawn but not written
     std::int32_t Disks = 0;       // disk folders opened
+    std::int32_t Albums = 0;      // album folders that got a copy
+    std::int64_t BytesCopied = 0; // of the copies written
     bool FlushFailed = false;     // the medium reported a failed write at the end
     bool Stopped = false;         // ended early by RequestStop
+    bool Declined = false;        // a question before copying was answered Nein
 };
 
 class TCopyJob {
@@ -118,6 +130,9 @@ private:
     void ForgetRun();  // the state of a run, at its end however it ended
     bool DestinationUsable();    // false when the run ended early
     bool GatherCandidates();     // false when the run ended early
+    bool DestinationConfirmed(); // false when the run ended early
+    bool Confirmed(const std::string& question);
+    void ReportProgress();
     void DistributeCandidates();
     void EndStopped();
     void CopyCandidate(const TCandidate& candidate, const std::string& folder, const std::string& copyName);
@@ -154,4 +169,15 @@ private:
     int m_copyWorkers = 0;
     TCopyWorkers* m_workers = nullptr;     // while the distribution runs
     std::unique_ptr<TCopyMemo> m_copyMemo; // what the run's copies learnt about the destination
+    // What the progress text counts: all that the distribution may copy, and
+    // what of it is done (copied or failed).
+    std::int64_t m_poolBytes = 0;
+    std::int32_t m_filesAll = 0;
+    std::int64_t m_bytesAll = 0;
+    std::int32_t m_filesDone = 0;
+    std::int64_t m_bytesDone = 0;
+    std::string m_copyInProgress;          // the last copy handed out, below the destination
+    std::string m_lastAlbum;               // the album folder of the last copy written
+    std::chrono::steady_clock::time_point m_copyStart;
+    TTimeLeft m_timeLeft;
 };

@@ -24,7 +24,8 @@ package=(
 # GoogleTest (libgtest-dev brings its sources), Google Benchmark, the X tests,
 # the media tests' FUSE drivers and mkfs tools, the locale and resource tests,
 # rsync, one of the peers bench/copy_vs_peers.sh compares with, the
-# session bus the start-up benchmark gives the programs it starts, the
+# session bus the start-up benchmark gives the programs it starts (and on
+# which the launcher-entry test listens), the
 # accessibility bus with the Python client through which a test looks at the
 # window as a screen reader does, and the format and fault checkers of
 # scripts/check-code.sh.

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -50,6 +52,15 @@ bool TInputBlock::eventFilter(QObject* watched, QEvent* event)
         auto* widget = qobject_cast<QWidget*>(watched);
         if (!widget || widget->window() != m_window)
             return false;
+    }
+    if (event->type() == QEvent::KeyPress && m_onEscape) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        // Not from inside the filter: the handler may open a modal box.
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && !key->isAutoRepeat())
+            QTimer::singleShot(0, this, [this] {
+                if (m_onEscape)
+                    m_onEscape();
+            });
     }
     // An accepted override keeps the shortcut map from acting on the key
     // (Ctrl+A, the Alt+C mnemonic) before the key itself is swallowed here.

@@ -6,6 +6,8 @@
 
 #include <QObject>
 
+#include <functional>
+
 class QWidget;
 
 class TInputBlock : public QObject {
@@ -15,9 +17,14 @@ public:
     explicit TInputBlock(QWidget* window);
     ~TInputBlock() override;
 
+    // Escape pressed in the window is the one key that still counts: it is
+    // swallowed like the others, and onEscape runs from the event loop.
+    void SetEscapeHandler(std::function<void()> onEscape) { m_onEscape = std::move(onEscape); }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* m_window;
+    std::function<void()> m_onEscape;
 };

@@ -9,14 +9,17 @@
 
 // One host call on its way to the UI thread. Steps and deselections of the
 // gathering walk are merged into one Walk op each time the UI thread is
-// behind, so 100,000 entries cost a handful of hand-overs, not 200,000.
+// behind, so 100,000 entries cost a handful of hand-overs, not 200,000. Of
+// the progress texts only the newest waits (m_progressText): it goes into
+// the queue before the next call of another kind, so it never overtakes one.
 struct TJobRunner::Op {
     enum Kind { EnableCopy, Status, Repaint, ProgressMax, ProgressPosition, Walk, Information,
-                Warning, Finished };
+                Warning, Question, ProgressText, Result, Finished };
     Kind kind;
     std::int32_t value = 0;             // EnableCopy, ProgressMax, ProgressPosition; Walk: steps
-    std::string text;                   // Status, Information, Warning
+    std::string text;                   // Status, Information, Warning, Question, ProgressText, Result
     std::vector<std::int32_t> deselect; // Walk: entries to deselect, before the steps
+    std::string detail;                 // ProgressText: the copy in progress
 };
 
 // The host the job sees on its thread.
@@ -89,12 +92,21 @@ public:
     void StepProgress() override { Post(Op::Walk, 1); }
     void ShowInformation(const std::string& text) override
     {
-        m_runner.PostAndWait(Op{Op::Information, 0, text, {}});
+        m_runner.PostAndWait(Op{Op::Information, 0, text, {}, {}});
     }
     void ShowWarning(const std::string& text) override
     {
-        m_runner.PostAndWait(Op{Op::Warning, 0, text, {}});
+        m_runner.PostAndWait(Op{Op::Warning, 0, text, {}, {}});
     }
+    bool AskConfirmation(const std::string& text) override
+    {
+        return m_runner.PostAndWait(Op{Op::Question, 0, text, {}, {}});
+    }
+    void ShowProgressText(const std::string& text, const std::string& copyInProgress) override
+    {
+        m_runner.Post(Op{Op::ProgressText, 0, text, {}, copyInProgress});
+    }
+    void ShowResult(const std::string& text) override { Post(Op::Result, 0, text); }
     std::int32_t SourceCount() const override { return std::int32_t(m_selected.size()); }
     bool IsSourceSelected(std::int32_t index) const override
     {
@@ -109,7 +121,7 @@ public:
         if (!IsSourceSelected(index))
             return;
         m_selected[std::size_t(index)] = 0;
-        m_runner.Post(Op{Op::Walk, 0, {}, {index}});
+        m_runner.Post(Op{Op::Walk, 0, {}, {index}, {}});
     }
 
 private:
@@ -128,7 +140,7 @@ private:
     }
     void Post(Op::Kind kind, std::int32_t value = 0, std::string text = {})
     {
-        m_runner.Post(Op{kind, value, std::move(text), {}});
+        m_runner.Post(Op{kind, value, std::move(text), {}, {}});
     }
 
     TJobRunner& m_runner;
@@ -172,6 +184,7 @@ bool TJobRunner::Start(const TJobSettings& settings)
     {
         std::lock_guard lock(m_mutex);
         m_ops.clear();
+        m_progressText.reset();
         m_stopped = false;
         m_boxPending = false;
     }
@@ -185,7 +198,7 @@ bool TJobRunner::Start(const TJobSettings& settings)
             body(*m_job, settings, *m_host);
         else
             m_job->Run(settings, *m_host);
-        Post(Op{Op::Finished, 0, {}, {}});
+        Post(Op{Op::Finished, 0, {}, {}, {}});
     });
     return true;
 }
@@ -218,6 +231,18 @@ void TJobRunner::Post(Op op)
     std::lock_guard lock(m_mutex);
     if (m_abandoned)
         return;
+    if (op.kind == Op::ProgressText) {
+        m_progressText = std::make_unique<Op>(std::move(op));
+        if (!m_drainPosted) {
+            m_drainPosted = true;
+            QMetaObject::invokeMethod(this, &TJobRunner::Drain, Qt::QueuedConnection);
+        }
+        return;
+    }
+    if (op.kind != Op::Walk && m_progressText) {
+        m_ops.push_back(std::move(*m_progressText));
+        m_progressText.reset();
+    }
     if (op.kind == Op::Walk && !m_ops.empty() && m_ops.back().kind == Op::Walk) {
         // Deselections and steps act on different controls, so applying a
         // batch's deselections before its steps shows the same result.
@@ -233,16 +258,18 @@ void TJobRunner::Post(Op op)
     }
 }
 
-void TJobRunner::PostAndWait(Op op)
+bool TJobRunner::PostAndWait(Op op)
 {
     std::unique_lock lock(m_mutex);
     if (m_stopped)
-        return;  // a stopped run shows no further boxes
+        return false;  // a stopped run shows no further boxes
     m_boxPending = true;
+    m_answer = false;
     lock.unlock();
     Post(std::move(op));
     lock.lock();
     m_answered.wait(lock, [this]() { return !m_boxPending || m_abandoned; });
+    return m_answer && !m_abandoned;
 }
 
 void TJobRunner::Drain()
@@ -251,6 +278,10 @@ void TJobRunner::Drain()
     {
         std::lock_guard lock(m_mutex);
         batch.swap(m_ops);
+        if (m_progressText) {
+            batch.push_back(std::move(*m_progressText));
+            m_progressText.reset();
+        }
         m_drainPosted = false;
     }
     for (Op& op : batch)
@@ -280,23 +311,30 @@ void TJobRunner::Apply(Op& op)
         }
         m_progress += op.value;
         break;
+    case Op::ProgressText: m_window.ShowProgressText(op.text, op.detail); break;
+    case Op::Result: m_window.ShowResult(op.text); break;
     case Op::Information:
-    case Op::Warning: {
+    case Op::Warning:
+    case Op::Question: {
         bool show;
         {
             std::lock_guard lock(m_mutex);
             show = !m_stopped;
         }
+        bool answer = false;
         if (show) {
             m_inBox = true;
             if (op.kind == Op::Information)
                 m_window.ShowInformation(op.text);
-            else
+            else if (op.kind == Op::Warning)
                 m_window.ShowWarning(op.text);
+            else
+                answer = m_window.AskConfirmation(op.text);
             m_inBox = false;
         }
         {
             std::lock_guard lock(m_mutex);
+            m_answer = answer;
             m_boxPending = false;
         }
         m_answered.notify_all();

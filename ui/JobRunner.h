@@ -3,7 +3,9 @@
 // The job's host calls that touch widgets are handed to the UI thread in the
 // order the job made them; the source list is read from a snapshot taken when
 // the run starts, and the job's deselections flow back to the window. The
-// message boxes block the job until they are closed, as before.
+// message boxes and questions block the job until they are closed; a
+// question is answered Nein without being shown once the run is stopped or
+// the window goes. Progress texts do not queue up: only the newest waits.
 
 #include <QObject>
 
@@ -59,7 +61,7 @@ private:
 
     void TakeSnapshotChunk();
     void Post(Op op);
-    void PostAndWait(Op op);
+    bool PostAndWait(Op op);  // the answer to a question; false for the other boxes
     void Drain();
     void Apply(Op& op);
     void Join();
@@ -78,8 +80,10 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_answered;
     std::deque<Op> m_ops;
+    std::unique_ptr<Op> m_progressText;  // the newest progress text, not queued yet
     bool m_drainPosted = false;
     bool m_boxPending = false;  // the worker waits for a box to be closed
+    bool m_answer = false;      // Ja to the last question
     bool m_stopped = false;     // no further boxes are shown
     bool m_abandoned = false;   // the window is going: drop every host call
 };

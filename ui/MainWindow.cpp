@@ -17,7 +17,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSessionManager>
 #include <QStyleOptionProgressBar>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "AccessibleNames.h"
@@ -27,6 +29,7 @@
 #include "MessageBoxes.h"
 #include "ShellViews.h"
 #include "SpinEdit.h"
+#include "TaskbarProgress.h"
 #include "VantrelResources.h"
 #include "HelpHook.h"
 
@@ -64,6 +67,11 @@ QString FromJob(const std::string& text)
     return QString::fromStdString(text);
 }
 
+// The bar's text outside the copies: its percentage, so even at 0 % it reads
+// as a progress bar and not as an empty field.
+const QString kPercentFormat = QStringLiteral("%p %");
+constexpr int kProgressTextMs = 250;
+
 }  // namespace
 
 TForm1::TForm1(QWidget* parent)
@@ -93,6 +101,22 @@ TForm1::TForm1(QWidget* parent)
     SetTabOrder();
     m_runner = new TJobRunner(*this, this);
     connect(m_runner, &TJobRunner::Finished, this, &TForm1::OnRunFinished);
+    m_taskbar = std::make_unique<TTaskbarProgress>(this);
+    m_progressPace = new QTimer(this);
+    m_progressPace->setSingleShot(true);
+    m_progressPace->setInterval(kProgressTextMs);
+    connect(m_progressPace, &QTimer::timeout, this, [this] {
+        if (m_progressWaiting)
+            ApplyProgressText();
+    });
+#ifndef QT_NO_SESSIONMANAGER
+    // The end of the desktop session stops a run without asking; the close
+    // that follows then finds the window already on its way out.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) {
+        if (JobRunning())
+            EndProgram();
+    });
+#endif
     CenterOnScreen();
 
     FormCreate();
@@ -196,7 +220,9 @@ void TForm1::CreateControls()
     MyDone->setOrientation(Qt::Horizontal);
     MyDone->setRange(0, 100);
     MyDone->setValue(0);
-    MyDone->setTextVisible(false);
+    MyDone->setTextVisible(true);
+    MyDone->setAlignment(Qt::AlignCenter);
+    MyDone->setFormat(kPercentFormat);
     MyDone->setFocusPolicy(Qt::NoFocus);
 
     Status = Named(new QLineEdit(GroupBox2), "Status");
@@ -293,17 +319,60 @@ void TForm1::RepaintWindow()
 void TForm1::SetProgressMax(std::int32_t count)
 {
     MyDone->setMaximum(count);
+    ShowRunPercent();
 }
 
 void TForm1::SetProgressPosition(std::int32_t position)
 {
     MyDone->setValue(position);
+    ShowRunPercent();
 }
 
 void TForm1::StepProgress()
 {
     // QProgressBar repaints itself at once when the bar visibly grows.
     MyDone->setValue(MyDone->value() + 1);
+    ShowRunPercent();
+}
+
+void TForm1::ShowRunPercent()
+{
+    if (!m_inputBlock)
+        return;  // no run: the title stays "Vantrel"
+    const qint64 range = qint64(MyDone->maximum()) - MyDone->minimum();
+    const int percent = range > 0 ? int((qint64(MyDone->value()) - MyDone->minimum()) * 100 / range) : 0;
+    if (percent == m_runPercent)
+        return;
+    m_runPercent = percent;
+    setWindowTitle(QString::number(percent) + QStringLiteral(" % \u2013 Vantrel"));
+    m_taskbar->Show(percent);
+}
+
+void TForm1::ShowProgressText(const std::string& text, const std::string& copyInProgress)
+{
+    m_progressText = FromJob(text);
+    m_progressTip = FromJob(copyInProgress);
+    m_progressWaiting = true;
+    if (!m_progressPace->isActive())
+        ApplyProgressText();
+}
+
+void TForm1::ApplyProgressText()
+{
+    m_progressWaiting = false;
+    // "%" is the bar's placeholder sign; a file name may hold one.
+    MyDone->setFormat(QString(m_progressText).replace(u'%', QStringLiteral("%%")));
+    MyDone->setToolTip(m_progressTip);
+    m_progressPace->start();
+}
+
+void TForm1::ShowResult(const std::string& text)
+{
+    m_progressPace->stop();
+    m_progressWaiting = false;
+    const QString result = FromJob(text);
+    MyDone->setFormat(QString(result).replace(u'%', QStringLiteral("%%")));
+    MyDone->setToolTip(result);  // the bar may be too narrow for all of it
 }
 
 void TForm1::ShowInformation(const std::string& text)
@@ -314,6 +383,12 @@ void TForm1::ShowInformation(const std::string& text)
 void TForm1::ShowWarning(const std::string& text)
 {
     ShowWarningBox(this, FromJob(text));
+}
+
+bool TForm1::AskConfirmation(const std::string& text)
+{
+    // Nein is the default: Enter pressed by habit writes nothing.
+    return ShowQuestionBox(this, FromJob(text), false);
 }
 
 std::int32_t TForm1::SourceCount() const
@@ -383,6 +458,12 @@ void TForm1::GoClick()
         // Input would reach the controls while the job reads the window's
         // settings and list through its host; the job owns them until it ends.
         m_inputBlock = new TInputBlock(this);
+        m_inputBlock->SetEscapeHandler([this] { AskStop(false); });
+        m_progressPace->stop();
+        m_progressWaiting = false;
+        MyDone->setFormat(kPercentFormat);
+        MyDone->setToolTip(QString());
+        m_runPercent = -1;
         if (!m_runner->Start(JobSettings())) {
             delete m_inputBlock;
             m_inputBlock = nullptr;
@@ -401,6 +482,12 @@ void TForm1::OnRunFinished()
 {
     delete m_inputBlock;
     m_inputBlock = nullptr;
+    // A question about a run that has ended has no answer left to give.
+    if (m_stopBox)
+        m_stopBox->close();
+    m_runPercent = -1;
+    setWindowTitle(QStringLiteral("Vantrel"));
+    m_taskbar->Clear();
     const std::string error = m_runner->LastError();
     emit RunFinished();
     if (m_closeAfterRun) {
@@ -413,19 +500,36 @@ void TForm1::OnRunFinished()
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
-    // Closing during a run ends it after the copy in progress; the window
-    // closes when the job has returned.
+    // Closing during a run asks first; Ja ends the run after the copy in
+    // progress, and the window closes when the job has returned. The box is
+    // not opened from inside the close.
     if (JobRunning()) {
-        m_closeAfterRun = true;
-        m_runner->RequestStop();
         event->ignore();
+        if (!m_closeAfterRun)
+            QTimer::singleShot(0, this, [this] { AskStop(true); });
         return;
     }
     QWidget::closeEvent(event);
 }
 
+void TForm1::AskStop(bool closing)
+{
+    if (!JobRunning() || m_closeAfterRun || m_stopBox)
+        return;
+    // Ja is the default: the user has just asked to stop.
+    const bool stop = ShowQuestionBox(this, QStringLiteral("Kopieren abbrechen?"), true, &m_stopBox);
+    // Meanwhile the run may have ended, or the program been asked to end.
+    if (!stop || !JobRunning() || m_closeAfterRun)
+        return;
+    if (closing)
+        m_closeAfterRun = true;
+    m_runner->RequestStop();
+}
+
 void TForm1::EndProgram()
 {
+    if (m_stopBox)
+        m_stopBox->close();
     if (JobRunning()) {
         m_closeAfterRun = true;
         m_runner->RequestStop();

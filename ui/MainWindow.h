@@ -7,6 +7,8 @@
 #include <QIcon>
 #include <QList>
 #include <QObject>
+#include <QPointer>
+#include <QString>
 #include <QWidget>
 
 #include "CopyJob.h"
@@ -18,6 +20,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QMessageBox;
 class QProgressBar;
 class QPushButton;
 class QTreeWidget;
@@ -27,6 +30,8 @@ class TSpinEdit;
 class THookHelpSystem;
 class TInputBlock;
 class TJobRunner;
+class TTaskbarProgress;
+class QTimer;
 
 // A list of small images, shared by controls that show them by index.
 class TImageList : public QObject {
@@ -79,6 +84,9 @@ public:
     void StepProgress() override;
     void ShowInformation(const std::string& text) override;
     void ShowWarning(const std::string& text) override;
+    bool AskConfirmation(const std::string& text) override;
+    void ShowProgressText(const std::string& text, const std::string& copyInProgress) override;
+    void ShowResult(const std::string& text) override;
     std::int32_t SourceCount() const override;
     bool IsSourceSelected(std::int32_t index) const override;
     std::string SourcePath(std::int32_t index) const override;
@@ -108,6 +116,11 @@ protected:
 
 private:
     void OnRunFinished();
+    // Asks "Kopieren abbrechen?" while a run goes on; Ja stops it, and when
+    // closing, closes the window after it.
+    void AskStop(bool closing);
+    void ApplyProgressText();
+    void ShowRunPercent();  // in the title and on the task-bar entry, while a run goes on
     void CreateControls();
     void SetTabOrder();
     void CenterOnScreen();
@@ -116,6 +129,15 @@ private:
     TJobRunner* m_runner = nullptr;
     TInputBlock* m_inputBlock = nullptr;  // set while a run goes on
     bool m_closeAfterRun = false;
+    QPointer<QMessageBox> m_stopBox;  // the open "Kopieren abbrechen?" box
+    // The newest progress text waits here until the bar's next turn: a few
+    // updates a second are enough to read, and the rest cost nothing.
+    QTimer* m_progressPace = nullptr;
+    bool m_progressWaiting = false;
+    QString m_progressText;
+    QString m_progressTip;
+    int m_runPercent = -1;  // shown in the title; -1 outside a run
+    std::unique_ptr<TTaskbarProgress> m_taskbar;
     bool m_ownsHelpHook = false;  // FormCreate installed AppHelpHook
 };
 

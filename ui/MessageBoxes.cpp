@@ -44,6 +44,25 @@ void ShowWarningBox(QWidget* parent, const QString& text)
     ShowMessageBox(parent, QMessageBox::Warning, QStringLiteral("Warnung"), text);
 }
 
+bool ShowQuestionBox(QWidget* parent, const QString& text, bool yesIsDefault, QPointer<QMessageBox>* open)
+{
+    QMessageBox box(parent);
+    box.setIcon(QMessageBox::Question);
+    box.setWindowTitle(QStringLiteral("Bestätigen"));
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
+    QPushButton* yes = box.addButton(QStringLiteral("&Ja"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(QStringLiteral("&Nein"), QMessageBox::NoRole);
+    box.setDefaultButton(yesIsDefault ? yes : no);
+    box.setEscapeButton(no);
+    if (open)
+        *open = &box;
+    if (const TBoxObserver& observer = BoxObserver())
+        observer(box);
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
 QString ErrorBoxText(const QString& message)
 {
     if (!message.isEmpty() && message.back() > u'.')

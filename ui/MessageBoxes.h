@@ -3,6 +3,7 @@
 // and the cancel button, so Enter and Esc close the box as well as the mouse.
 
 #include <QMessageBox>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -16,6 +17,13 @@ void ShowMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& capt
 // Captions are the German texts of the desktop framework the program came from.
 void ShowInformationBox(QWidget* parent, const QString& text);  // "Informationen"
 void ShowWarningBox(QWidget* parent, const QString& text);      // "Warnung"
+
+// A question with "Ja" and "Nein" (caption "Bestätigen", the framework's
+// German text); Escape answers Nein, Enter the default button. True for Ja.
+// open, when given, points at the box while it is shown, so its owner can
+// close it early, which answers Nein.
+bool ShowQuestionBox(QWidget* parent, const QString& text, bool yesIsDefault,
+                     QPointer<QMessageBox>* open = nullptr);
 
 // The box for an error that escaped a handler: caption is the application's
 // display name, error icon, text as ErrorBoxText gives it.

@@ -4,7 +4,7 @@
 # is stopped (SIGSTOP) as the first copy begins. While the run hangs, the window
 # must answer _NET_WM_PING within 1 s and repaint after being covered; a close
 # request (or SIGTERM, SIGINT or SIGHUP) must end the program once the daemon goes
-# on, within 2 s, with every copy on the medium complete and nothing
+# on, within 2 s (a close after Ja to its question), with every copy on the medium complete and nothing
 # half-written left.
 # Usage: long_run_test.sh <vantrel> <xwindow helper> [close|TERM|INT|HUP]; exit 77 skips.
 set -uo pipefail
@@ -68,6 +68,15 @@ for attempt in $(seq 1 50); do
     xdotool key ctrl+a alt+c || fail "cannot press Ctrl+A, Alt+C"
     for wait in $(seq 1 1000); do
         if [ -d "$medium/Disk001/Album001" ]; then started=1; break; fi
+        # The 650 MB medium is larger than the image: the run asks first.
+        if [ $((wait % 20)) = 0 ] \
+            && box=$(xdotool search --onlyvisible --name '^Bestätigen$' 2>/dev/null | head -n 1) \
+            && [ -n "$box" ]; then
+            xdotool windowfocus --sync "$box" key j
+            # Nothing else to look for: hold the medium as soon as the copying begins.
+            timeout 30 bash -c "until [ -d '$medium/Disk001/Album001' ]; do sleep 0.002; done" && started=1
+            break
+        fi
         if [ $((wait % 20)) = 0 ] \
             && box=$(xdotool search --onlyvisible --name '^Warnung$' 2>/dev/null | head -n 1) \
             && [ -n "$box" ]; then
@@ -91,6 +100,10 @@ echo "repainted $ms ms after being uncovered"
 
 if [ "$ending" = close ]; then
     "$xwindow" close "$wid" || fail "cannot send the close request"
+    # Closing during a run asks first; Ja (the default) stops it.
+    box=$(timeout 10 bash -c "until xdotool search --onlyvisible --name '^Bestätigen\$'; do sleep 0.05; done" | head -n 1)
+    [ -n "$box" ] || fail "closing during the run asked nothing"
+    xdotool windowfocus --sync "$box" key Return || fail "cannot answer the question"
 else
     kill -"$ending" "$pid" || fail "cannot send SIG$ending"
 fi
@@ -109,14 +122,16 @@ pid=
 echo "ended $elapsed ms after the medium went on"
 (( elapsed <= 2000 )) || fail "the program took $elapsed ms to end after the medium went on"
 
-# Every file on the medium below Disk001 is a complete copy of its source.
+# Every file on the medium below the sources is a complete copy of one.
 copies=0
 while IFS= read -r -d '' copy; do
     name=$(basename "$copy")
     [[ "$name" =~ ^[0-9]{3}_(t[0-9]+\.bin)$ ]] || fail "stray file on the medium: ${copy#"$medium"/}"
     cmp -s "$copy" "$medium/${BASH_REMATCH[1]}" || fail "incomplete copy: ${copy#"$medium"/}"
     copies=$((copies + 1))
-done < <(find "$medium/Disk001" -type f -print0)
+done < <(find "$medium" -mindepth 2 -type f -print0)
+# A disk or album folder the stopped run made and left empty is gone with it.
+[ -z "$(find "$medium" -mindepth 1 -type d -empty)" ] || fail "empty folders left: $(find "$medium" -mindepth 1 -type d -empty)"
 # The copy in progress was completed or removed and no further copy begun:
 # at most the first two copies (the medium is held within a few ms of the
 # first one beginning) are there.

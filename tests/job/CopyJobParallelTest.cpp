@@ -138,6 +138,13 @@ protected:
         job.Run(settings, run);
 
         RunOutcome outcome{run.calls, {}, {}, job.LastRun()};
+        // What the result says is left free on the destination is the
+        // temporary folder's, which others write to as well.
+        for (auto& call : outcome.calls) {
+            const auto left = call.find(" MB frei)");
+            if (call.rfind("ShowResult(", 0) == 0 && left != std::string::npos)
+                call = call.substr(0, call.rfind("; ", left)) + "; ? MB frei)";
+        }
         CheckCopies(dest.Path(), byName, others);
         for (const auto& name : ListTree(dest.Path())) {
             const std::string path = dest / name;

@@ -36,9 +36,12 @@ void PrintTo(const SequenceCase& c, std::ostream* os)
 
 const Calls kStart = {"EnableCopy(false)", "ShowStatus(Init)", "SetProgressPosition(0)",
                       "ShowStatus(Hole Fileinfos)", "RepaintWindow"};
-// Every copy is on the medium before "Fertig".
-const Calls kFinish = {"ShowStatus(Schreibe auf das Medium)", "RepaintWindow", "ShowStatus(Fertig)",
-                       "EnableCopy(true)"};
+// Every copy is on the medium before "Fertig"; the result comes just before it.
+Calls Finish(const std::string& result)
+{
+    return {"ShowStatus(Schreibe auf das Medium)", "RepaintWindow", "ShowResult(" + result + ")",
+            "ShowStatus(Fertig)", "EnableCopy(true)"};
+}
 const Calls kNothingLeft = {"ShowWarning(Zumindest ein File auswählen!)", "EnableCopy(true)",
                             "ShowStatus(Kein File ausgewählt)", "RepaintWindow"};
 
@@ -70,7 +73,7 @@ const SequenceCase kSequences[] = {
             "StepProgress", "ShowInformation(1 File(s) wieder deselektiert.)",
             "SetProgressPosition(0)", "ShowStatus(Init Filecopy)", "RepaintWindow", "SetProgressMax(2)",
             "ShowStatus(Kopiere Files Disk 1)", "RepaintWindow", "StepProgress", "StepProgress"},
-           kFinish}),
+           Finish("2 Files, 1 Disk, 0 MB kopiert")}),
      {true, false, false, true}, {0, 1, 3}, {"Disk001/", "Disk001/001_*", "Disk001/002_*"}},
     {"all fit, none deselected",
      {{"only.mp3", 1, true}},
@@ -78,7 +81,7 @@ const SequenceCase kSequences[] = {
            {"SetProgressMax(1)", "StepProgress", "SetProgressPosition(0)", "ShowStatus(Init Filecopy)",
             "RepaintWindow", "SetProgressMax(1)", "ShowStatus(Kopiere Files Disk 1)", "RepaintWindow",
             "StepProgress"},
-           kFinish}),
+           Finish("1 File, 1 Disk, 0 MB kopiert")}),
      {true}, {0}, {"Disk001/", "Disk001/001_only.mp3"}},
 };
 
@@ -315,7 +318,7 @@ TEST_F(CopyJobTest, NumbersBeyond999)
                                 [](const auto& call) { return call.rfind("ShowStatus(Kopiere", 0) == 0; }),
                   c.disks)
             << c.name;
-        EXPECT_EQ(calls.end()[-6], "ShowStatus(Kopiere Files Disk " + std::to_string(c.disks) + ")") << c.name;
+        EXPECT_EQ(calls.end()[-7], "ShowStatus(Kopiere Files Disk " + std::to_string(c.disks) + ")") << c.name;
         EXPECT_EQ(countHost.progressPosition, c.candidates) << c.name;
     }
 }
@@ -497,9 +500,9 @@ TEST_F(CopyJobTest, FailedCopiesAreReported)
     ASSERT_EQ(copies.size(), 2u);
     // The first failure named is the cause, the folder, not the copy into it.
     const Calls tail(host.calls.end() - 4, host.calls.end());
-    EXPECT_EQ(tail, (Calls{"RepaintWindow",
-                           "ShowWarning(1 File(s) konnten nicht kopiert werden.\n" + JoinPath(dest.Path(), "Disk002")
+    EXPECT_EQ(tail, (Calls{"ShowWarning(1 File(s) konnten nicht kopiert werden.\n" + JoinPath(dest.Path(), "Disk002")
                                + ": " + Reason(ErrorCode("exists")) + ")",
+                           "ShowResult(2 Files, 3 Disks, 40 MB kopiert, 1 nicht)",
                            "ShowStatus(Fertig mit Fehlern)", "EnableCopy(true)"}));
     EXPECT_EQ(ReadFile(dest / "Disk002"), "in the way");
     EXPECT_EQ(ReadFile(dest / "Disk003/notes.txt"), "mine");
@@ -522,7 +525,8 @@ TEST_F(CopyJobTest, EveryCopyFailingEndsWithErrorsNotFertig)
          "ShowStatus(Schreibe auf das Medium)", "RepaintWindow",
          "ShowWarning(2 File(s) konnten nicht kopiert werden.\n" + JoinPath(dest.Path(), "Disk001") + ": "
              + Reason(ErrorCode("exists")) + ")",
-         "ShowStatus(Fertig mit Fehlern)", "EnableCopy(true)"}});
+         "ShowResult(0 Files, 1 Disk, 0 MB kopiert, 2 nicht)", "ShowStatus(Fertig mit Fehlern)",
+         "EnableCopy(true)"}});
     EXPECT_EQ(host.calls, expected);
     EXPECT_EQ(ListTree(dest.Path()), Calls{"Disk001"});
 }
@@ -655,11 +659,12 @@ TEST_F(CopyJobTest, FailedFlushIsReportedNotFertig)
     Run(kMb32);
     InjectFlushFailure(0);
 
-    const Calls tail(host.calls.end() - 5, host.calls.end());
+    const Calls tail(host.calls.end() - 6, host.calls.end());
     EXPECT_EQ(tail, (Calls{"ShowStatus(Schreibe auf das Medium)", "RepaintWindow",
                            "ShowWarning(Schreiben auf das Medium fehlgeschlagen: " + dest.Path() + ": "
                                + Reason(ErrorCode("io")) + ")",
-                           "ShowStatus(Fertig mit Fehlern)", "EnableCopy(true)"}));
+                           "ShowResult(1 File, 1 Disk, 0 MB kopiert)", "ShowStatus(Fertig mit Fehlern)",
+                           "EnableCopy(true)"}));
     EXPECT_TRUE(job.LastRun().FlushFailed);
 }
 

@@ -317,7 +317,8 @@ TEST(MediaSignal, EndsTheDriverWithNothingPartialOrTemporaryLeft)
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "signal " << signal << ":\n" << lines;
         EXPECT_NE(lines.find("Status: Abgebrochen\n"), std::string::npos) << lines;
         EXPECT_EQ(LeftoverTemps(medium->Path()), std::vector<std::string>{}) << "signal " << signal;
-        EXPECT_EQ(ListTree(medium->Path()), std::vector<std::string>{"Disk001/"}) << "signal " << signal;
+        // Nothing was whole yet: the disk folder the run made goes with the copies.
+        EXPECT_EQ(ListTree(medium->Path()), std::vector<std::string>{}) << "signal " << signal;
     }
 }
 

@@ -132,6 +132,22 @@ void RecordingHost::ShowWarning(const std::string& text)
     calls.push_back("ShowWarning(" + text + ")");
 }
 
+bool RecordingHost::AskConfirmation(const std::string& text)
+{
+    calls.push_back("AskConfirmation(" + text + ")");
+    return answer;
+}
+
+void RecordingHost::ShowProgressText(const std::string& text, const std::string& copyInProgress)
+{
+    progressTexts.push_back(text + "|" + copyInProgress);
+}
+
+void RecordingHost::ShowResult(const std::string& text)
+{
+    calls.push_back("ShowResult(" + text + ")");
+}
+
 std::int32_t RecordingHost::SourceCount() const
 {
     return static_cast<std::int32_t>(entries.size());

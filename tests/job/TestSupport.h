@@ -133,6 +133,9 @@ public:
     void StepProgress() override;
     void ShowInformation(const std::string& text) override;
     void ShowWarning(const std::string& text) override;
+    bool AskConfirmation(const std::string& text) override;  // records, answers answer
+    void ShowProgressText(const std::string& text, const std::string& copyInProgress) override;
+    void ShowResult(const std::string& text) override;
     std::int32_t SourceCount() const override;
     bool IsSourceSelected(std::int32_t index) const override;
     std::string SourcePath(std::int32_t index) const override;
@@ -144,9 +147,14 @@ public:
 
     std::vector<TSourceEntry> entries;
     std::vector<std::string> calls;
+    // The ShowProgressText calls, each "text|copy in progress", apart from
+    // the others: where they fall among those depends on how fast copies
+    // end, and their time left on the clock.
+    std::vector<std::string> progressTexts;
     mutable std::vector<std::int32_t> pathRequests;  // indexes asked for their path
     std::int32_t progressMax = 0;
     std::int32_t progressPosition = 0;
+    bool answer = true;  // to every AskConfirmation
 };
 
 std::vector<TSourceEntry> SelectedEntries(const std::vector<std::string>& paths);

@@ -36,6 +36,7 @@ seed not a number|--dest $work/out --medium 0 --seed abc
 unknown option|--dest $work/out --medium 0 --fast
 value missing|--dest $work/out --medium
 list file missing|--dest $work/out --medium 0 --from $work/no-such-list
+answer neither ja nor nein|--dest $work/out --medium 0 --answer yes
 ARGS
 [ -z "$(ls -A "$work/out")" ] || fail "argument errors wrote files"
 
@@ -58,6 +59,7 @@ Informationen: 1 File(s) wieder deselektiert.
 Status: Init Filecopy
 Status: Kopiere Files Disk 1
 Status: Schreibe auf das Medium
+Result: 2 Files, 1 Disk, 0 MB kopiert
 Status: Fertig
 copied 2, deselected 1, failed 0, disks 1"
 for n in 001 002; do
@@ -66,15 +68,34 @@ for n in 001 002; do
 done
 
 rm -rf "$work/out"/*
-run=("$drive" --dest "$work/out" --medium 0 --albums 5 --seed 1 -- "$work/src/a.mp3")
+# 32 MB: a medium larger than the free space of /tmp would ask first.
+run=("$drive" --dest "$work/out" --medium 2 --albums 5 --seed 1 -- "$work/src/a.mp3")
 expect "albums" "Status: Init
 Status: Hole Fileinfos
 Status: Init Filecopy
 Status: Kopiere Files Disk 1
 Status: Schreibe auf das Medium
+Result: 1 File, 1 Disk, 1 Album, 0 MB kopiert
 Status: Fertig
 copied 1, deselected 0, failed 0, disks 1"
 cmp -s "$work/out/Disk001/Album001/001_a.mp3" "$work/src/a.mp3" || fail "album copy missing or different"
+
+# Disk001 holds a file now: the driver asks, answers as told, and Nein
+# writes nothing.
+run=("$drive" --dest "$work/out" --medium 2 --answer nein "$work/src/b.mp3")
+expect "earlier disk folder, Nein" "Status: Init
+Status: Hole Fileinfos
+Bestätigen: Am Ziel liegen schon 1 File(s) in Disk-Ordnern (Disk001 …).\\nDie neuen Kopien werden daneben wieder ab 001 nummeriert.\\nTrotzdem kopieren?
+Antwort: Nein
+Status: Abgebrochen
+copied 0, deselected 0, failed 0, disks 0"
+[ "$(cd "$work/out" && find . | sort | tr '\n' ' ')" = ". ./Disk001 ./Disk001/Album001 ./Disk001/Album001/001_a.mp3 " ] \
+  || fail "Nein wrote something"
+run=("$drive" --dest "$work/out" --medium 2 --progress "$work/src/b.mp3")
+got="$("${run[@]}" 2>&1)"
+grep -qx 'Antwort: Ja' <<<"$got" || fail "earlier disk folder, Ja: not answered Ja: $got"
+grep -qx 'Progress: 0/1 Files, 0/0 MB' <<<"$got" || fail "--progress printed no progress: $got"
+cmp -s "$work/out/Disk001/001_b.mp3" "$work/src/b.mp3" || fail "Ja did not copy beside the earlier copy"
 
 run=("$drive" --dest relative/folder --medium 0 "$work/src/a.mp3")
 expect "no destination folder" "Status: Init
@@ -100,6 +121,7 @@ Status: Init Filecopy
 Status: Kopiere Files Disk 1
 Status: Schreibe auf das Medium
 Warnung: 1 File(s) konnten nicht kopiert werden.\\n$work/out/Disk001: File exists
+Result: 0 Files, 1 Disk, 0 MB kopiert, 1 nicht
 Status: Fertig mit Fehlern
 copied 0, deselected 0, failed 1, disks 1"
 

@@ -3,6 +3,8 @@
 // the error box, and closing the window waits for the run.
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDirIterator>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPointer>
@@ -76,6 +78,12 @@ public:
     void StepProgress() override { m_window.StepProgress(); }
     void ShowInformation(const std::string& text) override { m_window.ShowInformation(text); }
     void ShowWarning(const std::string& text) override { m_window.ShowWarning(text); }
+    bool AskConfirmation(const std::string& text) override { return m_window.AskConfirmation(text); }
+    void ShowProgressText(const std::string& text, const std::string& copy) override
+    {
+        m_window.ShowProgressText(text, copy);
+    }
+    void ShowResult(const std::string& text) override { m_window.ShowResult(text); }
     std::int32_t SourceCount() const override { throw std::runtime_error("Liste nicht lesbar"); }
     bool IsSourceSelected(std::int32_t index) const override { return m_window.IsSourceSelected(index); }
     std::string SourcePath(std::int32_t index) const override { return m_window.SourcePath(index); }
@@ -96,8 +104,16 @@ private slots:
     void errorInTheRunShowsTheErrorBox();
     void closeWaitsForTheRun();
     void endProgramClosesTheRunsBox();
+    void escapeAsksAndNeinGoesOn();
+    void closeAsksAndNeinGoesOn();
+    void escapeJaStopsAndTheWindowStays();
+    void progressTextTitleAndResult();
+    void questionBeforeCopyingNeinWritesNothing();
 
 private:
+    // A window with three files of 2 MiB whose real run stops at the first
+    // chunk of its first copy until the gate opens; medium "32 MB".
+    bool HoldRealRun(THeldWindow& held);
     // A window showing three files in a folder of its own, destination set.
     std::unique_ptr<TForm1> FormWithFiles(QTemporaryDir& root);
     // Such a window whose run stops at the gate, with Copy disabled and the
@@ -245,12 +261,166 @@ void TestFormRun::closeWaitsForTheRun()
     form->GoClick();
     QTRY_VERIFY(gate.Reached());
 
+    TBoxRecorder boxes(Qt::Key_Enter);  // Ja, the default of the question
     QVERIFY(!form->close());
+    QVERIFY(form->isVisible());
+    QTRY_COMPARE(boxes.Boxes.size(), 1);
+    QCOMPARE(boxes.Boxes[0].text, QStringLiteral("Kopieren abbrechen?"));
     QVERIFY(form->isVisible());
     gate.Open();
     QTRY_VERIFY(!form->isVisible());
     QCOMPARE(finished.count(), 1);
     QVERIFY(!form->JobRunning());
+}
+
+void TestFormRun::escapeAsksAndNeinGoesOn()
+{
+    THeldWindow held;
+    QVERIFY(HoldRun(held));
+    auto& [root, gate, form] = held;
+    form->GoClick();
+    QTRY_VERIFY(gate.Reached());
+
+    {
+        TBoxRecorder boxes(Qt::Key_Escape);  // Escape again: Nein
+        QTest::keyClick(form->windowHandle(), Qt::Key_Escape);
+        QTRY_COMPARE(boxes.Boxes.size(), 1);
+        const TShownBox& box = boxes.Boxes[0];
+        QCOMPARE(box.caption, QStringLiteral("Bestätigen"));
+        QCOMPARE(box.text, QStringLiteral("Kopieren abbrechen?"));
+        QCOMPARE(box.icon, QMessageBox::Question);
+        QCOMPARE(box.buttons, (QStringList{QStringLiteral("&Ja"), QStringLiteral("&Nein")}));
+        QTRY_VERIFY(box.closedByKey);
+        QVERIFY(box.modal);
+    }
+    QVERIFY(form->JobRunning());
+    gate.Open();
+    QTRY_VERIFY(!form->JobRunning());
+    QCOMPARE(form->Status->text(), QStringLiteral("Fertig"));
+    QVERIFY(form->isVisible());
+}
+
+void TestFormRun::closeAsksAndNeinGoesOn()
+{
+    THeldWindow held;
+    QVERIFY(HoldRun(held));
+    auto& [root, gate, form] = held;
+    form->GoClick();
+    QTRY_VERIFY(gate.Reached());
+
+    TBoxRecorder boxes(Qt::Key_Escape);
+    QVERIFY(!form->close());
+    QTRY_COMPARE(boxes.Boxes.size(), 1);
+    QCOMPARE(boxes.Boxes[0].text, QStringLiteral("Kopieren abbrechen?"));
+    QTRY_VERIFY(boxes.Boxes[0].closedByKey);
+    QVERIFY(form->JobRunning());
+    gate.Open();
+    QTRY_VERIFY(!form->JobRunning());
+    QCOMPARE(form->Status->text(), QStringLiteral("Fertig"));
+    QVERIFY(form->isVisible());
+}
+
+bool TestFormRun::HoldRealRun(THeldWindow& held)
+{
+    QTemporaryDir& root = held.root;
+    if (!root.isValid() || !QDir(root.path()).mkdir("src") || !QDir(root.path()).mkdir("out"))
+        return false;
+    for (const char* name : {"a.bin", "b.bin", "c.bin"}) {
+        QFile file(root.filePath(QStringLiteral("src/") + name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(2 << 20, name[0])) != (2 << 20))
+            return false;
+    }
+    held.form = ShowForm();
+    if (!held.form || !OpenSourceFolder(*held.form, root.filePath("src"), 3))
+        return false;
+    TForm1& form = *held.form;
+    form.DestDirs->SelectPath(root.filePath("out"));
+    if (!QTest::qWaitFor([&] { return form.DestDirs->SelectedPath() == root.filePath("out"); }))
+        return false;
+    form.Size->setCurrentIndex(2);  // below the free space of any temporary folder
+    form.SelectAll1Click();
+    form.JobRunner()->SetJobBody([&gate = held.gate](TCopyJob& job, const TJobSettings& settings, TJobHost& host) {
+        job.SetChunkObserver([&gate, held = false](const std::string&, std::int64_t) mutable {
+            if (!held)
+                gate.Pass();
+            held = true;
+        });
+        job.Run(settings, host);
+    });
+    return true;
+}
+
+void TestFormRun::escapeJaStopsAndTheWindowStays()
+{
+    THeldWindow held;
+    QVERIFY(HoldRealRun(held));
+    auto& [root, gate, form] = held;
+    form->GoClick();
+    QTRY_VERIFY(gate.Reached());
+
+    TBoxRecorder boxes(Qt::Key_Enter);  // Ja, the default of this question
+    QTest::keyClick(form->windowHandle(), Qt::Key_Escape);
+    QTRY_COMPARE(boxes.Boxes.size(), 1);
+    QTRY_VERIFY(boxes.Boxes[0].closedByKey);
+    gate.Open();
+    QTRY_VERIFY(!form->JobRunning());
+    QCOMPARE(form->Status->text(), QStringLiteral("Abgebrochen"));
+    QVERIFY(form->Go->isEnabled());
+    QVERIFY(form->isVisible());
+    QCOMPARE(form->windowTitle(), QStringLiteral("Vantrel"));
+    QCOMPARE(boxes.Boxes.size(), 1);  // nothing more was asked or said
+    // The copy in progress removed itself, and with it went the folders the
+    // run had made for it: nothing is left, not even an empty Disk001.
+    QDirIterator left(root.filePath("out"), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                      QDirIterator::Subdirectories);
+    QStringList names;
+    while (left.hasNext())
+        names << left.next();
+    QCOMPARE(names, QStringList{});
+}
+
+void TestFormRun::progressTextTitleAndResult()
+{
+    THeldWindow held;
+    QVERIFY(HoldRealRun(held));
+    auto& [root, gate, form] = held;
+    QCOMPARE(form->MyDone->text(), QStringLiteral("0 %"));  // reads as a progress bar before any run
+    form->GoClick();
+    QTRY_VERIFY(gate.Reached());
+
+    // Held in the first copy: nothing done yet of three files, 6 MB.
+    QTRY_COMPARE(form->MyDone->text(), QStringLiteral("0/3 Files, 0/6 MB"));
+    // The copy in progress comes with the bar's next turn, a quarter second on.
+    QTRY_VERIFY2(form->MyDone->toolTip().startsWith(QStringLiteral("Disk001/Album001/00")),
+                 qPrintable(form->MyDone->toolTip()));
+    QCOMPARE(form->windowTitle(), QStringLiteral("0 % \u2013 Vantrel"));
+    gate.Open();
+    QTRY_VERIFY(!form->JobRunning());
+    QCOMPARE(form->Status->text(), QStringLiteral("Fertig"));
+    QCOMPARE(form->MyDone->text(), QStringLiteral("3 Files, 1 Disk, 1 Album, 6 MB kopiert"));
+    QCOMPARE(form->windowTitle(), QStringLiteral("Vantrel"));
+}
+
+void TestFormRun::questionBeforeCopyingNeinWritesNothing()
+{
+    QTemporaryDir root;
+    auto form = FormWithFiles(root);
+    QVERIFY(form);
+    QVERIFY(QDir(root.path()).mkpath("out/Disk001"));
+    QVERIFY(MakeFile(root.filePath("out/Disk001/001_a.mp3"), 10));
+    form->Size->setCurrentIndex(2);
+    form->SelectAll1Click();
+    TBoxRecorder boxes(Qt::Key_Enter);  // Nein is the default of the questions before copying
+    form->GoClick();
+    QTRY_VERIFY(!form->JobRunning());
+    QCOMPARE(boxes.Boxes.size(), 1);
+    QCOMPARE(boxes.Boxes[0].caption, QStringLiteral("Bestätigen"));
+    QVERIFY2(boxes.Boxes[0].text.startsWith(QStringLiteral("Am Ziel liegen schon 1 File(s) in Disk-Ordnern")),
+             qPrintable(boxes.Boxes[0].text));
+    QCOMPARE(form->Status->text(), QStringLiteral("Abgebrochen"));
+    QVERIFY(form->Go->isEnabled());
+    QCOMPARE(QDir(root.filePath("out/Disk001")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("001_a.mp3")});
 }
 
 void TestFormRun::endProgramClosesTheRunsBox()

@@ -1,0 +1,45 @@
+#pragma once
+// What a run tells the user while it copies and when it ends: the short
+// progress text of the bar, its steadied time left, and the result.
+
+#include <cstdint>
+#include <string>
+
+// Bytes as the medium list counts them: 1 MB = 1,048,576 bytes, rounded.
+std::string Megabytes(std::int64_t bytes);
+
+// The time left, estimated from the bytes per second so far. Nothing for
+// the first seconds, whose rate says little; after that rounded (10 s below
+// a minute, whole minutes below an hour, 5 minutes above) and steadied: a
+// value shown may go down at once, but up only by more than one step, so a
+// rate that wobbles does not make the text jump back and forth.
+class TTimeLeft {
+public:
+    static constexpr double kQuietSeconds = 3.0;
+    // Seconds left to show, or -1 for none yet.
+    std::int64_t Update(double elapsedSeconds, std::int64_t bytesDone, std::int64_t bytesAll);
+
+private:
+    std::int64_t m_shown = -1;
+};
+
+// "noch 40 s", "noch 3 min", "noch 1 h 25 min"; empty for a negative count.
+std::string TimeLeftText(std::int64_t seconds);
+
+// "12/340 Files, 45/650 MB, noch 2 min": files and bytes done of all, and
+// the time left where known.
+std::string ProgressText(std::int32_t filesDone, std::int32_t filesAll, std::int64_t bytesDone,
+                         std::int64_t bytesAll, std::int64_t secondsLeft);
+
+// What a run made, for the bar at the end: "340 Files, 2 Disks, 68 Alben,
+// 649 MB kopiert", with the failed copies and, where the medium is the
+// free space of the destination, what is left free (freeBytes >= 0).
+struct TRunResult {
+    std::int32_t Files = 0;
+    std::int32_t Failed = 0;
+    std::int32_t Disks = 0;
+    std::int32_t Albums = 0;  // 0: no album folders were made
+    std::int64_t Bytes = 0;
+    std::int64_t FreeBytes = -1;
+};
+std::string ResultText(const TRunResult& result);

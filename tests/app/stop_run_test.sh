@@ -1,0 +1,166 @@
+#!/usr/bin/env bash
+# A run the user follows and stops, in the real program (Xvfb, xcb platform)
+# onto an exFAT image through exfat-fuse that the test makes slow by letting
+# its daemon run in short slices (SIGSTOP/SIGCONT). Through the keyboard, as a
+# user: the question before copying (a 650 MB medium on a 160 MB image) and
+# Nein writes nothing; during a run the title shows the percentage and
+# changes; Escape asks, Nein goes on to the end; Escape and Ja stop with the
+# window open, Copy usable, every copy whole, no temporary file and no empty
+# folder; closing asks, Nein goes on.
+# Usage: stop_run_test.sh <vantrel> <xwindow helper>; exit 77 skips.
+set -uo pipefail
+xwindow=$2
+source "$(dirname "$0")/xsession.sh"
+
+[ "$(id -u)" = 0 ] || { echo "SKIP: needs root to mount the exFAT image"; exit 77; }
+[ -c /dev/fuse ] || { echo "SKIP: no /dev/fuse"; exit 77; }
+command -v mount.exfat-fuse >/dev/null && command -v mkfs.exfat >/dev/null \
+    || { echo "SKIP: exfat-fuse or mkfs.exfat missing"; exit 77; }
+
+work=$(mktemp -d)
+medium=$work/medium
+fuse=
+loop=
+cleanup() {
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null
+    if [ -n "$fuse" ]; then
+        kill -CONT "$fuse" 2>/dev/null
+        fusermount -u "$medium" 2>/dev/null
+        wait "$fuse" 2>/dev/null
+    fi
+    [ -n "$loop" ] && losetup -d "$loop"
+    rm -rf "$work" "$log"
+}
+trap cleanup EXIT
+
+mkdir "$medium"
+truncate -s 160M "$work/exfat.img"
+mkfs.exfat "$work/exfat.img" >/dev/null || fail "mkfs.exfat failed"
+loop=$(losetup -f --show "$work/exfat.img") || { echo "SKIP: no loop device"; exit 77; }
+mount.exfat-fuse -d "$loop" "$medium" >/dev/null 2>&1 &
+fuse=$!
+timeout 30 bash -c "until mountpoint -q '$medium'; do sleep 0.1; done" || fail "the exFAT image did not mount"
+for i in $(seq -w 1 12); do
+    head -c 4194304 /dev/urandom >"$medium/t$i.bin" || fail "cannot write the sources"
+done
+
+HOME=$medium start_program "$1"
+wid=$(find_window '^Vantrel$') || exit 1
+xdotool windowfocus --sync "$wid" || fail "cannot focus the window"
+xdotool key Down Tab Tab Down shift+Tab || fail "cannot choose source and destination"
+
+visible() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 | grep .; }
+gone() { timeout 10 bash -c "while xdotool search --onlyvisible --name '$1' >/dev/null; do sleep 0.05; done"; }
+title() { xdotool getwindowname "$wid"; }
+# answer KEY: the open question, answered with KEY (Return: its default,
+# Escape: Nein, j: Ja).
+answer() {
+    local box
+    box=$(timeout 10 bash -c "until xdotool search --onlyvisible --name '^Bestätigen\$'; do sleep 0.05; done" | head -n 1)
+    [ -n "$box" ] || fail "no question was asked"
+    xdotool windowfocus --sync "$box" key "$2" || fail "cannot answer the question"
+    gone '^Bestätigen$' || fail "the question stayed open after $2"
+    echo "$1: answered $2"
+}
+# Ctrl+A and Alt+C until the run asks about the medium. The list fills on a
+# thread of its own: until it has, Copy warns; answer that and try again.
+press_copy() {
+    for attempt in $(seq 1 50); do
+        xdotool windowfocus --sync "$wid" key ctrl+a alt+c || fail "cannot press Ctrl+A, Alt+C"
+        for wait in $(seq 1 200); do
+            visible '^Bestätigen$' >/dev/null && return 0
+            if box=$(visible '^Warnung$'); then
+                xdotool windowfocus --sync "$box" key Return
+                gone '^Warnung$'
+                break
+            fi
+            sleep 0.02
+        done
+    done
+    fail "Copy asked nothing"
+}
+held_at_first_copy() {
+    timeout 30 bash -c "until [ -d '$medium/Disk001/Album001' ]; do sleep 0.005; done" || fail "the run did not start"
+    kill -STOP "$fuse" || fail "cannot stop the exFAT daemon"
+}
+# Lets the daemon run in slices of 40 ms until the run ends (the title is
+# "Vantrel" again); prints every title seen.
+slow_to_the_end() {
+    local seen=
+    for slice in $(seq 1 1500); do
+        kill -CONT "$fuse"
+        sleep 0.04
+        kill -STOP "$fuse"
+        local now
+        now=$(title)
+        [ "$now" = "$seen" ] || { echo "title: $now"; seen=$now; }
+        [ "$now" = Vantrel ] && { kill -CONT "$fuse"; return 0; }
+    done
+    kill -CONT "$fuse"
+    fail "the run did not end"
+}
+check_copies() {  # MAX: at most this many copies; all whole
+    local copies=0 name
+    while IFS= read -r -d '' copy; do
+        name=$(basename "$copy")
+        [[ "$name" =~ ^[0-9]{3}_(t[0-9]+\.bin)$ ]] || fail "stray file on the medium: ${copy#"$medium"/}"
+        cmp -s "$copy" "$medium/${BASH_REMATCH[1]}" || fail "incomplete copy: ${copy#"$medium"/}"
+        copies=$((copies + 1))
+    done < <(find "$medium" -mindepth 2 -type f -print0)
+    echo "$copies"
+}
+
+# 1. A 650 MB medium on 160 MB asks first; Nein writes nothing.
+press_copy
+answer "650 MB on 160 MB" Escape
+timeout 10 bash -c "until [ \"\$(xdotool getwindowname $wid)\" = Vantrel ]; do sleep 0.05; done" \
+    || fail "the title did not come back after Nein"
+[ -z "$(find "$medium" -mindepth 1 -type d)" ] || fail "Nein wrote something: $(find "$medium" -mindepth 1 -type d)"
+
+# 2. Ja; during the run the title shows the percentage; Escape, Nein goes on to the end.
+press_copy
+answer "650 MB on 160 MB" j
+held_at_first_copy
+[[ "$(title)" =~ ^[0-9]+\ %\ –\ Vantrel$ ]] || fail "title during the run: $(title)"
+xdotool windowfocus --sync "$wid" key Escape || fail "cannot press Escape"
+answer "Escape during the run" Escape
+titles=$(slow_to_the_end) || exit 1
+echo "$titles"
+[ "$(grep -c '^title: [0-9]* % – Vantrel$' <<<"$titles")" -ge 2 ] || fail "the title did not change during the run"
+[ "$(check_copies)" = 12 ] || fail "Escape and Nein did not go on to the end: $(check_copies) copies"
+kill -0 "$pid" || fail "the program ended"
+
+# 3. Escape and Ja: the run stops, the window stays, nothing half-made is left.
+rm -rf "$medium/Disk001"
+press_copy
+answer "650 MB on 160 MB" j
+held_at_first_copy
+xdotool windowfocus --sync "$wid" key Escape || fail "cannot press Escape"
+answer "Escape during the run" Return
+slow_to_the_end >/dev/null || exit 1
+visible '^Vantrel$' >/dev/null || fail "the window closed after the stop"
+copies=$(check_copies)
+(( copies <= 2 )) || fail "$copies copies after the stop; expected it after the copy in progress"
+[ -z "$(find "$medium" -name '.vantrel-*')" ] || fail "temporary files left: $(find "$medium" -name '.vantrel-*')"
+[ -z "$(find "$medium" -mindepth 1 -type d -empty)" ] || fail "empty folders left: $(find "$medium" -mindepth 1 -type d -empty)"
+echo "stopped with $copies whole copies, no temporary file, no empty folder"
+# Copy works again: it asks about the medium, and Nein leaves all as it was.
+before=$(cd "$medium" && find . | sort)
+press_copy
+answer "650 MB on 160 MB after the stop" Escape
+timeout 10 bash -c "until [ \"\$(xdotool getwindowname $wid)\" = Vantrel ]; do sleep 0.05; done"
+[ "$(cd "$medium" && find . | sort)" = "$before" ] || fail "Nein after the stop wrote something"
+
+# 4. Closing during a run asks; Nein goes on to the end.
+rm -rf "$medium/Disk001"
+press_copy
+answer "650 MB on 160 MB" j
+held_at_first_copy
+"$xwindow" close "$wid" || fail "cannot send the close request"
+answer "close during the run" Escape
+slow_to_the_end >/dev/null || exit 1
+visible '^Vantrel$' >/dev/null || fail "the window closed after Nein"
+[ "$(check_copies)" = 12 ] || fail "close and Nein did not go on to the end"
+
+close_cleanly "$xwindow" "$wid"
+echo "PASS: asked before copying, Nein wrote nothing; the title followed the run; Escape/close and Nein went on; Escape and Ja stopped cleanly"
