@@ -79,9 +79,11 @@ press_copy() {
     done
     fail "Copy asked nothing"
 }
-held_at_first_copy() {
-    timeout 30 bash -c "until [ -d '$medium/Disk001/Album001' ]; do sleep 0.005; done" || fail "the run did not start"
+# Ja to the question about the medium with the medium held still: the run
+# then waits for it before its first folder, whatever the machine's speed.
+ja_with_the_medium_held() {
     kill -STOP "$fuse" || fail "cannot stop the exFAT daemon"
+    answer "650 MB on 160 MB" j
 }
 # Lets the daemon run in slices of 40 ms until the run ends (the title is
 # "Vantrel" again); prints every title seen.
@@ -119,8 +121,7 @@ timeout 10 bash -c "until [ \"\$(xdotool getwindowname $wid)\" = Vantrel ]; do s
 
 # 2. Ja; during the run the title shows the percentage; Escape, Nein goes on to the end.
 press_copy
-answer "650 MB on 160 MB" j
-held_at_first_copy
+ja_with_the_medium_held
 [[ "$(title)" =~ ^[0-9]+\ %\ –\ Vantrel$ ]] || fail "title during the run: $(title)"
 xdotool windowfocus --sync "$wid" key Escape || fail "cannot press Escape"
 answer "Escape during the run" Escape
@@ -133,8 +134,7 @@ kill -0 "$pid" || fail "the program ended"
 # 3. Escape and Ja: the run stops, the window stays, nothing half-made is left.
 rm -rf "$medium/Disk001"
 press_copy
-answer "650 MB on 160 MB" j
-held_at_first_copy
+ja_with_the_medium_held
 xdotool windowfocus --sync "$wid" key Escape || fail "cannot press Escape"
 answer "Escape during the run" Return
 slow_to_the_end >/dev/null || exit 1
@@ -143,6 +143,7 @@ copies=$(check_copies)
 (( copies <= 2 )) || fail "$copies copies after the stop; expected it after the copy in progress"
 [ -z "$(find "$medium" -name '.vantrel-*')" ] || fail "temporary files left: $(find "$medium" -name '.vantrel-*')"
 [ -z "$(find "$medium" -mindepth 1 -type d -empty)" ] || fail "empty folders left: $(find "$medium" -mindepth 1 -type d -empty)"
+[ "$(title)" = Vantrel ] || fail "title after the stop: $(title)"
 echo "stopped with $copies whole copies, no temporary file, no empty folder"
 # Copy works again: it asks about the medium, and Nein leaves all as it was.
 before=$(cd "$medium" && find . | sort)
@@ -154,8 +155,7 @@ timeout 10 bash -c "until [ \"\$(xdotool getwindowname $wid)\" = Vantrel ]; do s
 # 4. Closing during a run asks; Nein goes on to the end.
 rm -rf "$medium/Disk001"
 press_copy
-answer "650 MB on 160 MB" j
-held_at_first_copy
+ja_with_the_medium_held
 "$xwindow" close "$wid" || fail "cannot send the close request"
 answer "close during the run" Escape
 slow_to_the_end >/dev/null || exit 1
