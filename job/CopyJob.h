@@ -5,11 +5,13 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "FileId.h"
 #include "FileOps.h"
 #include "Names.h"
+#include "SourceWalk.h"
 #include "SpaceBudget.h"
 
 // The inputs of one run, read from the window when Copy is pressed.
@@ -43,7 +46,8 @@ inline constexpr std::int64_t MediumCapacity[kMediumCount] = {
     0,            // "Free space at destination": measured at the start of each run
 };
 
-// One entry of the source file list as the job sees it.
+// One entry of the source file list as the job sees it: a file, or a folder
+// that stands for every file below it.
 struct TSourceEntry {
     std::string Path;
     bool Selected = false;
@@ -65,12 +69,15 @@ public:
     virtual bool IsSourceSelected(std::int32_t index) const = 0;
     virtual std::string SourcePath(std::int32_t index) const = 0;  // full path of the entry
     virtual void DeselectSource(std::int32_t index) = 0;        // the entry stays in the list
+    // Orders the names of one folder as the source list would show them, for
+    // the walk of a selected folder. Called on the job's thread.
+    virtual void OrderNames(std::vector<std::string>& names) const { NaturalOrder(names); }
 };
 
 // What the last run did, for the driver and the tests; the window shows none of it.
 struct TRunSummary {
     std::int32_t Copied = 0;      // copies written
-    std::int32_t Deselected = 0;  // selected entries that could not be placed
+    std::int32_t Deselected = 0;  // selected files that could not be placed, and unreadable folders
     std::int32_t Failed = 0;      // copies drawn but not written
     std::int32_t Disks = 0;       // disk folders opened
     bool FlushFailed = false;     // the medium reported a failed write at the end
@@ -118,6 +125,13 @@ private:
     void ForgetRun();  // the state of a run, at its end however it ended
     bool DestinationUsable();    // false when the run ended early
     bool GatherCandidates();     // false when the run ended early
+    // Takes a measured file into the pool; false when it cannot be placed.
+    bool TakeProbed(std::string& path, std::int64_t size, const TFileId& id, std::string& sortKey,
+                    std::int32_t entry);
+    void GatherFolder(std::int32_t entry, const std::string& folder);
+    void SkipDiskFolders(TSourceWalk& walk) const;
+    void ShowGatherProgress(bool now);  // now: whatever the time
+    void DeselectUncopiedFolders();
     void DistributeCandidates();
     void EndStopped();
     void CopyCandidate(const TCandidate& candidate, const std::string& folder, const std::string& copyName);
@@ -154,4 +168,10 @@ private:
     int m_copyWorkers = 0;
     TCopyWorkers* m_workers = nullptr;     // while the distribution runs
     std::unique_ptr<TCopyMemo> m_copyMemo; // what the run's copies learnt about the destination
+
+    // Gathering of selected folders.
+    struct TGathering;
+    TGathering* m_gathering = nullptr;     // while the gathering runs
+    std::unordered_map<std::int32_t, std::int32_t> m_folderCopies;  // folder entry: its files copied
+    std::deque<std::int32_t> m_handedEntries;  // entry of each copy handed out, not yet counted
 };

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCollator>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -328,6 +329,26 @@ std::string TForm1::SourcePath(std::int32_t index) const
 void TForm1::DeselectSource(std::int32_t index)
 {
     SourceFiles->DeselectEntry(index);
+}
+
+void TForm1::OrderNames(std::vector<std::string>& names) const
+{
+    // The file-system model's own order: natural, case ignored, in the
+    // default locale. One key per name instead of a collation per compare.
+    QCollator collator;
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::vector<std::pair<QCollatorSortKey, std::size_t>> keys;
+    keys.reserve(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i)
+        keys.emplace_back(collator.sortKey(QFile::decodeName(QByteArray::fromStdString(names[i]))), i);
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const auto& a, const auto& b) { return a.first.compare(b.first) < 0; });
+    std::vector<std::string> ordered;
+    ordered.reserve(names.size());
+    for (const auto& key : keys)
+        ordered.push_back(std::move(names[key.second]));
+    names.swap(ordered);
 }
 
 // --- Handlers ---

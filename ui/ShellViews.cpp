@@ -293,7 +293,9 @@ void TShellListView::ShowFolder(const QString& folder, int sortColumn, Qt::SortO
         model = new TShellFsModel(this);
         model->setIconProvider(m_icons.get());
         model->setOption(QFileSystemModel::DontWatchForChanges);  // F5 reloads instead
-        model->setFilter(QDir::Files | QDir::NoDotAndDotDot);     // no QDir::Hidden: hidden stay out
+        // Folders too (before the files, as the model sorts them): a selected
+        // folder stands for the files below it. No QDir::Hidden: hidden stay out.
+        model->setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot);
 
         // Connected before the view and its selection model connect theirs, so
         // a lagging selection model is brought in line before it sees the change.
@@ -539,8 +541,16 @@ bool TShellListView::viewportEvent(QEvent* event)
 
 void TShellListView::OpenEntry(const QModelIndex& index)
 {
-    if (index.isValid() && m_root.isValid())
-        OpenShellItem(PathOf(index));
+    if (!index.isValid() || !m_root.isValid())
+        return;
+    const QString path = PathOf(index);
+    // A folder opens in the list itself, as in a file manager.
+    if (m_model->isDir(index.siblingAtColumn(0))) {
+        SetFolder(path);
+        emit FolderChanged(path);
+        return;
+    }
+    OpenShellItem(path);
 }
 
 void TShellListView::keyPressEvent(QKeyEvent* event)

@@ -61,8 +61,9 @@ private:
     QString m_holdPath;  // selected folder whose node left although it still exists
 };
 
-// SourceFiles: files only (no folders, no hidden files) of one folder, in a
-// details view sorted by name, several entries selectable. Entry access is
+// SourceFiles: the folders and files (no hidden ones) of one folder, folders
+// first, in a details view sorted by name, several entries selectable; a
+// folder opens in the list. Entry access is
 // O(1) per call whatever the selection looks like, so the job's walk over
 // 20,000 entries stays linear. After DeselectEntry, selectionModel() catches
 // up when the list next handles an event, paints or changes its selection;
@@ -98,7 +99,8 @@ public:
     TShellItemMenu* ItemMenu() const { return m_itemMenu; }
 
 signals:
-    // The list moved to another folder by itself (Backspace to the parent);
+    // The list moved to another folder by itself (Backspace to the parent, a
+    // folder opened);
     // empty for the computer node.
     void FolderChanged(const QString& path);
     // All files of the folder shown have been read (after SetFolder or Reload).
