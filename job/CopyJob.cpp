@@ -348,7 +348,6 @@ void TCopyJob::DeselectUncopiedFolders()
         if (copied == 0)
             m_host->DeselectSource(entry);
     }
-    m_folderCopies.clear();
 }
 
 void TCopyJob::DistributeCandidates()
