@@ -304,11 +304,12 @@ void TShellListView::ShowFolder(const QString& folder, int sortColumn, Qt::SortO
         connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this]() { Flush(); });
         connect(model, &QAbstractItemModel::rowsAboutToBeMoved, this, [this]() { Flush(); });
         connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this]() { Flush(); });
-        connect(model, &QAbstractItemModel::layoutChanged, this, [this]() { m_flagsDirty = true; });
-        connect(model, &QAbstractItemModel::rowsInserted, this, [this]() { m_flagsDirty = true; });
-        connect(model, &QAbstractItemModel::rowsRemoved, this, [this]() { m_flagsDirty = true; });
-        connect(model, &QAbstractItemModel::rowsMoved, this, [this]() { m_flagsDirty = true; });
-        connect(model, &QAbstractItemModel::modelReset, this, [this]() { m_flagsDirty = true; });
+        connect(model, &QAbstractItemModel::layoutChanged, this, [this]() { m_flagsDirty = m_namesDirty = true; });
+        connect(model, &QAbstractItemModel::rowsInserted, this, [this]() { m_flagsDirty = m_namesDirty = true; });
+        connect(model, &QAbstractItemModel::rowsRemoved, this, [this]() { m_flagsDirty = m_namesDirty = true; });
+        connect(model, &QAbstractItemModel::rowsMoved, this, [this]() { m_flagsDirty = m_namesDirty = true; });
+        connect(model, &QAbstractItemModel::modelReset, this, [this]() { m_flagsDirty = m_namesDirty = true; });
+        connect(model, &QFileSystemModel::fileRenamed, this, [this]() { m_namesDirty = true; });
         connect(model, &QFileSystemModel::directoryLoaded, this, &TShellListView::OnDirectoryLoaded);
         connect(model, &TShellFsModel::RenameFailed, this,
                 [this](const QString& newName) { ReportRenameFailed(this, newName); });
@@ -332,12 +333,19 @@ void TShellListView::ShowFolder(const QString& folder, int sortColumn, Qt::SortO
     m_restore = Restore();
     m_flags.clear();
     m_flagsDirty = true;
+    m_names.clear();
+    m_namesDirty = true;
     m_stale = false;
 
     setModel(shown);
     QItemSelectionModel* plain = selectionModel();
     setSelectionModel(new TEntrySelectionModel(shown, this, [this]() { Flush(); }));
     delete plain;
+    // The column titles get a selection of their own, always empty: sharing
+    // the list's, every title repaint asks whether its column is selected,
+    // which walks every selected row (20,000 look-ups a repaint while a
+    // run deselects a large selection). The titles show no selection anyway.
+    header()->setSelectionModel(new QItemSelectionModel(shown, shown));
     setRootIndex(root);
     sortByColumn(sortColumn, sortOrder);  // setSortingEnabled alone would start descending
     for (int column = 0; column < widths.size() && column < header()->count(); ++column)
@@ -362,6 +370,7 @@ void TShellListView::OnDirectoryLoaded(const QString& path)
     // entries keep their places from here on.
     m_model->sort(header()->sortIndicatorSection(), header()->sortIndicatorOrder());
     m_loaded = true;
+    EnsureNames();  // now, with the listing, rather than when Copy is pressed
     if (m_restore.Pending) {
         const QSet<QString> names(m_restore.Selected.cbegin(), m_restore.Selected.cend());
         QItemSelection selection;
@@ -438,7 +447,22 @@ QString TShellListView::EntryPath(int index) const
 {
     if (index < 0 || index >= EntryCount())
         return {};
-    return PathOf(m_model->index(index, 0, m_root));
+    EnsureNames();
+    return JoinPath(m_folder, m_names[std::size_t(index)]);
+}
+
+void TShellListView::EnsureNames() const
+{
+    // The model finds an entry's name through a hash look-up by name; a run
+    // asks for every selected entry, so the names are read once per listing.
+    if (!m_namesDirty && int(m_names.size()) == EntryCount())
+        return;
+    const int count = EntryCount();
+    m_names.clear();
+    m_names.reserve(std::size_t(count));
+    for (int row = 0; row < count; ++row)
+        m_names.push_back(m_model->index(row, 0, m_root).data(QFileSystemModel::FileNameRole).toString());
+    m_namesDirty = false;
 }
 
 QString TShellListView::PathOf(const QModelIndex& index) const

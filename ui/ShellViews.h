@@ -124,6 +124,7 @@ private:
     void OnDirectoryLoaded(const QString& path);
     void OnSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
     void EnsureFlags() const;
+    void EnsureNames() const;
     void ScheduleFlush();
     void Flush();
     int FirstSelectedEntry() const;
@@ -147,6 +148,9 @@ private:
     // QItemSelectionModel scans its ranges on every single change.
     mutable std::vector<char> m_flags;
     mutable bool m_flagsDirty = true;  // rebuild from the selection model
+    // The entries' names in displayed order, read again after the rows change.
+    mutable std::vector<QString> m_names;
+    mutable bool m_namesDirty = true;
     bool m_stale = false;              // the selection model lags behind m_flags
     bool m_flushing = false;
     bool m_flushScheduled = false;
