@@ -290,15 +290,25 @@ void TForm1::SetProgressMax(std::int32_t count)
     MyDone->setMaximum(count);
 }
 
+// QProgressBar repaints itself, and the window with it, at once whenever the
+// bar visibly grows: up to a few hundred synchronous paints a phase, which
+// held the UI thread that also serves the run. The run goes on beside the
+// event loop, so the bar is painted with the next turn instead.
+static void MoveBar(QProgressBar* bar, int value)
+{
+    bar->setUpdatesEnabled(false);
+    bar->setValue(value);
+    bar->setUpdatesEnabled(true);  // schedules the paint
+}
+
 void TForm1::SetProgressPosition(std::int32_t position)
 {
-    MyDone->setValue(position);
+    MoveBar(MyDone, position);
 }
 
 void TForm1::StepProgress()
 {
-    // QProgressBar repaints itself at once when the bar visibly grows.
-    MyDone->setValue(MyDone->value() + 1);
+    MoveBar(MyDone, MyDone->value() + 1);
 }
 
 void TForm1::ShowInformation(const std::string& text)
