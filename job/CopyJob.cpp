@@ -274,7 +274,6 @@ void TCopyJob::GatherFolder(std::int32_t entry, const std::string& folder)
 
     std::vector<std::string> files;
     gathering.Walk->Walk(folder, files);
-    // What the walk found at its last folder.
     std::int32_t taken = 0;
     std::vector<TProbe> probes;
     constexpr std::size_t kBatch = 4096;
@@ -299,6 +298,9 @@ void TCopyJob::GatherFolder(std::int32_t entry, const std::string& folder)
     }
     // A folder of which nothing can be placed is no longer selected; one that
     // gave files stays selected as long as at least one of them is copied.
+    // A stopped run leaves the selection as it was.
+    if (StopRequested())
+        return;
     if (taken == 0)
         host.DeselectSource(entry);
     else

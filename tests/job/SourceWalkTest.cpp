@@ -435,3 +435,32 @@ TEST_F(FolderSourceTest, ProgressWhileFoldersAreWalked)
     EXPECT_GT(stepsBeforeLastMax, 1) << "the bar did not move while the folders were walked";
     EXPECT_EQ(job.LastRun().Copied, 91);
 }
+
+// A stop while a tree is walked ends the run there: nothing copied, the
+// walk not finished, the folder still selected.
+TEST_F(FolderSourceTest, StopWhileWalking)
+{
+    for (int folder = 0; folder < 40; ++folder)
+        Make("Tree/f" + std::to_string(folder) + "/s" + std::to_string(folder) + ".mp3", 10);
+    struct StoppingHost : RecordingHost {
+        TCopyJob* job = nullptr;
+        int steps = 0;
+        void StepProgress() override
+        {
+            RecordingHost::StepProgress();
+            if (++steps == 5)
+                job->RequestStop();
+        }
+    } stopping;
+    stopping.job = &job;
+    stopping.entries.push_back(TSourceEntry{Source("Tree"), true});
+    settings.DestinationPath = dest.Path();
+    settings.MediumIndex = kCd74;
+    job.Run(settings, stopping);
+    EXPECT_TRUE(job.LastRun().Stopped);
+    EXPECT_EQ(job.LastRun().Copied, 0);
+    EXPECT_LT(stopping.steps, 40) << "the walk went on after the stop";
+    EXPECT_TRUE(stopping.entries[0].Selected);
+    EXPECT_EQ(stopping.calls.back(), "EnableCopy(true)");
+    EXPECT_TRUE(ListTree(dest.Path()).empty());
+}
