@@ -112,6 +112,24 @@ std::optional<double> DriveRound(const QString& list, const QString& dest)
     return seconds;
 }
 
+// Waits until none of models has changed its rows or layout for 500 ms.
+bool Settle(const std::vector<QAbstractItemModel*>& models, int timeoutMs)
+{
+    QElapsedTimer quiet;
+    quiet.start();
+    std::vector<QMetaObject::Connection> connections;
+    for (QAbstractItemModel* model : models) {
+        const auto changed = [&quiet] { quiet.restart(); };
+        connections.push_back(QObject::connect(model, &QAbstractItemModel::layoutChanged, changed));
+        connections.push_back(QObject::connect(model, &QAbstractItemModel::rowsInserted, changed));
+        connections.push_back(QObject::connect(model, &QAbstractItemModel::dataChanged, changed));
+    }
+    const bool settled = QTest::qWaitFor([&] { return quiet.elapsed() >= 500; }, timeoutMs);
+    for (const auto& connection : connections)
+        QObject::disconnect(connection);
+    return settled;
+}
+
 // Resident memory of this process in MiB.
 double ResidentMiB()
 {
@@ -181,6 +199,15 @@ bool Measure(int files, int rounds)
     }
     const double listed = loading.nsecsElapsed() / 1e9;
     const double memoryAfter = ResidentMiB();
+    // The source tree reads the same folder to find its subfolders, on the
+    // file-system model's thread; while it sorts 20,000 entries after each
+    // batch it reads, the UI thread is busy with it. Gathering is measured
+    // once both views have settled, as when a user selects and presses Copy
+    // a moment later: no change to either model for half a second.
+    if (!Settle({form.SourceDirs->model(), form.SourceFiles->model()}, 600000)) {
+        std::fprintf(stderr, "the views did not settle\n");
+        return false;
+    }
     form.DestDirs->SelectPath(root.filePath(QStringLiteral("out")));
 
     std::vector<double> selectAll, window, drive;

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <iterator>
+#include <memory>
+#include <set>
 #include <system_error>
 #include <thread>
 
@@ -102,6 +105,8 @@ void TCopyJob::ForgetRun()
     m_sourceFiles.clear();
     m_sourceKeys.clear();
     m_newFolders.clear();
+    m_folderCopies.clear();
+    m_handedEntries.clear();
     m_copyMemo.reset();
     m_settings = nullptr;
     m_host = nullptr;
@@ -127,27 +132,52 @@ bool TCopyJob::DestinationUsable()
     return false;
 }
 
+// The state of one gathering, shared by the selected files and folders.
+struct TCopyJob::TGathering {
+    explicit TGathering(TSpaceBudget emptyDisk) : EmptyDisk(std::move(emptyDisk)) {}
+    // Every file is tried against an empty disk folder: what does not fit
+    // there fits nowhere.
+    TSpaceBudget EmptyDisk;
+    std::string CopyFolder;
+    bool MakeKeys = false;
+    std::int32_t Deselected = 0;
+    std::unique_ptr<TSourceWalk> Walk;  // made at the first selected folder
+    std::set<TFileId> FolderFiles;      // taken from folders: a file reached twice is one source
+    // The bar: one step per entry, per folder walked and per file found below
+    // a selected folder; its end grows as the walk finds more.
+    std::int32_t ProgressEnd = 0;
+    std::int32_t ProgressShownEnd = 0;
+    std::int32_t ProgressPosition = 0;
+    std::chrono::steady_clock::time_point ProgressShownAt;
+};
+
 bool TCopyJob::GatherCandidates()
 {
     TJobHost& host = *m_host;
-    std::int32_t deselectedCount = 0;
-    // Every file is tried against an empty disk folder: what does not fit
-    // there fits nowhere.
-    TSpaceBudget emptyDisk = NewDiskBudget();
+    TGathering gathering(NewDiskBudget());
     const std::string diskFolder = JoinPath(m_settings->DestinationPath, "Disk001");
-    std::string copyFolder = diskFolder;
-    emptyDisk.OpenFolder(diskFolder, m_settings->DestinationPath);
+    gathering.CopyFolder = diskFolder;
+    gathering.EmptyDisk.OpenFolder(diskFolder, m_settings->DestinationPath);
     if (m_settings->MakeAlbums) {
-        copyFolder = AlbumFolder(diskFolder, 1);
-        emptyDisk.OpenFolder(copyFolder, diskFolder);
+        gathering.CopyFolder = AlbumFolder(diskFolder, 1);
+        gathering.EmptyDisk.OpenFolder(gathering.CopyFolder, diskFolder);
     }
+    gathering.MakeKeys = !CollatesInByteOrder();
+    m_gathering = &gathering;
+    struct Forget {
+        TGathering*& gathering;
+        ~Forget() { gathering = nullptr; }
+    } forget{m_gathering};
     m_pool.Clear();
     m_poolBytes = 0;
+    m_folderCopies.clear();
+    m_handedEntries.clear();
 
     host.ShowStatus("Hole Fileinfos");
     host.RepaintWindow();
     const std::int32_t sourceCount = host.SourceCount();
     host.SetProgressMax(sourceCount);
+    gathering.ProgressEnd = gathering.ProgressShownEnd = sourceCount;
     // In batches: the selected paths of a batch are measured together, then
     // taken or deselected in their order. A stop request is seen between two
     // batches.
@@ -155,7 +185,6 @@ bool TCopyJob::GatherCandidates()
     std::vector<std::int32_t> indices;
     std::vector<std::string> paths;
     std::vector<TProbe> probes;
-    const bool makeKeys = !CollatesInByteOrder();
     for (std::int32_t first = 0; first < sourceCount && !StopRequested(); first += kBatch) {
         const std::int32_t end = std::min(sourceCount, first + kBatch);
         indices.clear();
@@ -166,37 +195,41 @@ bool TCopyJob::GatherCandidates()
                 paths.push_back(host.SourcePath(i));
             }
         }
-        ProbeAll(paths, probes, makeKeys);
+        ProbeAll(paths, probes, gathering.MakeKeys);
         std::size_t selected = 0;
-        for (std::int32_t i = first; i < end; ++i) {
+        for (std::int32_t i = first; i < end && !StopRequested(); ++i) {
             if (selected < indices.size() && indices[selected] == i) {
                 std::string& path = paths[selected];
                 TProbe& probe = probes[selected];
                 ++selected;
-                // Compared in 64 bits: a file of 4 GiB + 100 bytes is too
-                // large, not 100 bytes.
-                if (probe.Size > 0 && probe.Size <= m_maxFileBytes
-                    && emptyDisk.Fits(probe.Size, copyFolder, "001_" + FileNameOf(path))) {
-                    m_sourceFiles.push_back(probe.Id);
-                    m_sourceKeys.push_back(PathKey(FolderOf(path), FileNameOf(path)));
-                    m_poolBytes += probe.Size;
-                    m_pool.Append(TCandidate{std::move(path), probe.Size, i}, std::move(probe.SortKey));
-                } else {
+                if (probe.Size < 0 && IsFolder(path)) {
+                    GatherFolder(i, path);
+                } else if (!TakeProbed(path, probe.Size, probe.Id, probe.SortKey, i)) {
                     host.DeselectSource(i);
-                    ++deselectedCount;
+                    ++gathering.Deselected;
                 }
             }
             host.StepProgress();
+            ++gathering.ProgressPosition;
         }
     }
-    m_summary.Deselected = deselectedCount;
+    std::string unreadable;
+    if (gathering.Walk) {
+        gathering.Deselected += gathering.Walk->Unreadable();
+        unreadable = gathering.Walk->FirstUnreadable();
+    }
+    m_summary.Deselected = gathering.Deselected;
     if (StopRequested()) {
         EndStopped();
         return false;
     }
 
-    if (deselectedCount > 0)
-        host.ShowInformation(std::to_string(deselectedCount) + " File(s) wieder deselektiert.");
+    if (gathering.Deselected > 0) {
+        std::string text = std::to_string(gathering.Deselected) + " File(s) wieder deselektiert.";
+        if (!unreadable.empty())
+            text += "\nOrdner nicht lesbar: " + unreadable;
+        host.ShowInformation(text);
+    }
     if (m_pool.Count() == 0) {
         host.ShowWarning("Zumindest ein File auswählen!");
         host.EnableCopy(true);
@@ -242,6 +275,121 @@ void TCopyJob::ReportProgress()
     const std::int64_t secondsLeft = m_timeLeft.Update(elapsed, m_bytesDone, m_bytesAll);
     m_host->ShowProgressText(ProgressText(m_filesDone, m_filesAll, m_bytesDone, m_bytesAll, secondsLeft),
                              m_copyInProgress);
+}
+
+bool TCopyJob::TakeProbed(std::string& path, std::int64_t size, const TFileId& id, std::string& sortKey,
+                          std::int32_t entry)
+{
+    // Compared in 64 bits: a file of 4 GiB + 100 bytes is too large, not 100
+    // bytes.
+    if (size <= 0 || size > m_maxFileBytes
+        || !m_gathering->EmptyDisk.Fits(size, m_gathering->CopyFolder, "001_" + FileNameOf(path)))
+        return false;
+    m_sourceFiles.push_back(id);
+    m_sourceKeys.push_back(PathKey(FolderOf(path), FileNameOf(path)));
+    m_poolBytes += size;
+    m_pool.Append(TCandidate{std::move(path), size, entry}, std::move(sortKey));
+    return true;
+}
+
+void TCopyJob::GatherFolder(std::int32_t entry, const std::string& folder)
+{
+    TGathering& gathering = *m_gathering;
+    TJobHost& host = *m_host;
+    if (!gathering.Walk) {
+        std::int32_t before = 0;
+        gathering.Walk = std::make_unique<TSourceWalk>(
+            [&host](std::vector<std::string>& names) { host.OrderNames(names); },
+            [this] { return StopRequested(); },
+            [this, &gathering, &host, before](const TSourceWalk::TProgress& counts) mutable {
+                const std::int32_t found = counts.FoldersFound + counts.FilesFound;
+                gathering.ProgressEnd += found - before;
+                before = found;
+                ++gathering.ProgressPosition;
+                ShowGatherProgress(false);
+                host.StepProgress();
+            });
+        SkipDiskFolders(*gathering.Walk);
+    }
+
+    std::vector<std::string> files;
+    gathering.Walk->Walk(folder, files);
+    std::int32_t taken = 0;
+    std::vector<TProbe> probes;
+    constexpr std::size_t kBatch = 4096;
+    for (std::size_t first = 0; first < files.size() && !StopRequested(); first += kBatch) {
+        const std::size_t end = std::min(files.size(), first + kBatch);
+        std::vector<std::string> paths(std::make_move_iterator(files.begin() + first),
+                                       std::make_move_iterator(files.begin() + end));
+        ProbeAll(paths, probes, gathering.MakeKeys);
+        ShowGatherProgress(true);
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            TProbe& probe = probes[i];
+            if (probe.Size > 0 && !gathering.FolderFiles.insert(probe.Id).second) {
+                // The same file once more, through a link or a second way in.
+            } else if (TakeProbed(paths[i], probe.Size, probe.Id, probe.SortKey, entry)) {
+                ++taken;
+            } else {
+                ++gathering.Deselected;
+            }
+            ++gathering.ProgressPosition;
+            host.StepProgress();
+        }
+    }
+    // A folder of which nothing can be placed is no longer selected; one that
+    // gave files stays selected as long as at least one of them is copied.
+    // A stopped run leaves the selection as it was.
+    if (StopRequested())
+        return;
+    if (taken == 0)
+        host.DeselectSource(entry);
+    else
+        m_folderCopies.emplace(entry, 0);
+}
+
+void TCopyJob::ShowGatherProgress(bool now)
+{
+    // The bar's end moves on as the walk finds folders and files, at most
+    // every few hundredths of a second, but always before a step would pass it.
+    TGathering& gathering = *m_gathering;
+    const auto clock = std::chrono::steady_clock::now();
+    if (gathering.ProgressEnd != gathering.ProgressShownEnd
+        && (now || gathering.ProgressPosition >= gathering.ProgressShownEnd
+            || clock - gathering.ProgressShownAt > std::chrono::milliseconds(40))) {
+        m_host->SetProgressMax(gathering.ProgressEnd);
+        gathering.ProgressShownEnd = gathering.ProgressEnd;
+        gathering.ProgressShownAt = clock;
+    }
+}
+
+void TCopyJob::SkipDiskFolders(TSourceWalk& walk) const
+{
+    // The disk folders of the destination are written into by this run: a
+    // copy must never become a source of the same run.
+    TFolderListing destination;
+    std::string reason;
+    if (!ListFolder(m_settings->DestinationPath, destination, reason))
+        return;
+    for (const std::string& name : destination.Folders) {
+        if (name.size() < 7 || (name.compare(0, 4, "Disk") != 0 && name.compare(0, 4, "DISK") != 0
+                                && name.compare(0, 4, "disk") != 0))
+            continue;
+        if (!std::all_of(name.begin() + 4, name.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
+        TFileId id;
+        if (FolderIdOf(JoinPath(m_settings->DestinationPath, name), id))
+            walk.Skip(id);
+    }
+}
+
+void TCopyJob::DeselectUncopiedFolders()
+{
+    // After the run a selected folder still says whether any of its files
+    // went onto the medium.
+    for (const auto& [entry, copied] : m_folderCopies) {
+        if (copied == 0)
+            m_host->DeselectSource(entry);
+    }
 }
 
 void TCopyJob::DistributeCandidates()
@@ -337,6 +485,7 @@ void TCopyJob::DistributeCandidates()
         EndStopped();
         return;
     }
+    DeselectUncopiedFolders();
     if (m_pool.Count() > 0)
         DeselectLeftCandidates();
     // Until the file system has written the copies, pulling the medium loses
@@ -379,7 +528,10 @@ void TCopyJob::DeselectLeftCandidates()
     // So the selection is again exactly what went onto the medium.
     const std::int32_t left = m_pool.Count();
     for (std::int32_t i = 0; i < left; ++i) {
-        m_host->DeselectSource(m_pool.At(i).SourceIndex);
+        // A folder's entry stands for more files than this one (above).
+        const std::int32_t entry = m_pool.At(i).SourceIndex;
+        if (m_folderCopies.count(entry) == 0)
+            m_host->DeselectSource(entry);
         m_host->StepProgress();
     }
     m_pool.Clear();
@@ -430,6 +582,7 @@ void TCopyJob::CopyCandidate(const TCandidate& candidate, const std::string& fol
     // be copied; replacing it would lose that file. Its path tells on every
     // file system; device and inode (MakeCopy) also see links, where they
     // are stable.
+    m_handedEntries.push_back(candidate.SourceIndex);
     if (std::binary_search(m_sourceKeys.begin(), m_sourceKeys.end(), PathKey(folder, copyName)))
         m_workers->HandOutcome(std::move(order), FsResult::Refused());
     else
@@ -470,6 +623,12 @@ void TCopyJob::RetireAllCopies()
 void TCopyJob::RetireCopy(TCopyWorkers::TDone done)
 {
     FsResult& result = done.Outcome;
+    // Outcomes come back in the order the copies were handed out.
+    std::int32_t entry = -1;
+    if (!m_handedEntries.empty()) {
+        entry = m_handedEntries.front();
+        m_handedEntries.pop_front();
+    }
     if (OutOfSpace(result) && done.Overlapped && !StopRequested()) {
         // Copies made at the same time may have held the space this one
         // needed. Made alone, after those drawn before it, as a copy made one
@@ -496,6 +655,8 @@ void TCopyJob::RetireCopy(TCopyWorkers::TDone done)
                 m_lastAlbum = album;
             }
         }
+        if (const auto folder = m_folderCopies.find(entry); folder != m_folderCopies.end())
+            ++folder->second;
     } else {
         ++m_summary.Failed;
         if (result.refused)

@@ -6,11 +6,13 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -20,6 +22,7 @@
 #include "FileOps.h"
 #include "Names.h"
 #include "RunProgress.h"
+#include "SourceWalk.h"
 #include "SpaceBudget.h"
 
 // The inputs of one run, read from the window when Copy is pressed.
@@ -45,7 +48,8 @@ inline constexpr std::int64_t MediumCapacity[kMediumCount] = {
     0,            // "Free space at destination": measured at the start of each run
 };
 
-// One entry of the source file list as the job sees it.
+// One entry of the source file list as the job sees it: a file, or a folder
+// that stands for every file below it.
 struct TSourceEntry {
     std::string Path;
     bool Selected = false;
@@ -74,12 +78,15 @@ public:
     virtual bool IsSourceSelected(std::int32_t index) const = 0;
     virtual std::string SourcePath(std::int32_t index) const = 0;  // full path of the entry
     virtual void DeselectSource(std::int32_t index) = 0;        // the entry stays in the list
+    // Orders the names of one folder as the source list would show them, for
+    // the walk of a selected folder. Called on the job's thread.
+    virtual void OrderNames(std::vector<std::string>& names) const { NaturalOrder(names); }
 };
 
 // What the last run did, for the driver and the tests; the window shows none of it.
 struct TRunSummary {
     std::int32_t Copied = 0;      // copies written
-    std::int32_t Deselected = 0;  // selected entries that could not be placed
+    std::int32_t Deselected = 0;  // selected files that could not be placed, and unreadable folders
     std::int32_t Failed = 0;      // copies drawn but not written
     std::int32_t Disks = 0;       // disk folders opened
     std::int32_t Albums = 0;      // album folders that got a copy
@@ -133,6 +140,13 @@ private:
     bool DestinationConfirmed(); // false when the run ended early
     bool Confirmed(const std::string& question);
     void ReportProgress();
+    // Takes a measured file into the pool; false when it cannot be placed.
+    bool TakeProbed(std::string& path, std::int64_t size, const TFileId& id, std::string& sortKey,
+                    std::int32_t entry);
+    void GatherFolder(std::int32_t entry, const std::string& folder);
+    void SkipDiskFolders(TSourceWalk& walk) const;
+    void ShowGatherProgress(bool now);  // now: whatever the time
+    void DeselectUncopiedFolders();
     void DistributeCandidates();
     void EndStopped();
     void CopyCandidate(const TCandidate& candidate, const std::string& folder, const std::string& copyName);
@@ -180,4 +194,10 @@ private:
     std::string m_lastAlbum;               // the album folder of the last copy written
     std::chrono::steady_clock::time_point m_copyStart;
     TTimeLeft m_timeLeft;
+
+    // Gathering of selected folders.
+    struct TGathering;
+    TGathering* m_gathering = nullptr;     // while the gathering runs
+    std::unordered_map<std::int32_t, std::int32_t> m_folderCopies;  // folder entry: its files copied
+    std::deque<std::int32_t> m_handedEntries;  // entry of each copy handed out, not yet counted
 };

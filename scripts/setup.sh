@@ -21,7 +21,8 @@ runtime=(
 package=(
   dpkg-dev file lintian appstream
 )
-# GoogleTest (libgtest-dev brings its sources), Google Benchmark, the X tests,
+# GoogleTest (libgtest-dev brings its sources), Google Benchmark, the X tests
+# (xclip reads a message box's text that Ctrl+C copied),
 # the media tests' FUSE drivers and mkfs tools, the locale and resource tests,
 # rsync, one of the peers bench/copy_vs_peers.sh compares with, the
 # session bus the start-up benchmark gives the programs it starts (and on
@@ -31,7 +32,7 @@ package=(
 # scripts/check-code.sh.
 tests=(
   libgtest-dev libbenchmark-dev
-  xvfb xauth xdotool libx11-dev desktop-file-utils
+  xvfb xauth xdotool xclip libx11-dev desktop-file-utils
   exfat-fuse exfatprogs fusefat dosfstools fuse3 e2fsprogs mount
   locales
   binutils-mingw-w64-x86-64

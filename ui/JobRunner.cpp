@@ -116,6 +116,10 @@ public:
     {
         return InRange(index) && Taken(index) ? m_paths[std::size_t(index)] : std::string();
     }
+    void OrderNames(std::vector<std::string>& names) const override
+    {
+        m_runner.m_window.OrderNames(names);  // safe on the job's thread
+    }
     void DeselectSource(std::int32_t index) override
     {
         if (!IsSourceSelected(index))

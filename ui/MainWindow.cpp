@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCollator>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -322,16 +323,26 @@ void TForm1::SetProgressMax(std::int32_t count)
     ShowRunPercent();
 }
 
+// QProgressBar repaints itself, and the window with it, at once whenever the
+// bar visibly grows: up to a few hundred synchronous paints a phase, which
+// held the UI thread that also serves the run. The run goes on beside the
+// event loop, so the bar is painted with the next turn instead.
+static void MoveBar(QProgressBar* bar, int value)
+{
+    bar->setUpdatesEnabled(false);
+    bar->setValue(value);
+    bar->setUpdatesEnabled(true);  // schedules the paint
+}
+
 void TForm1::SetProgressPosition(std::int32_t position)
 {
-    MyDone->setValue(position);
+    MoveBar(MyDone, position);
     ShowRunPercent();
 }
 
 void TForm1::StepProgress()
 {
-    // QProgressBar repaints itself at once when the bar visibly grows.
-    MyDone->setValue(MyDone->value() + 1);
+    MoveBar(MyDone, MyDone->value() + 1);
     ShowRunPercent();
 }
 
@@ -409,6 +420,26 @@ std::string TForm1::SourcePath(std::int32_t index) const
 void TForm1::DeselectSource(std::int32_t index)
 {
     SourceFiles->DeselectEntry(index);
+}
+
+void TForm1::OrderNames(std::vector<std::string>& names) const
+{
+    // The file-system model's own order: natural, case ignored, in the
+    // default locale. One key per name instead of a collation per compare.
+    QCollator collator;
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::vector<std::pair<QCollatorSortKey, std::size_t>> keys;
+    keys.reserve(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i)
+        keys.emplace_back(collator.sortKey(QFile::decodeName(QByteArray::fromStdString(names[i]))), i);
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const auto& a, const auto& b) { return a.first.compare(b.first) < 0; });
+    std::vector<std::string> ordered;
+    ordered.reserve(names.size());
+    for (const auto& key : keys)
+        ordered.push_back(std::move(names[key.second]));
+    names.swap(ordered);
 }
 
 // --- Handlers ---

@@ -91,6 +91,8 @@ public:
     bool IsSourceSelected(std::int32_t index) const override;
     std::string SourcePath(std::int32_t index) const override;
     void DeselectSource(std::int32_t index) override;
+    // As SourceFiles orders a folder; touches no control, so any thread may call it.
+    void OrderNames(std::vector<std::string>& names) const override;
 
     // Whether a Copy run is under way.
     bool JobRunning() const;

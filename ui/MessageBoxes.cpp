@@ -1,11 +1,38 @@
 #include "MessageBoxes.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QPushButton>
+#include <QKeyEvent>
 
 #include <utility>
 
 namespace {
+
+// Ctrl+C copies caption and text, as Windows' message boxes do (where Qt
+// does so by itself), so a message can be passed on word for word.
+class TMessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+#ifndef Q_OS_WIN
+        if (event->matches(QKeySequence::Copy)) {
+            const QString rule = QStringLiteral("---------------------------\n");
+            QString copied = rule + windowTitle() + u'\n' + rule + text() + u'\n' + rule;
+            for (QAbstractButton* button : buttons())
+                copied += button->text() + u'\n';
+            QGuiApplication::clipboard()->setText(copied + rule);
+            event->accept();
+            return;
+        }
+#endif
+        QMessageBox::keyPressEvent(event);
+    }
+};
+
 TBoxObserver& BoxObserver()
 {
     static TBoxObserver observer;
@@ -21,7 +48,7 @@ void SetBoxObserver(TBoxObserver observer)
 void ShowMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& caption,
                     const QString& text)
 {
-    QMessageBox box(parent);
+    TMessageBox box(parent);
     box.setIcon(icon);
     box.setWindowTitle(caption);
     box.setTextFormat(Qt::PlainText);  // file names are never markup

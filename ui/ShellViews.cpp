@@ -414,7 +414,9 @@ void TShellListView::ShowFolder(const QString& folder, int sortColumn, Qt::SortO
         model = new TShellFsModel(this);
         model->setIconProvider(m_icons.get());
         model->setOption(QFileSystemModel::DontWatchForChanges);  // F5 reloads instead
-        model->setFilter(QDir::Files | QDir::NoDotAndDotDot);     // no QDir::Hidden: hidden stay out
+        // Folders too (before the files, as the model sorts them): a selected
+        // folder stands for the files below it. No QDir::Hidden: hidden stay out.
+        model->setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot);
 
         // Connected before the view and its selection model connect theirs, so
         // a lagging selection model is brought in line before it sees the change.
@@ -423,11 +425,12 @@ void TShellListView::ShowFolder(const QString& folder, int sortColumn, Qt::SortO
         connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this]() { Flush(); });
         connect(model, &QAbstractItemModel::rowsAboutToBeMoved, this, [this]() { Flush(); });
         connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this]() { Flush(); });
-        connect(model, &QAbstractItemModel::layoutChanged, this, [this]() { m_flagsDirty = true; });
-        connect(model, &QAbstractItemModel::rowsInserted, this, [this]() { m_flagsDirty = true; });
-        connect(model, &QAbstractItemModel::rowsRemoved, this, [this]() { m_flagsDirty = true; });
-        connect(model, &QAbstractItemModel::rowsMoved, this, [this]() { m_flagsDirty = true; });
-        connect(model, &QAbstractItemModel::modelReset, this, [this]() { m_flagsDirty = true; });
+        connect(model, &QAbstractItemModel::layoutChanged, this, [this]() { m_flagsDirty = m_namesDirty = true; });
+        connect(model, &QAbstractItemModel::rowsInserted, this, [this]() { m_flagsDirty = m_namesDirty = true; });
+        connect(model, &QAbstractItemModel::rowsRemoved, this, [this]() { m_flagsDirty = m_namesDirty = true; });
+        connect(model, &QAbstractItemModel::rowsMoved, this, [this]() { m_flagsDirty = m_namesDirty = true; });
+        connect(model, &QAbstractItemModel::modelReset, this, [this]() { m_flagsDirty = m_namesDirty = true; });
+        connect(model, &QFileSystemModel::fileRenamed, this, [this]() { m_namesDirty = true; });
         connect(model, &QFileSystemModel::directoryLoaded, this, &TShellListView::OnDirectoryLoaded);
         connect(model, &TShellFsModel::RenameFailed, this,
                 [this](const QString& newName, const QString& reason) {
@@ -453,6 +456,8 @@ void TShellListView::ShowFolder(const QString& folder, int sortColumn, Qt::SortO
     m_restore = Restore();
     m_flags.clear();
     m_flagsDirty = true;
+    m_names.clear();
+    m_namesDirty = true;
     m_stale = false;
 
     m_fittingColumns = true;
@@ -461,6 +466,11 @@ void TShellListView::ShowFolder(const QString& folder, int sortColumn, Qt::SortO
     QItemSelectionModel* plain = selectionModel();
     setSelectionModel(new TEntrySelectionModel(shown, this, [this]() { Flush(); }));
     delete plain;
+    // The column titles get a selection of their own, always empty: sharing
+    // the list's, every title repaint asks whether its column is selected,
+    // which walks every selected row (20,000 look-ups a repaint while a
+    // run deselects a large selection). The titles show no selection anyway.
+    header()->setSelectionModel(new QItemSelectionModel(shown, shown));
     setRootIndex(root);
     sortByColumn(sortColumn, sortOrder);  // setSortingEnabled alone would start descending
     m_fittingColumns = true;
@@ -487,6 +497,7 @@ void TShellListView::OnDirectoryLoaded(const QString& path)
     // entries keep their places from here on.
     m_model->sort(header()->sortIndicatorSection(), header()->sortIndicatorOrder());
     m_loaded = true;
+    EnsureNames();  // now, with the listing, rather than when Copy is pressed
     if (m_restore.Pending) {
         const QSet<QString> names(m_restore.Selected.cbegin(), m_restore.Selected.cend());
         QItemSelection selection;
@@ -602,7 +613,22 @@ QString TShellListView::EntryPath(int index) const
 {
     if (index < 0 || index >= EntryCount())
         return {};
-    return PathOf(m_model->index(index, 0, m_root));
+    EnsureNames();
+    return JoinPath(m_folder, m_names[std::size_t(index)]);
+}
+
+void TShellListView::EnsureNames() const
+{
+    // The model finds an entry's name through a hash look-up by name; a run
+    // asks for every selected entry, so the names are read once per listing.
+    if (!m_namesDirty && int(m_names.size()) == EntryCount())
+        return;
+    const int count = EntryCount();
+    m_names.clear();
+    m_names.reserve(std::size_t(count));
+    for (int row = 0; row < count; ++row)
+        m_names.push_back(m_model->index(row, 0, m_root).data(QFileSystemModel::FileNameRole).toString());
+    m_namesDirty = false;
 }
 
 QString TShellListView::PathOf(const QModelIndex& index) const
@@ -711,8 +737,16 @@ bool TShellListView::viewportEvent(QEvent* event)
 
 void TShellListView::OpenEntry(const QModelIndex& index)
 {
-    if (index.isValid() && m_root.isValid())
-        OpenShellItem(PathOf(index));
+    if (!index.isValid() || !m_root.isValid())
+        return;
+    const QString path = PathOf(index);
+    // A folder opens in the list itself, as in a file manager.
+    if (m_model->isDir(index.siblingAtColumn(0))) {
+        SetFolder(path);
+        emit FolderChanged(path);
+        return;
+    }
+    OpenShellItem(path);
 }
 
 void TShellListView::keyPressEvent(QKeyEvent* event)

@@ -72,8 +72,9 @@ private:
     QPair<QString, QString> m_lastRename;  // old and new path of the last folder renamed
 };
 
-// SourceFiles: files only (no folders, no hidden files) of one folder, in a
-// details view sorted by name, several entries selectable. Entry access is
+// SourceFiles: the folders and files (no hidden ones) of one folder, folders
+// first, in a details view sorted by name, several entries selectable; a
+// folder opens in the list. Entry access is
 // O(1) per call whatever the selection looks like, so the job's walk over
 // 20,000 entries stays linear. After DeselectEntry, selectionModel() catches
 // up when the list next handles an event, paints or changes its selection;
@@ -116,7 +117,8 @@ public:
     void NewFolderIn(const QString& folder);
 
 signals:
-    // The list moved to another folder by itself (Backspace to the parent);
+    // The list moved to another folder by itself (Backspace to the parent, a
+    // folder opened);
     // empty for the computer node.
     void FolderChanged(const QString& path);
     // "Neuer Ordner" made path, which this list does not show.
@@ -143,6 +145,7 @@ private:
     void OnDirectoryLoaded(const QString& path);
     void OnSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
     void EnsureFlags() const;
+    void EnsureNames() const;
     void ScheduleFlush();
     void Flush();
     int FirstSelectedEntry() const;
@@ -169,6 +172,9 @@ private:
     // QItemSelectionModel scans its ranges on every single change.
     mutable std::vector<char> m_flags;
     mutable bool m_flagsDirty = true;  // rebuild from the selection model
+    // The entries' names in displayed order, read again after the rows change.
+    mutable std::vector<QString> m_names;
+    mutable bool m_namesDirty = true;
     bool m_stale = false;              // the selection model lags behind m_flags
     bool m_flushing = false;
     bool m_flushScheduled = false;

@@ -43,7 +43,7 @@ protected:
                                      {size - 100, PatternBytes(100, m_nextSeed + 1)}});
             m_nextSeed += 2;
         }
-        m_sourceByName[name] = path;
+        m_sourceByName[Utf8Of(PathOf(name).filename())] = path;  // name may lie in a subfolder
         return path;
     }
 

@@ -131,6 +131,9 @@ TEST_F(CopyJobTest, LargeSelectionIsGatheredInOrder)
 {
     enum Kind { Unselected, Missing, Empty, Folder, Good };
     const std::string empty = MakeSource("empty.mp3", 0);
+    // A folder with nothing in it: deselected, yet no file to count.
+    const std::string emptyFolder = Source("empty folder");
+    fs::create_directory(PathOf(emptyFolder));
     const int count = 4500;
     Calls expected = Join({kStart, {"SetProgressMax(" + std::to_string(count) + ")"}});
     std::vector<std::int32_t> asked;
@@ -143,7 +146,7 @@ TEST_F(CopyJobTest, LargeSelectionIsGatheredInOrder)
         case Unselected: path = Source("never-looked-at.mp3"); break;
         case Missing: path = Source("gone" + std::to_string(i) + ".mp3"); break;
         case Empty: path = empty; break;
-        case Folder: path = src.Path(); break;
+        case Folder: path = emptyFolder; break;
         case Good: path = MakeSource("good" + std::to_string(i) + ".mp3", 3); break;
         }
         host.entries.push_back(TSourceEntry{path, kind != Unselected});
@@ -151,7 +154,7 @@ TEST_F(CopyJobTest, LargeSelectionIsGatheredInOrder)
             asked.push_back(i);
         if (kind == Missing || kind == Empty || kind == Folder) {
             expected.push_back("DeselectSource(" + std::to_string(i) + ")");
-            ++deselected;
+            deselected += kind != Folder;
         }
         good += kind == Good;
         expected.push_back("StepProgress");

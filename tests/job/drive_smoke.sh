@@ -125,5 +125,25 @@ Result: 0 Files, 1 Disk, 0 MB kopiert, 1 nicht
 Status: Fertig mit Fehlern
 copied 0, deselected 0, failed 1, disks 1"
 
+# A folder among the paths stands for the files below it, hidden ones left out.
+rm -rf "$work/out"/* "$work/tree"
+mkdir -p "$work/tree/Album 2" "$work/tree/Album 10" "$work/tree/.hidden"
+printf 'one' >"$work/tree/Album 2/t1.mp3"
+printf 'two' >"$work/tree/Album 10/t2.mp3"
+printf 'no' >"$work/tree/.hidden/t3.mp3"
+printf 'no' >"$work/tree/Album 2/.t4.mp3"
+: >"$work/tree/empty.mp3"
+run=("$drive" --dest "$work/out" --medium 3 --seed 2 "$work/tree" "$work/src/a.mp3")
+expect "folder among the paths" "Status: Init
+Status: Hole Fileinfos
+Informationen: 1 File(s) wieder deselektiert.
+Status: Init Filecopy
+Status: Kopiere Files Disk 1
+Status: Schreibe auf das Medium
+Status: Fertig
+copied 3, deselected 1, failed 0, disks 1"
+[ "$(ls "$work/out/Disk001" | sed 's/^[0-9]*_//' | sort | tr '\n' ' ')" = "a.mp3 t1.mp3 t2.mp3 " ] \
+  || fail "folder among the paths: copies $(ls "$work/out/Disk001")"
+
 [ "$failures" -eq 0 ] && echo "all vantrel-drive checks passed"
 exit $((failures > 0))

@@ -607,13 +607,14 @@ void TestForm::wholeCopyFromWindow()
         QVERIFY(MakeFile(source + '/' + names[i], 1000 * (i + 1)));
     QVERIFY(MakeFile(source + "/leer.mp3", 0));     // deselected by the job
     QVERIFY(MakeFile(source + "/.hidden.mp3", 10)); // never listed
-    QVERIFY(MakeFile(source + "/sub/g.mp3", 10));   // folders are not listed
+    QVERIFY(MakeFile(source + "/sub/g.mp3", 10));   // a selected folder gives its files
+    QVERIFY(MakeFile(source + "/sub/.h.mp3", 10));  // but not its hidden ones
 
     auto form = ShowForm();
     QVERIFY(form);
-    QVERIFY(OpenSourceFolder(*form, source, 7));
+    QVERIFY(OpenSourceFolder(*form, source, 8));
     form->SelectAll1->trigger();
-    QCOMPARE(SelectedEntries(*form), 7);
+    QCOMPARE(SelectedEntries(*form), 8);
     form->DestDirs->SelectPath(out);
     QTRY_COMPARE(form->DestDirs->SelectedPath(), out);
     form->Size->setCurrentIndex(2);  // 32 MB
@@ -632,22 +633,23 @@ void TestForm::wholeCopyFromWindow()
     QCOMPARE(boxes.Boxes[0].text, QStringLiteral("1 File(s) wieder deselektiert."));
     QVERIFY(boxes.Boxes[0].closedByKey);
 
-    // Six copies: five in Album001 (001 to 005), the sixth (006) in Album002.
+    // Seven copies: five in Album001 (001 to 005), 006 and 007 in Album002.
     const QMap<QString, QByteArray> written = Tree(out);
-    QCOMPARE(written.size(), 6);
+    QCOMPARE(written.size(), 7);
     const QRegularExpression copyName(
-        QStringLiteral("^Disk001/Album00([12])/(\\d{3})_([a-f]\\.mp3)$"));
+        QStringLiteral("^Disk001/Album00([12])/(\\d{3})_([a-g]\\.mp3)$"));
     QSet<QString> copied;
     for (auto it = written.cbegin(); it != written.cend(); ++it) {
         const QRegularExpressionMatch match = copyName.match(it.key());
         QVERIFY2(match.hasMatch(), qPrintable(it.key()));
         const int number = match.captured(2).toInt();
         QCOMPARE(match.captured(1).toInt(), number <= 5 ? 1 : 2);
-        QVERIFY(number >= 1 && number <= 6);
-        QCOMPARE(it.value(), Content(source + '/' + match.captured(3)));
+        QVERIFY(number >= 1 && number <= 7);
+        const QString folder = match.captured(3) == QLatin1String("g.mp3") ? source + "/sub" : source;
+        QCOMPARE(it.value(), Content(folder + '/' + match.captured(3)));
         copied.insert(match.captured(3));
     }
-    QCOMPARE(copied.size(), 6);
+    QCOMPARE(copied.size(), 7);
     QVERIFY(!QFileInfo::exists(out + "/Disk002"));
 
     // The selection left is exactly what was placed.
@@ -655,8 +657,8 @@ void TestForm::wholeCopyFromWindow()
         const QString name = QFileInfo(QString::fromStdString(form->SourcePath(i))).fileName();
         QCOMPARE(form->IsSourceSelected(i), name != QLatin1String("leer.mp3"));
     }
-    QCOMPARE(form->MyDone->maximum(), 6);
-    QCOMPARE(form->MyDone->value(), 6);
+    QCOMPARE(form->MyDone->maximum(), 7);
+    QCOMPARE(form->MyDone->value(), 7);
     QVERIFY(form->Go->isEnabled());
     QCOMPARE(form->sTracks->text(), QStringLiteral("0"));  // the job read it, nobody changed it
     QVERIFY(!form->Auswahl->isVisible());
@@ -707,7 +709,7 @@ void TestForm::copyWithoutSelectionWarns()
         QVERIFY(MakeFile(root.filePath(name), 100));
     auto form = ShowForm();
     QVERIFY(form);
-    QVERIFY(OpenSourceFolder(*form, root.path(), 2));
+    QVERIFY(OpenSourceFolder(*form, root.path(), 3));  // out, x.wav, y.wav
     form->DestDirs->SelectPath(root.filePath("out"));
     QTRY_COMPARE(form->DestDirs->SelectedPath(), root.filePath("out"));
 
@@ -722,8 +724,8 @@ void TestForm::copyWithoutSelectionWarns()
     QVERIFY(boxes.Boxes[0].modal);
     QVERIFY(boxes.Boxes[0].closedByKey);
     QCOMPARE(form->Status->text(), QStringLiteral("Kein File ausgewählt"));
-    QCOMPARE(form->MyDone->maximum(), 2);
-    QCOMPARE(form->MyDone->value(), 2);
+    QCOMPARE(form->MyDone->maximum(), 3);
+    QCOMPARE(form->MyDone->value(), 3);
     QVERIFY(form->Go->isEnabled());
     QVERIFY(Tree(root.filePath("out")).isEmpty());
 }

@@ -1,7 +1,10 @@
 // The modal boxes of the job and the error box of the application object.
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -16,6 +19,7 @@ class TestMessageBoxes : public QObject {
 private slots:
     void jobBoxes_data();
     void jobBoxes();
+    void ctrlCCopiesCaptionAndText();
     void errorBoxText_data();
     void errorBoxText();
     void escapedExceptionShowsErrorBoxAndProgramGoesOn_data();
@@ -64,6 +68,26 @@ void TestMessageBoxes::jobBoxes()
     QVERIFY(box.okIsDefaultAndEscape);
     QVERIFY(box.modal);
     QVERIFY(box.closedByKey);
+}
+
+void TestMessageBoxes::ctrlCCopiesCaptionAndText()
+{
+    QWidget window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QGuiApplication::clipboard()->clear();
+    SetBoxObserver([](QMessageBox& box) {
+        QTimer::singleShot(0, &box, [&box]() {
+            QTest::keyClick(&box, Qt::Key_C, Qt::ControlModifier);
+            box.buttons().front()->click();
+        });
+    });
+    ShowInformationBox(&window, QStringLiteral("2 File(s) wieder deselektiert.\nOrdner nicht lesbar: /a/b: Permission denied"));
+    SetBoxObserver({});
+    QCOMPARE(QGuiApplication::clipboard()->text(),
+             QStringLiteral("---------------------------\nInformationen\n---------------------------\n"
+                            "2 File(s) wieder deselektiert.\nOrdner nicht lesbar: /a/b: Permission denied\n"
+                            "---------------------------\nOK\n---------------------------\n"));
 }
 
 void TestMessageBoxes::errorBoxText_data()

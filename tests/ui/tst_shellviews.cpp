@@ -144,7 +144,8 @@ private slots:
     void newFolderFromTheList();
     void newFolderRefused();
 
-    void listShowsFilesOnly();
+    void listShowsFoldersThenFiles();
+    void folderOpensInTheList();
     void folderChangeClearsTheSelection();
     void backspaceGoesUpAndTheTreeFollows();
     void f5ReloadsWhileTheListDoesNotWatch();
@@ -641,23 +642,27 @@ void TestShellViews::newFolderRefused()
 
 // ---------------------------------------------------------------- the list
 
-void TestShellViews::listShowsFilesOnly()
+void TestShellViews::listShowsFoldersThenFiles()
 {
     QTemporaryDir temp;
     for (const char* name : {"b.txt", "a10.txt", "A2.txt", ".hidden.txt"})
         MakeFile(temp.filePath(name));
     QVERIFY(QDir(temp.path()).mkdir("folder"));
+    QVERIFY(QDir(temp.path()).mkdir("Album 10"));
+    QVERIFY(QDir(temp.path()).mkdir("album 9"));
     QVERIFY(QDir(temp.path()).mkdir(".hiddenfolder"));
 
     TShellListView list;
     // The computer node: nothing, in what the list reports and in what it shows.
     QCOMPARE(list.EntryCount(), 0);
     QCOMPARE(list.model()->rowCount(list.rootIndex()), 0);
-    Load(list, temp.path(), 3);
-    QCOMPARE(list.model()->rowCount(list.rootIndex()), 3);
-    QTRY_COMPARE(EntryNames(list), (QStringList{"A2.txt", "a10.txt", "b.txt"}));
-    QCOMPARE(list.EntryPath(0), temp.filePath("A2.txt"));
-    QCOMPARE(list.EntryPath(3), QString());
+    Load(list, temp.path(), 6);
+    QCOMPARE(list.model()->rowCount(list.rootIndex()), 6);
+    // Folders first, each kind in natural order; hidden ones left out.
+    QTRY_COMPARE(EntryNames(list), (QStringList{"album 9", "Album 10", "folder", "A2.txt", "a10.txt", "b.txt"}));
+    QCOMPARE(list.EntryPath(0), temp.filePath("album 9"));
+    QCOMPARE(list.EntryPath(3), temp.filePath("A2.txt"));
+    QCOMPARE(list.EntryPath(6), QString());
     QVERIFY(!list.IsEntrySelected(-1));
 
     QStringList titles;
@@ -682,6 +687,40 @@ void TestShellViews::listShowsFilesOnly()
         emptyTitles.append(list.model()->headerData(column, Qt::Horizontal).toString());
     QCOMPARE(emptyTitles, titles);
 
+}
+
+void TestShellViews::folderOpensInTheList()
+{
+    QTemporaryDir temp;
+    QVERIFY(QDir(temp.path()).mkpath("Artist/Album"));
+    MakeFile(temp.filePath("Artist/Album/1.mp3"));
+    MakeFile(temp.filePath("Artist/cover.jpg"));
+    TShellTreeView tree;
+    TShellListView list;
+    list.resize(500, 300);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    BindShellViews(&tree, &list);
+    QSignalSpy changed(&list, &TShellListView::FolderChanged);
+    TUrlCatcher catcher;
+    tree.SelectPath(temp.path());
+    QTRY_COMPARE(EntryNames(list), QStringList{"Artist"});
+
+    // Enter on a folder shows it in the list, and the tree follows; nothing
+    // is handed to another program.
+    list.setCurrentIndex(EntryIndex(list, 0));
+    QTest::keyClick(&list, Qt::Key_Return);
+    QCOMPARE(list.Folder(), temp.filePath("Artist"));
+    QCOMPARE(tree.SelectedPath(), temp.filePath("Artist"));
+    QTRY_COMPARE(EntryNames(list), (QStringList{"Album", "cover.jpg"}));
+    // So does a double click.
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, EntryPoint(list, 0));
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, EntryPoint(list, 0));
+    QCOMPARE(list.Folder(), temp.filePath("Artist/Album"));
+    QCOMPARE(tree.SelectedPath(), temp.filePath("Artist/Album"));
+    QTRY_COMPARE(EntryNames(list), QStringList{"1.mp3"});
+    QCOMPARE(changed.size(), 2);
+    QVERIFY(catcher.Opened.isEmpty());
 }
 
 void TestShellViews::folderChangeClearsTheSelection()
@@ -734,7 +773,7 @@ void TestShellViews::backspaceGoesUpAndTheTreeFollows()
     QCOMPARE(tree.SelectedPath(), temp.path());
     QCOMPARE(changed.size(), 1);
     QCOMPARE(changed.at(0).at(0).toString(), temp.path());
-    QTRY_COMPARE(EntryNames(list), QStringList{"top.txt"});
+    QTRY_COMPARE(EntryNames(list), (QStringList{"sub", "top.txt"}));
 
     // Up from "/" is the computer node.
     tree.SelectPath(QStringLiteral("/"));
@@ -771,10 +810,11 @@ void TestShellViews::f5ReloadsWhileTheListDoesNotWatch()
     QSignalSpy loaded(&list, &TShellListView::FolderLoaded);
     QTest::keyClick(&list, Qt::Key_F5);
     QTRY_COMPARE(loaded.size(), 1);
-    QCOMPARE(EntryNames(list), (QStringList{"a.txt", "b.txt", "c.txt"}));
+    QCOMPARE(EntryNames(list), (QStringList{"newfolder", "a.txt", "b.txt", "c.txt"}));
     // The selection and the current entry come back by name.
-    QVERIFY(!list.IsEntrySelected(0) && !list.IsEntrySelected(1) && list.IsEntrySelected(2));
-    QCOMPARE(list.currentIndex().row(), 2);
+    QVERIFY(!list.IsEntrySelected(0) && !list.IsEntrySelected(1) && !list.IsEntrySelected(2)
+            && list.IsEntrySelected(3));
+    QCOMPARE(list.currentIndex().row(), 3);
     QCOMPARE(list.Folder(), temp.path());
 }
 

@@ -1,0 +1,466 @@
+// Selected folders: the walk's order and what it leaves out, folders reached
+// twice, unreadable folders, and what a run with folders among its sources
+// copies, counts and leaves selected.
+
+#include <gtest/gtest.h>
+
+#include <linux/capability.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <set>
+
+#include "CopyJobFixture.h"
+#include "FileOps.h"
+#include "Paths.h"
+#include "SourceWalk.h"
+
+namespace {
+
+// Root passes every folder's mode by two capabilities. Without them in the
+// effective set of this thread (and of the threads it starts meanwhile), a
+// folder of mode 000 refuses root as it refuses anyone: a real refusal by
+// the kernel, no stand-in. They come back at the end, as they stay permitted.
+class WithoutOverride {
+public:
+    WithoutOverride()
+    {
+        if (::geteuid() != 0)
+            return;
+        if (::syscall(SYS_capget, &m_header, m_saved) != 0)
+            return;
+        __user_cap_data_struct lowered[2];
+        std::memcpy(lowered, m_saved, sizeof lowered);
+        for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
+            lowered[cap / 32].effective &= ~(1u << (cap % 32));
+        m_lowered = ::syscall(SYS_capset, &m_header, lowered) == 0;
+    }
+    ~WithoutOverride()
+    {
+        if (m_lowered)
+            ::syscall(SYS_capset, &m_header, m_saved);
+    }
+    WithoutOverride(const WithoutOverride&) = delete;
+    WithoutOverride& operator=(const WithoutOverride&) = delete;
+
+private:
+    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_saved[2]{};
+    bool m_lowered = false;
+};
+
+// A folder that refuses to be listed while it lives; Refuses() tells whether
+// it really does here.
+class LockedFolder {
+public:
+    explicit LockedFolder(std::string path) : m_path(std::move(path))
+    {
+        ::chmod(m_path.c_str(), 0);
+    }
+    ~LockedFolder() { ::chmod(m_path.c_str(), 0755); }
+    LockedFolder(const LockedFolder&) = delete;
+    LockedFolder& operator=(const LockedFolder&) = delete;
+    bool Refuses() const
+    {
+        TFolderListing listing;
+        std::string reason;
+        return !ListFolder(m_path, listing, reason);
+    }
+
+private:
+    std::string m_path;
+};
+
+void Touch(const std::string& path, const std::string& content = "x")
+{
+    fs::create_directories(PathOf(path).parent_path());
+    WriteFile(path, content);
+}
+
+std::vector<std::string> Relative(const std::vector<std::string>& files, const std::string& root)
+{
+    std::vector<std::string> relative;
+    for (const auto& file : files)
+        relative.push_back(file.substr(root.size() + 1));
+    return relative;
+}
+
+}  // namespace
+
+// Subfolders (walked in turn) before a folder's own files, both in natural
+// order; names with a leading dot, and whatever is neither file nor folder,
+// are left out as the list leaves them out; links count as what they lead to.
+TEST(SourceWalkTest, OrderAndWhatIsLeftOut)
+{
+    TempDir root;
+    const std::string top = root / "Artist";
+    for (const char* name : {"Album 10/b.mp3", "Album 10/A.mp3", "Album 9/track 10.mp3", "Album 9/track 2.mp3",
+                             "Album 9/.cover.jpg", ".hidden/x.mp3", "cover.jpg", "a.mp3", "Z/deep/er/1.mp3"})
+        Touch(top + "/" + name);
+    Touch(root / "elsewhere/linked.mp3");
+    fs::create_directory_symlink(PathOf(root / "elsewhere"), PathOf(top + "/Linked folder"));
+    fs::create_symlink(PathOf(root / "elsewhere/linked.mp3"), PathOf(top + "/link.mp3"));
+    fs::create_symlink(PathOf(root / "nowhere"), PathOf(top + "/broken.mp3"));
+    ASSERT_EQ(::mkfifo((top + "/pipe").c_str(), 0600), 0);
+
+    int walked = 0;
+    TSourceWalk walk(nullptr, nullptr, [&](const TSourceWalk::TProgress& counts) {
+        ++walked;
+        EXPECT_EQ(counts.FoldersWalked, walked);
+        EXPECT_LE(counts.FoldersWalked, counts.FoldersFound);
+    });
+    std::vector<std::string> files;
+    ASSERT_TRUE(walk.Walk(top, files));
+    EXPECT_EQ(Relative(files, top),
+              (std::vector<std::string>{"Album 9/track 2.mp3", "Album 9/track 10.mp3", "Album 10/A.mp3",
+                                        "Album 10/b.mp3", "Linked folder/linked.mp3", "Z/deep/er/1.mp3",
+                                        "a.mp3", "cover.jpg", "link.mp3"}));
+    EXPECT_EQ(walked, 6);  // Album 9, Album 10, Linked folder, Z, deep, er
+    EXPECT_EQ(walk.Unreadable(), 0);
+
+    // The order a list gives is the order walked.
+    TSourceWalk reversed([](std::vector<std::string>& names) { std::sort(names.rbegin(), names.rend()); },
+                         nullptr, nullptr);
+    files.clear();
+    ASSERT_TRUE(reversed.Walk(top + "/Album 9", files));
+    EXPECT_EQ(Relative(files, top), (std::vector<std::string>{"Album 9/track 2.mp3", "Album 9/track 10.mp3"}));
+}
+
+// Natural order: digits by value, case folded, leading zeros and case only
+// break ties.
+TEST(SourceWalkTest, NaturalOrder)
+{
+    std::vector<std::string> names = {"b", "Track 10", "track 9", "Track 010", "a", "B", "x2y10", "x2y9", "10", "9"};
+    NaturalOrder(names);
+    EXPECT_EQ(names, (std::vector<std::string>{"9", "10", "a", "B", "b", "track 9", "Track 010", "Track 10",
+                                               "x2y9", "x2y10"}));
+}
+
+// A link back to a parent, and the same folder selected twice: every folder
+// is walked once and the walk ends.
+TEST(SourceWalkTest, FolderReachedTwiceIsWalkedOnce)
+{
+    TempDir root;
+    const std::string top = root / "Artist";
+    Touch(top + "/Album/1.mp3");
+    Touch(top + "/2.mp3");
+    fs::create_directory_symlink(PathOf(".."), PathOf(top + "/Album/up"));
+    fs::create_directory_symlink(PathOf(top), PathOf(root / "again"));
+
+    TSourceWalk walk(nullptr, nullptr, nullptr);
+    std::vector<std::string> files;
+    ASSERT_TRUE(walk.Walk(top, files));
+    ASSERT_TRUE(walk.Walk(root / "again", files));
+    EXPECT_EQ(Relative(files, top), (std::vector<std::string>{"Album/1.mp3", "2.mp3"}));
+}
+
+// A bind mount of a folder inside itself (needs root to mount).
+TEST(SourceWalkTest, BindMountIsWalkedOnce)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to make a bind mount";
+    TempDir root;
+    const std::string top = root / "Artist";
+    Touch(top + "/1.mp3");
+    fs::create_directories(PathOf(top + "/Album/inside"));
+    if (::mount(top.c_str(), (top + "/Album/inside").c_str(), nullptr, MS_BIND, nullptr) != 0)
+        GTEST_SKIP() << "cannot bind-mount here: " << std::strerror(errno);
+    TSourceWalk walk(nullptr, nullptr, nullptr);
+    std::vector<std::string> files;
+    const bool walked = walk.Walk(top, files);
+    ::umount2((top + "/Album/inside").c_str(), MNT_DETACH);
+    ASSERT_TRUE(walked);
+    EXPECT_EQ(Relative(files, top), std::vector<std::string>{"1.mp3"});
+}
+
+// An unreadable subfolder is counted and the first one named; the rest of
+// the tree is walked.
+TEST(SourceWalkTest, UnreadableFoldersAreCountedAndTheFirstNamed)
+{
+    TempDir root;
+    const std::string top = root / "Artist";
+    Touch(top + "/A locked/1.mp3");
+    Touch(top + "/B open/2.mp3");
+    Touch(top + "/C locked/3.mp3");
+    const WithoutOverride asAnyone;
+    const LockedFolder a(top + "/A locked"), c(top + "/C locked");
+    if (!a.Refuses())
+        GTEST_SKIP() << "a folder of mode 000 can still be listed here";
+
+    TSourceWalk walk(nullptr, nullptr, nullptr);
+    std::vector<std::string> files;
+    ASSERT_TRUE(walk.Walk(top, files));
+    EXPECT_EQ(Relative(files, top), std::vector<std::string>{"B open/2.mp3"});
+    EXPECT_EQ(walk.Unreadable(), 2);
+    EXPECT_EQ(walk.FirstUnreadable(), top + "/A locked: " + SystemErrorText(EACCES));
+
+    // A selected folder that cannot be read at all.
+    EXPECT_FALSE(walk.Walk(top + "/C locked", files));
+    EXPECT_EQ(walk.Unreadable(), 3);
+}
+
+// ---- Runs with folders among the sources ------------------------------------
+
+class FolderSourceTest : public CopyJobTest {
+protected:
+    // A source of size bytes at src/relative, known to CheckedCopies by its
+    // file name, which must be unique.
+    std::string Make(const std::string& relative, std::int64_t size)
+    {
+        fs::create_directories(PathOf(Source(relative)).parent_path());
+        return MakeSource(relative, size);
+    }
+    void Select(const std::string& path) { host.entries.push_back(TSourceEntry{path, true}); }
+    std::size_t CountOf(const std::string& call) const
+    {
+        return static_cast<std::size_t>(std::count(host.calls.begin(), host.calls.end(), call));
+    }
+};
+
+// Artist folders and a loose file selected together: every placeable file of
+// the collection is copied exactly once, the box counts files, and each
+// folder stays selected as long as one of its files was copied.
+TEST_F(FolderSourceTest, FoldersAndFilesTogether)
+{
+    std::set<std::string> expected;
+    for (const char* artist : {"ArtistA", "ArtistB"})
+        for (int album = 1; album <= 3; ++album)
+            for (int track = 1; track <= 4; ++track) {
+                const std::string name = std::string(artist) + "/Album" + std::to_string(album) + "/"
+                                         + artist + "_" + std::to_string(album) + "_" + std::to_string(track) + ".mp3";
+                expected.insert(Make(name, 1000 + track));
+            }
+    Make("ArtistA/Album1/empty.mp3", 0);   // deselected and counted
+    Make("ArtistA/.hidden.mp3", 10);        // not a source at all
+    Make("ArtistB/Album2/.sync/x.mp3", 10);
+    Make("Empties/nothing.mp3", 0);
+    expected.insert(Make("loose.mp3", 77));
+    Make("unselected.mp3", 5);
+    fs::create_directory_symlink(PathOf(Source("ArtistA")), PathOf(Source("ArtistB/Album3/back")));
+
+    Select(Source("ArtistA"));
+    Select(Source("ArtistB"));
+    Select(Source("Empties"));
+    Select(Source("loose.mp3"));
+    host.entries.push_back(TSourceEntry{Source("unselected.mp3"), false});
+    Run(kCd74, 10);
+
+    const auto copies = CheckedCopies();
+    std::set<std::string> copied;
+    for (const auto& [copy, source] : copies)
+        copied.insert(source);
+    EXPECT_EQ(copied, expected);
+    EXPECT_EQ(copies.size(), expected.size()) << "a source copied twice";
+    EXPECT_EQ(job.LastRun().Copied, 25);
+    EXPECT_EQ(job.LastRun().Deselected, 2);
+    EXPECT_EQ(CountOf("ShowInformation(2 File(s) wieder deselektiert.)"), 1u);
+    // The folder whose only file is empty is deselected; the others stay.
+    EXPECT_TRUE(host.entries[0].Selected);
+    EXPECT_TRUE(host.entries[1].Selected);
+    EXPECT_FALSE(host.entries[2].Selected);
+    EXPECT_TRUE(host.entries[3].Selected);
+    EXPECT_FALSE(host.entries[4].Selected);
+    EXPECT_EQ(CountOf("DeselectSource(2)"), 1u);
+}
+
+// Files left over when the medium is full: a folder of which some went
+// onto the medium stays selected; one of which none did is deselected.
+TEST_F(FolderSourceTest, FolderStaysSelectedWhenOneOfItsFilesWasCopied)
+{
+    std::string why;
+    const auto medium = TestMedium::Mount(TestMedium::Tmpfs, 8, why);
+    if (!medium)
+        GTEST_SKIP() << why;
+    // The free space is one disk folder: three files of 3 MiB, of which two
+    // fit, and two folders of one 5 MiB file each, of which one fits.
+    struct Case { const char* name; std::vector<std::string> folders; std::vector<int> mebibytes; };
+    for (const Case& c : {Case{"some copied", {"Three"}, {3}}, Case{"one of two", {"X", "Y"}, {5}}}) {
+        SCOPED_TRACE(c.name);
+        RecordingHost runHost;
+        std::map<std::string, std::string> sources;
+        for (const std::string& folder : c.folders) {
+            for (int i = 0; i < (c.folders.size() == 1 ? 3 : 1); ++i)
+                sources[Make(folder + "/" + folder + std::to_string(i) + ".bin", c.mebibytes[0] << 20)] = folder;
+            runHost.entries.push_back(TSourceEntry{Source(folder), true});
+        }
+        fs::remove_all(PathOf(*medium / "Disk001"));
+        settings.DestinationPath = medium->Path();
+        settings.MediumIndex = kFreeSpaceMedium;
+        settings.MakeAlbums = false;
+        job.SetSeed(5);
+        job.Run(settings, runHost);
+        ASSERT_EQ(job.LastRun().Copied, c.folders.size() == 1 ? 2 : 1);
+        ASSERT_EQ(job.LastRun().Deselected, 1);
+        // Which folder each copy came from.
+        std::set<std::string> copiedFrom;
+        for (const auto& entry : fs::directory_iterator(PathOf(*medium / "Disk001"))) {
+            const std::string name = Utf8Of(entry.path().filename()).substr(4);
+            for (const auto& [path, folder] : sources)
+                if (FileNameOf(path) == name)
+                    copiedFrom.insert(folder);
+        }
+        for (std::size_t i = 0; i < c.folders.size(); ++i)
+            EXPECT_EQ(runHost.entries[i].Selected, copiedFrom.count(c.folders[i]) > 0) << c.folders[i];
+        EXPECT_EQ(std::count(runHost.calls.begin(), runHost.calls.end(),
+                             "ShowInformation(1 File(s) passen nicht mehr auf das Medium.)"),
+                  1);
+    }
+}
+
+// The disk folders under the destination are never a source of the run,
+// even when the folder selected holds them.
+TEST_F(FolderSourceTest, DiskFoldersOfTheRunAreNoSources)
+{
+    Touch(dest / "Disk001/001_old.mp3", "earlier copy");
+    Touch(dest / "Disk002/Album001/002_older.mp3", "earlier copy");
+    Touch(dest / "Diskette/kept.mp3", "a source");
+    host.entries.push_back(TSourceEntry{dest.Path(), true});
+    Run(kCd74);
+    EXPECT_EQ(job.LastRun().Copied, 1);
+    EXPECT_EQ(job.LastRun().Deselected, 0);
+    EXPECT_TRUE(fs::exists(PathOf(dest / "Disk001/001_kept.mp3")));
+    EXPECT_EQ(ReadFile(dest / "Disk001/001_kept.mp3"), "a source");
+    EXPECT_TRUE(host.entries[0].Selected);
+}
+
+// An unreadable subfolder is counted with the deselected files and named in
+// the box; the folder's other files are copied. The order the host gives is
+// the order walked, so the one it names is the first in the list's order.
+TEST_F(FolderSourceTest, UnreadableSubfolderIsCountedAndNamed)
+{
+    struct ReversedHost : RecordingHost {
+        void OrderNames(std::vector<std::string>& names) const override
+        {
+            std::sort(names.rbegin(), names.rend());
+        }
+    };
+    Make("Music/A/a.mp3", 100);
+    Make("Music/B/b.mp3", 100);
+    Make("Music/C/c.mp3", 100);
+    Make("Music/C/empty.mp3", 0);
+    const WithoutOverride asAnyone;
+    const LockedFolder a(Source("Music/A")), b(Source("Music/B"));
+    if (!a.Refuses())
+        GTEST_SKIP() << "a folder of mode 000 can still be listed here";
+
+    for (const bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed ? "reversed order" : "natural order");
+        fs::remove_all(PathOf(dest / "Disk001"));
+        ReversedHost reversedHost;
+        RecordingHost plainHost;
+        RecordingHost& runHost = reversed ? reversedHost : plainHost;
+        runHost.entries.push_back(TSourceEntry{Source("Music"), true});
+        settings.DestinationPath = dest.Path();
+        settings.MediumIndex = kCd74;
+        settings.MakeAlbums = false;
+        job.Run(settings, runHost);
+        const std::string first = reversed ? "Music/B" : "Music/A";
+        const Calls information = {"ShowInformation(3 File(s) wieder deselektiert.\nOrdner nicht lesbar: "
+                                   + Source(first) + ": " + SystemErrorText(EACCES) + ")"};
+        Calls shown;
+        std::copy_if(runHost.calls.begin(), runHost.calls.end(), std::back_inserter(shown),
+                     [](const std::string& call) { return call.rfind("ShowInformation", 0) == 0; });
+        EXPECT_EQ(shown, information);
+        EXPECT_EQ(job.LastRun().Copied, 1);
+        EXPECT_EQ(ReadFile(dest / "Disk001/001_c.mp3"), ReadFile(Source("Music/C/c.mp3")));
+        EXPECT_TRUE(runHost.entries[0].Selected);
+    }
+}
+
+// A selected folder that cannot be read: counted, named, deselected.
+TEST_F(FolderSourceTest, UnreadableSelectedFolder)
+{
+    Make("Locked/a.mp3", 100);
+    Make("loose.mp3", 100);
+    const WithoutOverride asAnyone;
+    const LockedFolder locked(Source("Locked"));
+    if (!locked.Refuses())
+        GTEST_SKIP() << "a folder of mode 000 can still be listed here";
+    Select(Source("Locked"));
+    Select(Source("loose.mp3"));
+    Run(kCd74);
+    EXPECT_EQ(CountOf("ShowInformation(1 File(s) wieder deselektiert.\nOrdner nicht lesbar: " + Source("Locked")
+                      + ": " + SystemErrorText(EACCES) + ")"),
+              1u);
+    EXPECT_FALSE(host.entries[0].Selected);
+    EXPECT_TRUE(host.entries[1].Selected);
+    EXPECT_EQ(job.LastRun().Copied, 1);
+}
+
+// The bar while a tree is gathered: its end grows as the walk finds folders
+// and files, no step ever passes it, it moves during the walk, and it ends
+// full.
+TEST_F(FolderSourceTest, ProgressWhileFoldersAreWalked)
+{
+    for (int folder = 0; folder < 30; ++folder)
+        for (int file = 0; file < 3; ++file)
+            Make("Tree/f" + std::to_string(folder) + "/sub/t" + std::to_string(folder) + "_" + std::to_string(file)
+                     + ".mp3",
+                 10);
+    Make("one.mp3", 10);
+    Select(Source("one.mp3"));
+    Select(Source("Tree"));
+    Run(kCd74);
+
+    std::int32_t end = -1, position = 0, stepsBeforeLastMax = 0, maxes = 0;
+    bool gathering = false;
+    for (const std::string& call : host.calls) {
+        if (call == "ShowStatus(Hole Fileinfos)") {
+            gathering = true;
+        } else if (call == "ShowStatus(Init Filecopy)") {
+            break;
+        } else if (!gathering) {
+            continue;
+        } else if (call.rfind("SetProgressMax(", 0) == 0) {
+            const std::int32_t next = std::stoi(call.substr(15));
+            EXPECT_GE(next, end) << "the end moved back";
+            end = next;
+            ++maxes;
+            stepsBeforeLastMax = position;
+        } else if (call == "StepProgress") {
+            ++position;
+            EXPECT_LE(position, end) << "a step passed the end";
+        }
+    }
+    // 2 entries, 60 folders below Tree, 90 files.
+    EXPECT_EQ(end, 2 + 60 + 90);
+    EXPECT_EQ(position, end);
+    EXPECT_GE(maxes, 2);
+    EXPECT_GT(stepsBeforeLastMax, 1) << "the bar did not move while the folders were walked";
+    EXPECT_EQ(job.LastRun().Copied, 91);
+}
+
+// A stop while a tree is walked ends the run there: nothing copied, the
+// walk not finished, the folder still selected.
+TEST_F(FolderSourceTest, StopWhileWalking)
+{
+    for (int folder = 0; folder < 40; ++folder)
+        Make("Tree/f" + std::to_string(folder) + "/s" + std::to_string(folder) + ".mp3", 10);
+    struct StoppingHost : RecordingHost {
+        TCopyJob* job = nullptr;
+        int steps = 0;
+        void StepProgress() override
+        {
+            RecordingHost::StepProgress();
+            if (++steps == 5)
+                job->RequestStop();
+        }
+    } stopping;
+    stopping.job = &job;
+    stopping.entries.push_back(TSourceEntry{Source("Tree"), true});
+    settings.DestinationPath = dest.Path();
+    settings.MediumIndex = kCd74;
+    job.Run(settings, stopping);
+    EXPECT_TRUE(job.LastRun().Stopped);
+    EXPECT_EQ(job.LastRun().Copied, 0);
+    EXPECT_LT(stopping.steps, 40) << "the walk went on after the stop";
+    EXPECT_TRUE(stopping.entries[0].Selected);
+    EXPECT_EQ(stopping.calls.back(), "EnableCopy(true)");
+    EXPECT_TRUE(ListTree(dest.Path()).empty());
+}
