@@ -714,10 +714,10 @@ int TShellListView::FirstSelectedEntry() const
 
 void TShellListView::SetEmptyMenu(QMenu* menu)
 {
-    if (m_emptyMenu)
+    if (m_emptyMenu) {
         m_emptyMenu->removeAction(m_newFolderGap);
-    if (m_emptyMenu)
         m_emptyMenu->removeAction(m_newFolder);
+    }
     m_emptyMenu = menu;
     if (menu)
         menu->addActions({m_newFolderGap, m_newFolder});

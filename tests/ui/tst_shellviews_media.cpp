@@ -21,6 +21,7 @@
 #include <optional>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "BoxRecorder.h"
 #include "ComputerModel.h"
@@ -109,7 +110,8 @@ private slots:
     void newFolderOnReadOnlyMedium();
 
 private:
-    std::unique_ptr<TestMedium> Mount(TestMedium::Kind kind);
+    // The medium, or null with why set to the reason to skip.
+    std::unique_ptr<TestMedium> Mount(TestMedium::Kind kind, QString& why);
 
     // Mounts are made below it: outside the system's own locations (/tmp
     // among them), which the computer node leaves out.
@@ -121,6 +123,8 @@ void TestShellViewsMedia::initTestCase()
 {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     QApplication::setApplicationName(QStringLiteral("Vantrel"));
+    if (::geteuid() != 0)
+        QSKIP("mounting media needs root");
     const QString parent = QFileInfo(QStringLiteral("/mnt")).isDir() ? QStringLiteral("/mnt")
                                                                      : QDir::homePath();
     m_base = std::make_unique<QTemporaryDir>(parent + QStringLiteral("/vantrel-media-XXXXXX"));
@@ -146,12 +150,11 @@ void TestShellViewsMedia::cleanup()
     CloseActivePopup();
 }
 
-std::unique_ptr<TestMedium> TestShellViewsMedia::Mount(TestMedium::Kind kind)
+std::unique_ptr<TestMedium> TestShellViewsMedia::Mount(TestMedium::Kind kind, QString& why)
 {
-    std::string why;
-    auto medium = TestMedium::Mount(kind, 16, why);
-    if (!medium)
-        qWarning("%s", why.c_str());
+    std::string reason;
+    auto medium = TestMedium::Mount(kind, 16, reason);
+    why = QString::fromStdString(reason);
     return medium;
 }
 
@@ -210,9 +213,10 @@ void TestShellViewsMedia::mountedVolumeComesAndGoes()
         QVERIFY(form->SourceFiles->IsEntrySelected(2));
     };
 
-    auto medium = Mount(TestMedium::Exfat);
+    QString why;
+    auto medium = Mount(TestMedium::Exfat, why);
     if (!medium)
-        QSKIP("no exFAT medium (see the warning)");
+        QSKIP(qPrintable(why));
     QElapsedTimer clock;
     clock.start();
     const QString point = Q(medium->Path());
@@ -257,9 +261,10 @@ void TestShellViewsMedia::newFolderOnExfat()
 {
     auto form = ShowForm();
     QVERIFY(form);
-    auto medium = Mount(TestMedium::Exfat);
+    QString why;
+    auto medium = Mount(TestMedium::Exfat, why);
     if (!medium)
-        QSKIP("no exFAT medium (see the warning)");
+        QSKIP(qPrintable(why));
     const QString point = Q(medium->Path());
     TShellTreeView* tree = form->DestDirs;
     // What the stick holds already; once the tree shows it, the drive has
@@ -322,9 +327,10 @@ void TestShellViewsMedia::newFolderOnReadOnlyMedium()
     QVERIFY(form);
     // tmpfs mounted read-only: root may write where permissions say no, but
     // not there.
-    auto medium = Mount(TestMedium::ReadOnlyTmpfs);
+    QString why;
+    auto medium = Mount(TestMedium::ReadOnlyTmpfs, why);
     if (!medium)
-        QSKIP("no read-only medium (see the warning)");
+        QSKIP(qPrintable(why));
     const QString point = Q(medium->Path());
     const QString expected = QStringLiteral("Neuen Ordner in %1 anlegen ist fehlgeschlagen: %2.")
                                  .arg(point, QString::fromLocal8Bit(std::strerror(EROFS)));
