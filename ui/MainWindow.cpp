@@ -172,8 +172,7 @@ void TForm1::CreateControls()
     Medien->Add(VantrelImageIcon(QStringLiteral(":/vantrel/medium-disc.png")));
     Medien->Add(VantrelImageIcon(QStringLiteral(":/vantrel/medium-flash.png")));
 
-    auto* mediumBox = Named(new TMediumBox(GroupBox2), "Size");
-    Size = mediumBox;
+    Size = Named(new TMediumBox(GroupBox2), "Size");
     Size->setGeometry(192, 16, 145, 22);
     Size->setEditable(false);
     Size->setIconSize(QSize(16, 16));

@@ -282,8 +282,11 @@ void TestShellViewsLook::cutNamesShowWholeInToolTips()
         QToolTip::hideText();  // goes after a short delay
         if (!QTest::qWaitFor([]() { return !QToolTip::isVisible(); }))
             return QStringLiteral("<the last tool tip stays>");
+        view->scrollTo(index);
         const QRect rect = view->visualRect(index) & view->viewport()->rect();
         const QPoint at = rect.topLeft() + QPoint(4, rect.height() / 2);
+        if (view->indexAt(at) != index)
+            return QStringLiteral("<the item is not in view>");
         QHelpEvent event(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
         QApplication::sendEvent(view->viewport(), &event);
         return QToolTip::isVisible() ? QToolTip::text() : QString();
