@@ -6,6 +6,7 @@
 #include <system_error>
 #include <thread>
 
+#include "FileKey.h"
 #include "FileOps.h"
 #include "Locale.h"
 #include "SizeProbe.h"
@@ -37,6 +38,7 @@ struct TProbe {
     std::int64_t Size = -1;
     TFileId Id;
     std::string SortKey;  // the pool's collation key, for a file it may take
+    std::string LinkTarget;  // the file it leads to when the path is a link
 };
 
 // Measures every path, on one thread per core: a large selection spends most
@@ -49,6 +51,8 @@ void ProbeAll(const std::vector<std::string>& paths, std::vector<TProbe>& probes
     const auto probeRange = [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
             probes[i].Size = FileSizeByName(paths[i], &probes[i].Id);
+            if (probes[i].Size > 0)
+                probes[i].LinkTarget = TFileKeys::LinkTarget(paths[i]);
             if (makeKeys && probes[i].Size > 0)
                 probes[i].SortKey = CollationKey(paths[i]);
         }
@@ -84,7 +88,6 @@ void TCopyJob::RunSteps(const TJobSettings& settings, TJobHost& host)
     m_firstFailure.clear();
     m_sourceFiles.clear();
     m_sourceKeys.clear();
-    m_keyFolder.clear();
     m_newFolders.clear();
 
     host.EnableCopy(false);
@@ -101,6 +104,7 @@ void TCopyJob::ForgetRun()
     m_sourceFiles.clear();
     m_sourceKeys.clear();
     m_newFolders.clear();
+    m_fileKeys.reset();
     m_copyMemo.reset();
     m_settings = nullptr;
     m_host = nullptr;
@@ -114,6 +118,7 @@ bool TCopyJob::DestinationUsable()
     const std::string& dest = m_settings->DestinationPath;
     if (IsAbsolutePath(dest) && IsFolder(dest)) {
         m_names = NameRulesOf(dest);
+        m_fileKeys = std::make_unique<TFileKeys>(m_names);
         m_maxFileBytes = MaxFileBytesOf(dest);
         if (FillsFreeSpace())
             m_freeSpace = FreeSpaceOf(dest);
@@ -176,7 +181,7 @@ bool TCopyJob::GatherCandidates()
                 if (probe.Size > 0 && probe.Size <= m_maxFileBytes
                     && emptyDisk.Fits(probe.Size, copyFolder, "001_" + FileNameOf(path))) {
                     m_sourceFiles.push_back(probe.Id);
-                    m_sourceKeys.push_back(PathKey(FolderOf(path), FileNameOf(path)));
+                    m_sourceKeys.push_back(m_fileKeys->OfFile(path, probe.LinkTarget));
                     m_pool.Append(TCandidate{std::move(path), probe.Size, i}, std::move(probe.SortKey));
                 } else {
                     host.DeselectSource(i);
@@ -360,10 +365,10 @@ void TCopyJob::CopyCandidate(const TCandidate& candidate, const std::string& fol
         RetireDoneCopies();
     }
     // A destination inside a source folder can meet a file still waiting to
-    // be copied; replacing it would lose that file. Its path tells on every
-    // file system; device and inode (MakeCopy) also see links, where they
-    // are stable.
-    if (std::binary_search(m_sourceKeys.begin(), m_sourceKeys.end(), PathKey(folder, copyName)))
+    // be copied; replacing it would lose that file. Its key tells on every
+    // file system, whichever link or mount the source was reached through;
+    // device and inode (MakeCopy) check again where they are stable.
+    if (std::binary_search(m_sourceKeys.begin(), m_sourceKeys.end(), m_fileKeys->OfName(folder, copyName)))
         m_workers->HandOutcome(std::move(order), FsResult::Refused());
     else
         m_workers->Hand(std::move(order));
@@ -441,17 +446,6 @@ void TCopyJob::OpenCopyFolder(const std::string& folder, const std::string& pare
         return;
     }
     RemoveLeftoverTemps(folder);
-}
-
-std::string TCopyJob::PathKey(const std::string& folder, const std::string& name)
-{
-    // Sources mostly share a folder, and copies fill one folder after the
-    // other: resolving the last folder once is enough.
-    if (folder != m_keyFolder || m_keyFolderResolved.empty()) {
-        m_keyFolder = folder;
-        m_keyFolderResolved = CanonicalFolder(folder);
-    }
-    return NameKey(JoinPath(m_keyFolderResolved, name), m_names);
 }
 
 void TCopyJob::NoteFailure(const std::string& what, const std::string& reason)

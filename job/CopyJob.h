@@ -16,6 +16,7 @@
 #include "CandidatePool.h"
 #include "CopyWorkers.h"
 #include "FileId.h"
+#include "FileKey.h"
 #include "FileOps.h"
 #include "Names.h"
 #include "SpaceBudget.h"
@@ -129,7 +130,6 @@ private:
     void DeselectLeftCandidates();
     TSpaceBudget NewDiskBudget() const;
     bool FillsFreeSpace() const { return m_settings->MediumIndex == kFreeSpaceMedium; }
-    std::string PathKey(const std::string& folder, const std::string& name);
     void NoteFailure(const std::string& what, const std::string& reason);
     bool StopRequested() const { return m_stopRequested.load(std::memory_order_relaxed); }
 
@@ -139,9 +139,8 @@ private:
     std::optional<std::uint64_t> m_fixedSeed;
     std::mt19937_64 m_random;
     std::vector<TFileId> m_sourceFiles;    // sorted; no copy may replace one of them
-    std::vector<std::string> m_sourceKeys; // sorted PathKeys; nor a file at one of these
-    std::string m_keyFolder;               // the last folder PathKey resolved, and how
-    std::string m_keyFolderResolved;
+    std::vector<std::string> m_sourceKeys; // sorted file keys; nor a file at one of these
+    std::unique_ptr<TFileKeys> m_fileKeys; // of the run's destination
     std::unordered_set<std::string> m_newFolders;  // disk and album folders this run made
     TNameRules m_names;                    // of the destination's file system
     std::int64_t m_maxFileBytes = 0;       // the largest file it holds
