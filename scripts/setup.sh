@@ -22,13 +22,14 @@ package=(
   dpkg-dev file lintian appstream
 )
 # GoogleTest (libgtest-dev brings its sources), Google Benchmark, the X tests,
-# the media tests' FUSE drivers and mkfs tools, the locale and resource tests,
-# rsync, one of the peers bench/copy_vs_peers.sh compares with, and the
-# session bus the start-up benchmark gives the programs it starts.
+# the media tests' FUSE drivers and mkfs tools, fusepy for the tests' own
+# FUSE file system, the locale and resource tests, rsync, one of the peers
+# bench/copy_vs_peers.sh compares with, and the session bus the start-up
+# benchmark gives the programs it starts.
 tests=(
   libgtest-dev libbenchmark-dev
   xvfb xauth xdotool libx11-dev desktop-file-utils
-  exfat-fuse exfatprogs fusefat dosfstools fuse3 e2fsprogs mount
+  exfat-fuse exfatprogs fusefat dosfstools fuse3 e2fsprogs mount python3-fusepy
   locales
   binutils-mingw-w64-x86-64
   rsync dbus-daemon
