@@ -1,8 +1,10 @@
 #include "CopyJob.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <system_error>
 #include <thread>
 
@@ -64,21 +66,47 @@ void ProbeAll(const std::vector<std::string>& paths, std::vector<TProbe>& probes
     const std::size_t slice = (paths.size() + threads - 1) / threads;
     const auto sliceEnd = [&](std::size_t t) { return std::min(paths.size(), t * slice); };
     std::vector<std::thread> helpers;
+    // An error on a helper (no memory for a key) ends the run as it would on
+    // this thread, not the program.
+    std::vector<std::exception_ptr> errors(threads);
+    helpers.reserve(threads);
     std::size_t started = 1;
     for (; started < threads; ++started) {
         try {
-            helpers.push_back(StartQuietThread([&, started] { probeRange(sliceEnd(started), sliceEnd(started + 1)); }));
+            helpers.push_back(StartQuietThread([&, started] {
+                try {
+                    probeRange(sliceEnd(started), sliceEnd(started + 1));
+                } catch (...) {
+                    errors[started] = std::current_exception();
+                }
+            }));
         } catch (const std::system_error&) {
             break;  // no thread to be had: this one measures the rest
         }
     }
-    probeRange(0, sliceEnd(1));
-    probeRange(sliceEnd(started), paths.size());
+    try {
+        probeRange(0, sliceEnd(1));
+        probeRange(sliceEnd(started), paths.size());
+    } catch (...) {
+        errors[0] = std::current_exception();
+    }
     for (auto& helper : helpers)
         helper.join();
+    for (const auto& error : errors) {
+        if (error)
+            std::rethrow_exception(error);
+    }
 }
 
 }  // namespace
+
+// What a copy needs of its run: the sources it may not replace and what the
+// copies learnt about the destination.
+struct TCopyJob::TCopyEnvironment {
+    std::vector<TFileId> SourceFiles;  // sorted
+    mutable TCopyMemo Memo;
+    bool FlushEach = false;
+};
 
 void TCopyJob::RunSteps(const TJobSettings& settings, TJobHost& host)
 {
@@ -105,7 +133,7 @@ void TCopyJob::ForgetRun()
     m_sourceKeys.clear();
     m_newFolders.clear();
     m_fileKeys.reset();
-    m_copyMemo.reset();
+    m_copyEnvironment.reset();
     m_settings = nullptr;
     m_host = nullptr;
 }
@@ -116,15 +144,27 @@ bool TCopyJob::DestinationUsable()
     // empty text, when no real folder is chosen; the disk folders would then
     // land in whatever folder the process runs in.
     const std::string& dest = m_settings->DestinationPath;
-    if (IsAbsolutePath(dest) && IsFolder(dest)) {
+    const FsResult folder = IsAbsolutePath(dest) ? CheckFolder(dest) : FsResult{false, "kein absoluter Pfad"};
+    if (folder.ok) {
         m_names = NameRulesOf(dest);
         m_fileKeys = std::make_unique<TFileKeys>(m_names);
+        m_flushEachCopy = FlushMethodOf(dest) == FlushMethod::EachCopy;
         m_maxFileBytes = MaxFileBytesOf(dest);
-        if (FillsFreeSpace())
-            m_freeSpace = FreeSpaceOf(dest);
-        return true;
+        if (!FillsFreeSpace())
+            return true;
+        m_freeSpace = FreeSpaceOf(dest);
+        if (m_freeSpace.FreeBytes >= 0)
+            return true;
+        // Filled to a size nobody can tell, every file would be deselected.
+        m_summary.Refused = true;
+        m_host->ShowWarning("Freier Platz am Ziel nicht bekannt: " + dest + ": " + m_freeSpace.Unknown);
+        m_host->EnableCopy(true);
+        m_host->ShowStatus("Kein Zielordner");
+        m_host->RepaintWindow();
+        return false;
     }
-    m_host->ShowWarning("Kein gültiger Zielordner: " + dest);
+    m_summary.Refused = true;
+    m_host->ShowWarning("Kein gültiger Zielordner: " + dest + ": " + folder.error);
     m_host->EnableCopy(true);
     m_host->ShowStatus("Kein Zielordner");
     m_host->RepaintWindow();
@@ -223,14 +263,17 @@ void TCopyJob::DistributeCandidates()
     std::sort(m_sourceKeys.begin(), m_sourceKeys.end());
     TFileSystemFlush flush(settings.DestinationPath);
     TWriteBehind writeBehind(settings.DestinationPath);
-    m_copyMemo = std::make_unique<TCopyMemo>();
+    auto environment = std::make_shared<TCopyEnvironment>();
+    environment->SourceFiles = std::move(m_sourceFiles);
+    environment->FlushEach = m_flushEachCopy;
+    m_copyEnvironment = environment;
 
     // The draws, names and folders are made here, in order; the workers only
     // move bytes, and their outcomes are counted in the order of the draws.
     TCopyWorkers workers(
         m_copyWorkers > 0 ? m_copyWorkers : AutomaticCopyWorkers(),
-        [this](const TCopyOrder& order, const std::function<bool(std::int64_t)>& proceed) {
-            return MakeCopy(order, proceed);
+        [environment](const TCopyOrder& order, const std::function<bool(std::int64_t)>& proceed) {
+            return MakeCopy(*environment, order, proceed);
         },
         m_chunkObserver, m_stopRequested);
     m_workers = &workers;
@@ -375,17 +418,29 @@ void TCopyJob::CopyCandidate(const TCandidate& candidate, const std::string& fol
     RetireDoneCopies();
 }
 
-FsResult TCopyJob::MakeCopy(const TCopyOrder& order, const std::function<bool(std::int64_t)>& proceed) const
+FsResult TCopyJob::MakeCopy(const TCopyEnvironment& environment, const TCopyOrder& order,
+                            const std::function<bool(std::int64_t)>& proceed)
 {
     TCopyRequest request;
     request.expectedBytes = order.Bytes;
-    request.mayReplace = [this](const TFileId& existing) {
-        return !std::binary_search(m_sourceFiles.begin(), m_sourceFiles.end(), existing);
+    request.mayReplace = [&environment](const TFileId& existing) {
+        return !std::binary_search(environment.SourceFiles.begin(), environment.SourceFiles.end(), existing);
     };
     request.proceed = proceed;
-    request.memo = m_copyMemo.get();
+    request.memo = &environment.Memo;
     request.targetFolderNew = order.FolderNew;
-    return CopyFileReplacing(order.Source, order.Target, request);
+    request.flushEach = environment.FlushEach;
+    FsResult result = CopyFileReplacing(order.Source, order.Target, request);
+    if (!result.ok && result.code != 0 && !OutOfSpace(result)) {
+        // Some drivers answer a full medium otherwise (fusefat: EPERM); the
+        // user needs the real cause where the free space tells it.
+        const TFreeSpace space = FreeSpaceOf(FolderOf(order.Target));
+        if (space.FreeBytes >= 0 && space.FreeBytes < order.Bytes) {
+            result.code = ENOSPC;
+            result.error = SystemErrorText(ENOSPC);
+        }
+    }
+    return result;
 }
 
 void TCopyJob::RetireDoneCopies()
@@ -408,7 +463,7 @@ void TCopyJob::RetireCopy(TCopyWorkers::TDone done)
         // needed. Made alone, after those drawn before it, as a copy made one
         // after the other would have been, it may still fit.
         m_workers->WaitForAll();
-        result = MakeCopy(done.Order, [this, &done](std::int64_t written) {
+        result = MakeCopy(*m_copyEnvironment, done.Order, [this, &done](std::int64_t written) {
             if (m_chunkObserver)
                 m_chunkObserver(done.Order.Target, written);
             return !StopRequested();
@@ -472,6 +527,7 @@ void TCopyJob::Run(const TJobSettings& settings, TJobHost& host)
         }
         // The same early end as for a destination that is no folder.
         m_summary = {};
+        m_summary.Refused = true;
         host.EnableCopy(false);
         host.ShowStatus("Init");
         host.SetProgressPosition(0);

@@ -76,6 +76,7 @@ struct TRunSummary {
     std::int32_t Disks = 0;       // disk folders opened
     bool FlushFailed = false;     // the medium reported a failed write at the end
     bool Stopped = false;         // ended early by RequestStop
+    bool Refused = false;         // ended before anything was done: settings or destination unusable
 };
 
 class TCopyJob {
@@ -100,7 +101,7 @@ public:
     // progress, whose partial file is removed; no further box is shown. Safe
     // from any thread and from a signal handler. Every later run of this job
     // ends at once, too.
-    void RequestStop() { m_stopRequested.store(true, std::memory_order_relaxed); }
+    void RequestStop() { m_stopRequested->store(true, std::memory_order_relaxed); }
 
     // Test seam: called as each copy goes on, with its target and the bytes
     // written so far. Always on the thread that runs Run, one call at a
@@ -122,7 +123,9 @@ private:
     void DistributeCandidates();
     void EndStopped();
     void CopyCandidate(const TCandidate& candidate, const std::string& folder, const std::string& copyName);
-    FsResult MakeCopy(const TCopyOrder& order, const std::function<bool(std::int64_t)>& proceed) const;
+    struct TCopyEnvironment;
+    static FsResult MakeCopy(const TCopyEnvironment& environment, const TCopyOrder& order,
+                             const std::function<bool(std::int64_t)>& proceed);
     void RetireDoneCopies();   // those done at the head, in the order they were drawn
     void RetireAllCopies();    // waits for every copy handed in
     void RetireCopy(TCopyWorkers::TDone done);
@@ -131,7 +134,7 @@ private:
     TSpaceBudget NewDiskBudget() const;
     bool FillsFreeSpace() const { return m_settings->MediumIndex == kFreeSpaceMedium; }
     void NoteFailure(const std::string& what, const std::string& reason);
-    bool StopRequested() const { return m_stopRequested.load(std::memory_order_relaxed); }
+    bool StopRequested() const { return m_stopRequested->load(std::memory_order_relaxed); }
 
     const TJobSettings* m_settings = nullptr;
     TJobHost* m_host = nullptr;
@@ -148,9 +151,12 @@ private:
     std::string m_firstFailure;            // path, ": " and the reason
     TRunSummary m_summary;
     std::string m_lastError;
-    std::atomic<bool> m_stopRequested{false};
+    // Shared with copies that a stop left behind, which may outlive the job.
+    const std::shared_ptr<std::atomic<bool>> m_stopRequested = std::make_shared<std::atomic<bool>>(false);
     ChunkObserver m_chunkObserver;
     int m_copyWorkers = 0;
     TCopyWorkers* m_workers = nullptr;     // while the distribution runs
-    std::unique_ptr<TCopyMemo> m_copyMemo; // what the run's copies learnt about the destination
+    bool m_flushEachCopy = false;          // the destination's copies are flushed one by one
+    // What the copies read, shared with copies that a stop left behind.
+    std::shared_ptr<const TCopyEnvironment> m_copyEnvironment;
 };

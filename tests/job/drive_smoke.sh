@@ -40,11 +40,11 @@ ARGS
 [ -z "$(ls -A "$work/out")" ] || fail "argument errors wrote files"
 
 # --- runs -----------------------------------------------------------------------
-expect() {  # name, expected output; runs the remaining words of $run
-  local name="$1" want="$2"
+expect() {  # name, expected output[, exit status]; runs the remaining words of $run
+  local name="$1" want="$2" status="${3:-0}"
   got="$("${run[@]}" 2>&1)"
   rc=$?
-  [ "$rc" -eq 0 ] || fail "$name: exit $rc"
+  [ "$rc" -eq "$status" ] || fail "$name: exit $rc, not $status"
   [ "$got" = "$want" ] || fail "$name: output was
 $got
 expected
@@ -76,11 +76,17 @@ Status: Fertig
 copied 1, deselected 0, failed 0, disks 1"
 cmp -s "$work/out/Disk001/Album001/001_a.mp3" "$work/src/a.mp3" || fail "album copy missing or different"
 
+# A destination refused before anything is done ends with 1, and says why.
 run=("$drive" --dest relative/folder --medium 0 "$work/src/a.mp3")
-expect "no destination folder" "Status: Init
-Warnung: Kein gültiger Zielordner: relative/folder
+expect "relative destination" "Status: Init
+Warnung: Kein gültiger Zielordner: relative/folder: kein absoluter Pfad
 Status: Kein Zielordner
-copied 0, deselected 0, failed 0, disks 0"
+copied 0, deselected 0, failed 0, disks 0" 1
+run=("$drive" --dest "$work/no-such-folder" --medium 0 "$work/src/a.mp3")
+expect "missing destination" "Status: Init
+Warnung: Kein gültiger Zielordner: $work/no-such-folder: No such file or directory
+Status: Kein Zielordner
+copied 0, deselected 0, failed 0, disks 0" 1
 
 run=("$drive" --dest "$work/out" --medium 3 "$work/src/empty.mp3")
 expect "nothing to copy" "Status: Init

@@ -10,7 +10,9 @@ Files in CONTROL switch the faults on for as long as they exist:
   hold-fsync   fsyncs wait likewise ("fsync-held")
   fail-fsync   fsyncs fail with EIO
   fail-close   the flush of a close fails with EIO
-  eperm-write  writes fail with EPERM (as fusefat answers a full medium)
+  eperm-write  writes fail with EPERM, and statfs reports 8 free blocks (as
+               fusefat answers a full medium)
+  eperm-with-room  writes fail with EPERM, with the free space as it is
   no-size      statfs reports no blocks at all (as fusefat does)
   huge-size    statfs reports 2^63 - 1 free blocks
 CONTROL/fsyncs counts the fsyncs seen. The mount's type is "fuse.vantrelfault".
@@ -109,6 +111,8 @@ class FaultFs(Operations):
         result = {key: getattr(sv, key) for key in (
             "f_bavail", "f_bfree", "f_blocks", "f_bsize", "f_favail", "f_ffree", "f_files", "f_flag",
             "f_frsize", "f_namemax")}
+        if self._on("eperm-write"):
+            result.update(f_bfree=8, f_bavail=8)
         if self._on("no-size"):
             result.update(f_blocks=0, f_bfree=0, f_bavail=0)
         elif self._on("huge-size"):
@@ -127,7 +131,7 @@ class FaultFs(Operations):
         return os.pread(fh, size, offset)
 
     def write(self, path, data, offset, fh):
-        if self._on("eperm-write"):
+        if self._on("eperm-write") or self._on("eperm-with-room"):
             raise FuseOSError(errno.EPERM)
         return os.pwrite(fh, data, offset)
 
