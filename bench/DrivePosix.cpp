@@ -22,9 +22,13 @@ TCopyJob* runningJob = nullptr;
 volatile std::sig_atomic_t stopSignal = 0;
 sigset_t stopSignals, previousMask;
 
+// The signal as the watch below reads it, from another thread.
+std::atomic<int> watchedSignal{0};
+
 void StopOnSignal(int signal)
 {
     stopSignal = signal;
+    watchedSignal.store(signal);
     if (runningJob)
         runningJob->RequestStop();
 }
@@ -50,7 +54,7 @@ void WatchTheStop()
         sigset_t pending;
         sigpending(&pending);
         for (int candidate : {SIGINT, SIGTERM, SIGHUP}) {
-            if (stopSignal == candidate || sigismember(&pending, candidate) == 1)
+            if (watchedSignal.load() == candidate || sigismember(&pending, candidate) == 1)
                 signal = candidate;
         }
     }
