@@ -1,12 +1,19 @@
 #include "DrivePlatform.h"
 
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <clocale>
 #include <csignal>
 #include <iostream>
+#include <system_error>
+#include <thread>
 
 #include <signal.h>
+#include <unistd.h>
 
 #include "CopyJob.h"
+#include "FileOps.h"
 
 namespace {
 
@@ -15,11 +22,53 @@ TCopyJob* runningJob = nullptr;
 volatile std::sig_atomic_t stopSignal = 0;
 sigset_t stopSignals, previousMask;
 
+// The signal as the watch below reads it, from another thread.
+std::atomic<int> watchedSignal{0};
+
 void StopOnSignal(int signal)
 {
     stopSignal = signal;
+    watchedSignal.store(signal);
     if (runningJob)
         runningJob->RequestStop();
+}
+
+// A run that has not ended this long after a stop is blocked where the stop
+// cannot reach (a copy on the job's own thread reading a source that no
+// longer answers): the program then ends as the signal asks, leaving that
+// copy behind. Its temporary, if it has a name, goes with the next run into
+// its folder.
+constexpr auto kStopLimit = std::chrono::milliseconds(1700);
+std::atomic<bool> runEnded{false};
+
+// On a thread of its own, looking a few times a second: a thread blocked in
+// a FUSE read runs no handler, its signal stays pending, but a signal left
+// to its default action still ends the process.
+void WatchTheStop()
+{
+    int signal = 0;
+    while (!signal) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (runEnded.load())
+            return;
+        sigset_t pending;
+        sigpending(&pending);
+        for (int candidate : {SIGINT, SIGTERM, SIGHUP}) {
+            if (watchedSignal.load() == candidate || sigismember(&pending, candidate) == 1)
+                signal = candidate;
+        }
+    }
+    std::this_thread::sleep_for(kStopLimit);
+    if (runEnded.load())
+        return;
+    static const char kText[] = "vantrel-drive: the run did not end after the stop; ended without it\n";
+    [[maybe_unused]] const auto written = ::write(2, kText, sizeof kText - 1);
+    std::signal(signal, SIG_DFL);
+    sigset_t just;
+    sigemptyset(&just);
+    sigaddset(&just, signal);
+    pthread_sigmask(SIG_UNBLOCK, &just, nullptr);
+    std::raise(signal);
 }
 
 }  // namespace
@@ -37,6 +86,11 @@ void WatchStopRequests(TCopyJob& job)
     for (int signal : {SIGINT, SIGTERM, SIGHUP})
         sigaction(signal, &action, nullptr);
     runningJob = &job;
+    try {
+        StartQuietThread(WatchTheStop).detach();
+    } catch (const std::system_error&) {
+        // No thread to be had: a run blocked after a stop waits for its source.
+    }
     sigprocmask(SIG_SETMASK, &previousMask, nullptr);
 }
 
@@ -53,6 +107,7 @@ void PauseUntilStopRequest()
 
 void ForgetStopRequests()
 {
+    runEnded.store(true);
     sigprocmask(SIG_BLOCK, &stopSignals, nullptr);
     runningJob = nullptr;
 }

@@ -228,5 +228,6 @@ int Drive(const std::vector<std::string>& argv)
     std::cout << "copied " << run.Copied << ", deselected " << run.Deselected << ", failed " << run.Failed
               << ", disks " << run.Disks << std::endl;
     EndAsAStopRequestAsks();
-    return 0;
+    // A script must see that nothing was done.
+    return run.Refused ? 1 : 0;
 }

@@ -4,7 +4,8 @@
 #
 # Every contender copies into a fresh destination and is followed by sync:
 # the clock stops when the data is on the medium, which the driver's own
-# flush also waits for. All of them keep content, permission bits and
+# flush also waits for. The driver's own time and the sync after it are
+# also shown apart: that sync should find nothing left to write. All of them keep content, permission bits and
 # modification times:
 #   cp      cp -r --preserve=mode,timestamps SRC/. DEST/
 #   rsync   rsync -a SRC/ DEST/
@@ -85,7 +86,15 @@ timed() {  # name, src folder, dest folder
   case "$name" in
     drive)
       "$drive" --dest "$dest" --medium 6 --seed 1 --from "$src.list" >"$work/drive.out"
-      sync ;;
+      # The driver's own end and the sync after it, apart: the driver's
+      # flush promises the data is on the medium at its end, so a sync after
+      # it that takes long means the promise was broken.
+      local own sync_end
+      own="$(now)"
+      sync
+      sync_end="$(now)"
+      awk -v s="$start" -v e="$own" 'BEGIN { printf "%.4f\n", e - s }' >>"$work/drive.own"
+      awk -v s="$own" -v e="$sync_end" 'BEGIN { printf "%.4f\n", e - s }' >>"$work/drive.sync" ;;
     cp) cp -r --preserve=mode,timestamps "$src"/. "$dest"/ && sync ;;
     rsync) rsync -a "$src"/ "$dest"/ && sync ;;
     tar) tar -C "$src" -cf - . | tar -C "$dest" -xf - && sync ;;
@@ -102,6 +111,8 @@ measure() {  # label, src folder, destination kind
   local label="$1" src="$2" kind="$3" name
   find "$src" -type f | sort >"$src.list"
   for name in "${contenders[@]}"; do : >"$work/$name.times"; done
+  : >"$work/drive.own"
+  : >"$work/drive.sync"
   for ((r = 1; r <= rounds; r++)); do
     for name in "${contenders[@]}"; do
       fresh_dest "$kind"
@@ -121,6 +132,8 @@ measure() {  # label, src folder, destination kind
     awk -v n="$name" -v m="$m" -v d="$d" -v r="$r" -v all="$(sort -g "$work/$name.times" | tr '\n' ' ')" \
       'BEGIN { printf "  %-6s median %8.3f s   driver / %-6s %5.2f (per round %5.2f)   runs: %s\n", n, m, n, d / m, r, all }'
   done
+  awk -v o="$(median <"$work/drive.own")" -v s="$(median <"$work/drive.sync")" \
+    'BEGIN { printf "  driver alone median %8.3f s, the sync after it median %6.3f s\n", o, s }'
 }
 
 # 4 KiB files in one folder: the driver puts every copy into Disk001, so the

@@ -1,14 +1,17 @@
 #include "CopyJob.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <iterator>
 #include <memory>
 #include <set>
+#include <exception>
 #include <system_error>
 #include <thread>
 
+#include "FileKey.h"
 #include "FileOps.h"
 #include "Locale.h"
 #include "RunChecks.h"
@@ -41,6 +44,7 @@ struct TProbe {
     std::int64_t Size = -1;
     TFileId Id;
     std::string SortKey;  // the pool's collation key, for a file it may take
+    std::string LinkTarget;  // the file it leads to when the path is a link
 };
 
 // Measures every path, on one thread per core: a large selection spends most
@@ -53,6 +57,8 @@ void ProbeAll(const std::vector<std::string>& paths, std::vector<TProbe>& probes
     const auto probeRange = [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
             probes[i].Size = FileSizeByName(paths[i], &probes[i].Id);
+            if (probes[i].Size > 0)
+                probes[i].LinkTarget = TFileKeys::LinkTarget(paths[i]);
             if (makeKeys && probes[i].Size > 0)
                 probes[i].SortKey = CollationKey(paths[i]);
         }
@@ -64,21 +70,47 @@ void ProbeAll(const std::vector<std::string>& paths, std::vector<TProbe>& probes
     const std::size_t slice = (paths.size() + threads - 1) / threads;
     const auto sliceEnd = [&](std::size_t t) { return std::min(paths.size(), t * slice); };
     std::vector<std::thread> helpers;
+    // An error on a helper (no memory for a key) ends the run as it would on
+    // this thread, not the program.
+    std::vector<std::exception_ptr> errors(threads);
+    helpers.reserve(threads);
     std::size_t started = 1;
     for (; started < threads; ++started) {
         try {
-            helpers.push_back(StartQuietThread([&, started] { probeRange(sliceEnd(started), sliceEnd(started + 1)); }));
+            helpers.push_back(StartQuietThread([&, started] {
+                try {
+                    probeRange(sliceEnd(started), sliceEnd(started + 1));
+                } catch (...) {
+                    errors[started] = std::current_exception();
+                }
+            }));
         } catch (const std::system_error&) {
             break;  // no thread to be had: this one measures the rest
         }
     }
-    probeRange(0, sliceEnd(1));
-    probeRange(sliceEnd(started), paths.size());
+    try {
+        probeRange(0, sliceEnd(1));
+        probeRange(sliceEnd(started), paths.size());
+    } catch (...) {
+        errors[0] = std::current_exception();
+    }
     for (auto& helper : helpers)
         helper.join();
+    for (const auto& error : errors) {
+        if (error)
+            std::rethrow_exception(error);
+    }
 }
 
 }  // namespace
+
+// What a copy needs of its run: the sources it may not replace and what the
+// copies learnt about the destination.
+struct TCopyJob::TCopyEnvironment {
+    std::vector<TFileId> SourceFiles;  // sorted
+    mutable TCopyMemo Memo;
+    bool FlushEach = false;
+};
 
 void TCopyJob::RunSteps(const TJobSettings& settings, TJobHost& host)
 {
@@ -88,7 +120,6 @@ void TCopyJob::RunSteps(const TJobSettings& settings, TJobHost& host)
     m_firstFailure.clear();
     m_sourceFiles.clear();
     m_sourceKeys.clear();
-    m_keyFolder.clear();
     m_newFolders.clear();
 
     host.EnableCopy(false);
@@ -107,7 +138,8 @@ void TCopyJob::ForgetRun()
     m_newFolders.clear();
     m_folderCopies.clear();
     m_handedEntries.clear();
-    m_copyMemo.reset();
+    m_fileKeys.reset();
+    m_copyEnvironment.reset();
     m_settings = nullptr;
     m_host = nullptr;
 }
@@ -118,14 +150,27 @@ bool TCopyJob::DestinationUsable()
     // empty text, when no real folder is chosen; the disk folders would then
     // land in whatever folder the process runs in.
     const std::string& dest = m_settings->DestinationPath;
-    if (IsAbsolutePath(dest) && IsFolder(dest)) {
+    const FsResult folder = IsAbsolutePath(dest) ? CheckFolder(dest) : FsResult{false, "kein absoluter Pfad"};
+    if (folder.ok) {
         m_names = NameRulesOf(dest);
+        m_fileKeys = std::make_unique<TFileKeys>(m_names);
+        m_flushEachCopy = FlushMethodOf(dest) == FlushMethod::EachCopy;
         m_maxFileBytes = MaxFileBytesOf(dest);
-        if (FillsFreeSpace())
-            m_freeSpace = FreeSpaceOf(dest);
-        return true;
+        if (!FillsFreeSpace())
+            return true;
+        m_freeSpace = FreeSpaceOf(dest);
+        if (m_freeSpace.FreeBytes >= 0)
+            return true;
+        // Filled to a size nobody can tell, every file would be deselected.
+        m_summary.Refused = true;
+        m_host->ShowWarning("Freier Platz am Ziel nicht bekannt: " + dest + ": " + m_freeSpace.Unknown);
+        m_host->EnableCopy(true);
+        m_host->ShowStatus("Kein Zielordner");
+        m_host->RepaintWindow();
+        return false;
     }
-    m_host->ShowWarning("Kein gültiger Zielordner: " + dest);
+    m_summary.Refused = true;
+    m_host->ShowWarning("Kein gültiger Zielordner: " + dest + ": " + folder.error);
     m_host->EnableCopy(true);
     m_host->ShowStatus("Kein Zielordner");
     m_host->RepaintWindow();
@@ -204,7 +249,7 @@ bool TCopyJob::GatherCandidates()
                 ++selected;
                 if (probe.Size < 0 && IsFolder(path)) {
                     GatherFolder(i, path);
-                } else if (!TakeProbed(path, probe.Size, probe.Id, probe.SortKey, i)) {
+                } else if (!TakeProbed(path, probe.Size, probe.Id, probe.LinkTarget, probe.SortKey, i)) {
                     host.DeselectSource(i);
                     ++gathering.Deselected;
                 }
@@ -277,8 +322,8 @@ void TCopyJob::ReportProgress()
                              m_copyInProgress);
 }
 
-bool TCopyJob::TakeProbed(std::string& path, std::int64_t size, const TFileId& id, std::string& sortKey,
-                          std::int32_t entry)
+bool TCopyJob::TakeProbed(std::string& path, std::int64_t size, const TFileId& id,
+                          const std::string& linkTarget, std::string& sortKey, std::int32_t entry)
 {
     // Compared in 64 bits: a file of 4 GiB + 100 bytes is too large, not 100
     // bytes.
@@ -286,7 +331,7 @@ bool TCopyJob::TakeProbed(std::string& path, std::int64_t size, const TFileId& i
         || !m_gathering->EmptyDisk.Fits(size, m_gathering->CopyFolder, "001_" + FileNameOf(path)))
         return false;
     m_sourceFiles.push_back(id);
-    m_sourceKeys.push_back(PathKey(FolderOf(path), FileNameOf(path)));
+    m_sourceKeys.push_back(m_fileKeys->OfFile(path, linkTarget));
     m_poolBytes += size;
     m_pool.Append(TCandidate{std::move(path), size, entry}, std::move(sortKey));
     return true;
@@ -327,7 +372,7 @@ void TCopyJob::GatherFolder(std::int32_t entry, const std::string& folder)
             TProbe& probe = probes[i];
             if (probe.Size > 0 && !gathering.FolderFiles.insert(probe.Id).second) {
                 // The same file once more, through a link or a second way in.
-            } else if (TakeProbed(paths[i], probe.Size, probe.Id, probe.SortKey, entry)) {
+            } else if (TakeProbed(paths[i], probe.Size, probe.Id, probe.LinkTarget, probe.SortKey, entry)) {
                 ++taken;
             } else {
                 ++gathering.Deselected;
@@ -416,14 +461,17 @@ void TCopyJob::DistributeCandidates()
     std::sort(m_sourceKeys.begin(), m_sourceKeys.end());
     TFileSystemFlush flush(settings.DestinationPath);
     TWriteBehind writeBehind(settings.DestinationPath);
-    m_copyMemo = std::make_unique<TCopyMemo>();
+    auto environment = std::make_shared<TCopyEnvironment>();
+    environment->SourceFiles = std::move(m_sourceFiles);
+    environment->FlushEach = m_flushEachCopy;
+    m_copyEnvironment = environment;
 
     // The draws, names and folders are made here, in order; the workers only
     // move bytes, and their outcomes are counted in the order of the draws.
     TCopyWorkers workers(
         m_copyWorkers > 0 ? m_copyWorkers : AutomaticCopyWorkers(),
-        [this](const TCopyOrder& order, const std::function<bool(std::int64_t)>& proceed) {
-            return MakeCopy(order, proceed);
+        [environment](const TCopyOrder& order, const std::function<bool(std::int64_t)>& proceed) {
+            return MakeCopy(*environment, order, proceed);
         },
         m_chunkObserver, m_stopRequested);
     m_workers = &workers;
@@ -579,11 +627,11 @@ void TCopyJob::CopyCandidate(const TCandidate& candidate, const std::string& fol
         RetireDoneCopies();
     }
     // A destination inside a source folder can meet a file still waiting to
-    // be copied; replacing it would lose that file. Its path tells on every
-    // file system; device and inode (MakeCopy) also see links, where they
-    // are stable.
+    // be copied; replacing it would lose that file. Its key tells on every
+    // file system, whichever link or mount the source was reached through;
+    // device and inode (MakeCopy) check again where they are stable.
     m_handedEntries.push_back(candidate.SourceIndex);
-    if (std::binary_search(m_sourceKeys.begin(), m_sourceKeys.end(), PathKey(folder, copyName)))
+    if (std::binary_search(m_sourceKeys.begin(), m_sourceKeys.end(), m_fileKeys->OfName(folder, copyName)))
         m_workers->HandOutcome(std::move(order), FsResult::Refused());
     else
         m_workers->Hand(std::move(order));
@@ -595,17 +643,29 @@ void TCopyJob::CopyCandidate(const TCandidate& candidate, const std::string& fol
     ReportProgress();
 }
 
-FsResult TCopyJob::MakeCopy(const TCopyOrder& order, const std::function<bool(std::int64_t)>& proceed) const
+FsResult TCopyJob::MakeCopy(const TCopyEnvironment& environment, const TCopyOrder& order,
+                            const std::function<bool(std::int64_t)>& proceed)
 {
     TCopyRequest request;
     request.expectedBytes = order.Bytes;
-    request.mayReplace = [this](const TFileId& existing) {
-        return !std::binary_search(m_sourceFiles.begin(), m_sourceFiles.end(), existing);
+    request.mayReplace = [&environment](const TFileId& existing) {
+        return !std::binary_search(environment.SourceFiles.begin(), environment.SourceFiles.end(), existing);
     };
     request.proceed = proceed;
-    request.memo = m_copyMemo.get();
+    request.memo = &environment.Memo;
     request.targetFolderNew = order.FolderNew;
-    return CopyFileReplacing(order.Source, order.Target, request);
+    request.flushEach = environment.FlushEach;
+    FsResult result = CopyFileReplacing(order.Source, order.Target, request);
+    if (!result.ok && result.code != 0 && !OutOfSpace(result)) {
+        // Some drivers answer a full medium otherwise (fusefat: EPERM); the
+        // user needs the real cause where the free space tells it.
+        const TFreeSpace space = FreeSpaceOf(FolderOf(order.Target));
+        if (space.FreeBytes >= 0 && space.FreeBytes < order.Bytes) {
+            result.code = ENOSPC;
+            result.error = SystemErrorText(ENOSPC);
+        }
+    }
+    return result;
 }
 
 void TCopyJob::RetireDoneCopies()
@@ -634,7 +694,7 @@ void TCopyJob::RetireCopy(TCopyWorkers::TDone done)
         // needed. Made alone, after those drawn before it, as a copy made one
         // after the other would have been, it may still fit.
         m_workers->WaitForAll();
-        result = MakeCopy(done.Order, [this, &done](std::int64_t written) {
+        result = MakeCopy(*m_copyEnvironment, done.Order, [this, &done](std::int64_t written) {
             if (m_chunkObserver)
                 m_chunkObserver(done.Order.Target, written);
             return !StopRequested();
@@ -688,17 +748,6 @@ void TCopyJob::OpenCopyFolder(const std::string& folder, const std::string& pare
     RemoveLeftoverTemps(folder);
 }
 
-std::string TCopyJob::PathKey(const std::string& folder, const std::string& name)
-{
-    // Sources mostly share a folder, and copies fill one folder after the
-    // other: resolving the last folder once is enough.
-    if (folder != m_keyFolder || m_keyFolderResolved.empty()) {
-        m_keyFolder = folder;
-        m_keyFolderResolved = CanonicalFolder(folder);
-    }
-    return NameKey(JoinPath(m_keyFolderResolved, name), m_names);
-}
-
 void TCopyJob::NoteFailure(const std::string& what, const std::string& reason)
 {
     if (m_firstFailure.empty())
@@ -723,6 +772,7 @@ void TCopyJob::Run(const TJobSettings& settings, TJobHost& host)
         }
         // The same early end as for a destination that is no folder.
         m_summary = {};
+        m_summary.Refused = true;
         host.EnableCopy(false);
         host.ShowStatus("Init");
         host.SetProgressPosition(0);

@@ -19,6 +19,7 @@
 #include "CandidatePool.h"
 #include "CopyWorkers.h"
 #include "FileId.h"
+#include "FileKey.h"
 #include "FileOps.h"
 #include "Names.h"
 #include "RunProgress.h"
@@ -94,6 +95,7 @@ struct TRunSummary {
     bool FlushFailed = false;     // the medium reported a failed write at the end
     bool Stopped = false;         // ended early by RequestStop
     bool Declined = false;        // a question before copying was answered Nein
+    bool Refused = false;         // ended before anything was done: settings or destination unusable
 };
 
 class TCopyJob {
@@ -118,7 +120,7 @@ public:
     // progress, whose partial file is removed; no further box is shown. Safe
     // from any thread and from a signal handler. Every later run of this job
     // ends at once, too.
-    void RequestStop() { m_stopRequested.store(true, std::memory_order_relaxed); }
+    void RequestStop() { m_stopRequested->store(true, std::memory_order_relaxed); }
 
     // Test seam: called as each copy goes on, with its target and the bytes
     // written so far. Always on the thread that runs Run, one call at a
@@ -141,8 +143,8 @@ private:
     bool Confirmed(const std::string& question);
     void ReportProgress();
     // Takes a measured file into the pool; false when it cannot be placed.
-    bool TakeProbed(std::string& path, std::int64_t size, const TFileId& id, std::string& sortKey,
-                    std::int32_t entry);
+    bool TakeProbed(std::string& path, std::int64_t size, const TFileId& id, const std::string& linkTarget,
+                    std::string& sortKey, std::int32_t entry);
     void GatherFolder(std::int32_t entry, const std::string& folder);
     void SkipDiskFolders(TSourceWalk& walk) const;
     void ShowGatherProgress(bool now);  // now: whatever the time
@@ -150,7 +152,9 @@ private:
     void DistributeCandidates();
     void EndStopped();
     void CopyCandidate(const TCandidate& candidate, const std::string& folder, const std::string& copyName);
-    FsResult MakeCopy(const TCopyOrder& order, const std::function<bool(std::int64_t)>& proceed) const;
+    struct TCopyEnvironment;
+    static FsResult MakeCopy(const TCopyEnvironment& environment, const TCopyOrder& order,
+                             const std::function<bool(std::int64_t)>& proceed);
     void RetireDoneCopies();   // those done at the head, in the order they were drawn
     void RetireAllCopies();    // waits for every copy handed in
     void RetireCopy(TCopyWorkers::TDone done);
@@ -158,9 +162,8 @@ private:
     void DeselectLeftCandidates();
     TSpaceBudget NewDiskBudget() const;
     bool FillsFreeSpace() const { return m_settings->MediumIndex == kFreeSpaceMedium; }
-    std::string PathKey(const std::string& folder, const std::string& name);
     void NoteFailure(const std::string& what, const std::string& reason);
-    bool StopRequested() const { return m_stopRequested.load(std::memory_order_relaxed); }
+    bool StopRequested() const { return m_stopRequested->load(std::memory_order_relaxed); }
 
     const TJobSettings* m_settings = nullptr;
     TJobHost* m_host = nullptr;
@@ -168,9 +171,8 @@ private:
     std::optional<std::uint64_t> m_fixedSeed;
     std::mt19937_64 m_random;
     std::vector<TFileId> m_sourceFiles;    // sorted; no copy may replace one of them
-    std::vector<std::string> m_sourceKeys; // sorted PathKeys; nor a file at one of these
-    std::string m_keyFolder;               // the last folder PathKey resolved, and how
-    std::string m_keyFolderResolved;
+    std::vector<std::string> m_sourceKeys; // sorted file keys; nor a file at one of these
+    std::unique_ptr<TFileKeys> m_fileKeys; // of the run's destination
     std::unordered_set<std::string> m_newFolders;  // disk and album folders this run made
     TNameRules m_names;                    // of the destination's file system
     std::int64_t m_maxFileBytes = 0;       // the largest file it holds
@@ -178,11 +180,11 @@ private:
     std::string m_firstFailure;            // path, ": " and the reason
     TRunSummary m_summary;
     std::string m_lastError;
-    std::atomic<bool> m_stopRequested{false};
+    // Shared with copies that a stop left behind, which may outlive the job.
+    const std::shared_ptr<std::atomic<bool>> m_stopRequested = std::make_shared<std::atomic<bool>>(false);
     ChunkObserver m_chunkObserver;
     int m_copyWorkers = 0;
     TCopyWorkers* m_workers = nullptr;     // while the distribution runs
-    std::unique_ptr<TCopyMemo> m_copyMemo; // what the run's copies learnt about the destination
     // What the progress text counts: all that the distribution may copy, and
     // what of it is done (copied or failed).
     std::int64_t m_poolBytes = 0;
@@ -200,4 +202,7 @@ private:
     TGathering* m_gathering = nullptr;     // while the gathering runs
     std::unordered_map<std::int32_t, std::int32_t> m_folderCopies;  // folder entry: its files copied
     std::deque<std::int32_t> m_handedEntries;  // entry of each copy handed out, not yet counted
+    bool m_flushEachCopy = false;          // the destination's copies are flushed one by one
+    // What the copies read, shared with copies that a stop left behind.
+    std::shared_ptr<const TCopyEnvironment> m_copyEnvironment;
 };

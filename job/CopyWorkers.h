@@ -5,12 +5,14 @@
 // each file itself before drawing the next. Only the job's thread calls in.
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,13 +34,18 @@ public:
     // Told, on the job's thread, how far a copy has come.
     using Observer = std::function<void(const std::string& target, std::int64_t written)>;
 
-    // count threads (1: none, every copy is made in Hand). A copy that has
-    // not begun when stop is set is not made; one under way removes itself
-    // at its next chunk.
-    TCopyWorkers(int count, Copier copier, Observer observer, const std::atomic<bool>& stop);
-    ~TCopyWorkers();  // waits for the copies under way, which stop
+    // count threads (1: none, every copy is made in Hand; also when no
+    // thread can be started). A copy that has not begun when stop is set is
+    // not made; one under way removes itself at its next chunk. One that
+    // does not come back within kStopGrace of the stop (a source that no
+    // longer answers) is left behind and counts as stopped: its thread
+    // keeps the copier and stop alive until it returns.
+    TCopyWorkers(int count, Copier copier, Observer observer, std::shared_ptr<const std::atomic<bool>> stop);
+    ~TCopyWorkers();  // waits for the copies under way, which stop, at most kStopGrace
     TCopyWorkers(const TCopyWorkers&) = delete;
     TCopyWorkers& operator=(const TCopyWorkers&) = delete;
+
+    static constexpr std::chrono::milliseconds kStopGrace{1000};
 
     // Hands in a copy, or an outcome known without copying (a refusal).
     void Hand(TCopyOrder order);
@@ -79,29 +86,39 @@ private:
         std::int64_t Written;
         bool Seen = false;
     };
+    // What the workers share with the job; a worker left behind holds it
+    // after the job has gone.
+    struct TShared {
+        Copier Copy;
+        bool Observed = false;  // whether chunk notes go to an observer
+        std::shared_ptr<const std::atomic<bool>> Stop;
+        std::mutex Mutex;
+        std::condition_variable WorkReady;  // for the workers
+        std::condition_variable Changed;    // for the job: a copy done, a chunk note, a worker ended
+        std::deque<std::shared_ptr<TSlot>> Queue;  // not begun yet
+        std::vector<TChunkNote*> Notes;            // waiting for the observer
+        const TSlot* Awaited = nullptr;            // the copy the job waits for
+        bool Closing = false;
+        int Running = 0;                           // worker threads not ended
+        std::atomic<bool> Abandon{false};
+    };
 
-    void Work();
-    bool Proceed(const std::string& target, std::int64_t written);
-    // Waits, passing chunk notes to the observer, until done() holds.
+    static void Work(const std::shared_ptr<TShared>& shared);
+    static bool Proceed(TShared& shared, const std::string& target, std::int64_t written);
+    // Waits, passing chunk notes to the observer, until done() holds; false
+    // when it gave up, the stop's grace being over.
     template <typename Condition>
-    void WaitUntil(std::unique_lock<std::mutex>& lock, Condition done);
+    bool WaitUntil(std::unique_lock<std::mutex>& lock, Condition done);
     // Waits until slot is done; only its copy's end wakes the job.
     void WaitFor(TSlot& slot);
+    bool StopRequested() const { return m_shared->Stop->load(std::memory_order_relaxed); }
 
-    const int m_count;
-    const std::size_t m_limit;
-    Copier m_copier;
+    int m_count;
+    std::size_t m_limit;
     Observer m_observer;
-    const std::atomic<bool>& m_stop;
-
-    std::mutex m_mutex;
-    std::condition_variable m_workReady;  // for the workers
-    std::condition_variable m_changed;    // for the job: a copy done, a chunk note
+    std::shared_ptr<TShared> m_shared;
     std::deque<std::shared_ptr<TSlot>> m_slots;  // handed in, not taken back; job's thread only
-    std::deque<std::shared_ptr<TSlot>> m_queue;  // not begun yet
-    std::vector<TChunkNote*> m_notes;            // waiting for the observer
-    const TSlot* m_awaited = nullptr;            // the copy the job waits for
-    bool m_closing = false;
-    std::atomic<bool> m_abandon{false};
+    std::optional<std::chrono::steady_clock::time_point> m_stopSeen;  // job's thread only
+    bool m_gaveUp = false;  // the grace is over: copies not done count as stopped
     std::vector<std::thread> m_threads;
 };

@@ -383,19 +383,30 @@ bool OutOfSpace(const FsResult& result)
 
 std::thread StartQuietThread(std::function<void()> body)
 {
-    // A new thread starts with the mask of the one that makes it.
+    // A new thread starts with the mask of the one that makes it; the
+    // caller's own mask comes back whether or not a thread could be made.
     sigset_t all, previous;
     sigfillset(&all);
     ::pthread_sigmask(SIG_SETMASK, &all, &previous);
-    std::thread thread(std::move(body));
-    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    return thread;
+    struct Restore {
+        const sigset_t& mask;
+        ~Restore() { ::pthread_sigmask(SIG_SETMASK, &mask, nullptr); }
+    } restore{previous};
+    return std::thread(std::move(body));
 }
 
 bool IsFolder(const std::string& path)
 {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+FsResult CheckFolder(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return Failure(errno);
+    return S_ISDIR(st.st_mode) ? FsResult{} : Failure(ENOTDIR);
 }
 
 FsResult CreateFolder(const std::string& path, bool* made)
@@ -435,10 +446,25 @@ TNameRules NameRulesOf(const std::string& folder)
 TFreeSpace FreeSpaceOf(const std::string& folder)
 {
     struct statfs fsInfo {};
-    if (::statfs(folder.c_str(), &fsInfo) != 0)
-        return {};
-    const auto unit = static_cast<std::int64_t>(fsInfo.f_frsize ? fsInfo.f_frsize : fsInfo.f_bsize);
-    TFreeSpace space{static_cast<std::int64_t>(fsInfo.f_bavail) * unit, unit > 0 ? unit : 1};
+    if (::statfs(folder.c_str(), &fsInfo) != 0) {
+        TFreeSpace unknown;
+        unknown.Unknown = SystemErrorText(errno);
+        return unknown;
+    }
+    auto unit = static_cast<std::int64_t>(fsInfo.f_frsize ? fsInfo.f_frsize : fsInfo.f_bsize);
+    if (unit <= 0)
+        unit = 1;
+    // A FUSE driver may report anything: no blocks at all (fusefat), or more
+    // than 64 bits of bytes.
+    TFreeSpace space;
+    space.Unit = unit;
+    if (fsInfo.f_blocks == 0) {
+        space.Unknown = "das Dateisystem meldet keine Größe";
+    } else {
+        const auto blocks = static_cast<std::uint64_t>(fsInfo.f_bavail);
+        space.FreeBytes = blocks > static_cast<std::uint64_t>(INT64_MAX / unit) ? INT64_MAX
+                                                                                 : static_cast<std::int64_t>(blocks) * unit;
+    }
     constexpr long kTmpfs = 0x01021994, kRamfs = 0x858458f6;
     const auto type = static_cast<long>(fsInfo.f_type);
     if (type == kTmpfs || type == kRamfs)
@@ -454,14 +480,48 @@ std::int64_t MaxFileBytesOf(const std::string& folder)
     return FamilyOf(folder) == TFsFamily::Fat ? (std::int64_t{1} << 32) - 1 : INT64_MAX;
 }
 
+FlushMethod FlushMethodOf(const std::string& folder)
+{
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0)
+        return FlushMethod::FileSystem;
+    return FlushMethodOfMountType(MountTypeOf(st.st_dev));
+}
+
 std::string CanonicalFolder(const std::string& folder)
 {
     char resolved[PATH_MAX];
     return ::realpath(folder.c_str(), resolved) ? std::string(resolved) : folder;
 }
 
+namespace {
+
+// CopyFileReplacing, which sets named while the copy has a temporary name.
+FsResult CopyUnderTempName(const std::string& source, const std::string& target, const TCopyRequest& request,
+                           std::string& named);
+
+}  // namespace
+
 FsResult CopyFileReplacing(const std::string& source, const std::string& target,
                            const TCopyRequest& request)
+{
+    // An exception (no memory for the buffer, a proceed that throws) passes
+    // through, but the temporary goes: no later run of this process would
+    // take it for a leftover.
+    std::string named;
+    try {
+        return CopyUnderTempName(source, target, request, named);
+    } catch (...) {
+        if (!named.empty())
+            ::unlink(named.c_str());
+        throw;
+    }
+}
+
+namespace {
+
+FsResult CopyUnderTempName(const std::string& source, const std::string& target, const TCopyRequest& request,
+                           std::string& named)
 {
     // O_NONBLOCK keeps a source that has turned into a FIFO from blocking.
     UniqueFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
@@ -484,7 +544,6 @@ FsResult CopyFileReplacing(const std::string& source, const std::string& target,
     // partial file there nor damages the file it was to replace. Where the
     // file system has no unnamed files, a temporary name stands in for it.
     const std::string folder = FolderOf(target);
-    std::string named;  // the temporary name while the copy has one
     int fd = -1;
     TCopyMemo* const memo = request.memo;
     if (ProcFdAvailable() && !(memo && memo->NoUnnamedFiles.load(std::memory_order_relaxed))) {
@@ -525,6 +584,14 @@ FsResult CopyFileReplacing(const std::string& source, const std::string& target,
     if (after.st_size != st.st_size || after.st_mtim.tv_sec != st.st_mtim.tv_sec
         || after.st_mtim.tv_nsec != st.st_mtim.tv_nsec)
         return fail(kSourceChanged);
+    // The one flush a FUSE driver of its own is told of; a copy it could not
+    // write must not get its name.
+    if (request.flushEach) {
+        while (::fsync(out.Get()) != 0) {
+            if (errno != EINTR)
+                return fail(errno);
+        }
+    }
     // FAT and exFAT drivers take a chmod and keep nothing; once the first
     // copy has seen that, the others leave it out (on FUSE, a round trip to
     // the driver each).
@@ -590,11 +657,14 @@ FsResult CopyFileReplacing(const std::string& source, const std::string& target,
         if (::rename(named.c_str(), target.c_str()) != 0)
             return fail(errno);
     }
+    named.clear();
     // Set after the rename: some FAT drivers give a renamed file the time of
     // the rename.
     ::utimensat(AT_FDCWD, target.c_str(), times, 0);
     return {};
 }
+
+}  // namespace
 
 struct TWriteBehind::TShared {
     std::mutex Mutex;
@@ -664,7 +734,8 @@ void TWriteBehind::End(bool wait)
 }
 
 TFileSystemFlush::TFileSystemFlush(const std::string& folder)
-    : m_handle(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)), m_openError(m_handle < 0 ? errno : 0)
+    : m_handle(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)), m_openError(m_handle < 0 ? errno : 0),
+      m_syncAll(FlushMethodOf(folder) == FlushMethod::EachCopy)
 {
 }
 
@@ -689,6 +760,11 @@ FsResult TFileSystemFlush::Flush()
     if (::fsync(static_cast<int>(m_handle)) != 0 && errno != EINVAL && errno != ENOSYS && errno != EROFS && errno != EBADF
         && errno != ENOTSUP)
         return Failure(errno);
+    // The device a FUSE driver writes to (a loop device, an image file) is
+    // flushed only by the system-wide sync; it reports no errors, which the
+    // per-copy flushes have.
+    if (m_syncAll)
+        ::sync();
     return {};
 }
 

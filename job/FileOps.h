@@ -54,6 +54,11 @@ std::thread StartQuietThread(std::function<void()> body);
 // Whether path leads to an existing folder (a link to one counts).
 bool IsFolder(const std::string& path);
 
+// Why path is no folder the run can use, as the system tells it ("No such
+// file or directory", "Permission denied", "Not a directory"); ok when it is
+// an existing folder.
+FsResult CheckFolder(const std::string& path);
+
 // Makes one folder level, never missing parents. An existing folder is
 // success; made tells whether this call made it.
 FsResult CreateFolder(const std::string& path, bool* made = nullptr);
@@ -65,11 +70,13 @@ TNameRules NameRulesOf(const std::string& folder);
 
 // The space the user may still fill on the file system that holds folder
 // (without the root reserve), and the unit it allocates in. FreeBytes is -1
-// when it cannot be told.
+// when it cannot be told (Unknown then says why), and at most INT64_MAX
+// whatever the file system reports.
 struct TFreeSpace {
     std::int64_t FreeBytes = -1;
     std::int64_t Unit = 1;
     TFolderCost Folders = TFolderCost::Linux;
+    std::string Unknown;
 };
 TFreeSpace FreeSpaceOf(const std::string& folder);
 
@@ -120,6 +127,9 @@ struct TCopyRequest {
     // a name of its own: no file can be in the way, and none is looked for
     // where the file system has no rename that refuses to replace.
     bool targetFolderNew = false;
+    // The copy is flushed to the medium before it gets its name, and a
+    // failed flush fails the copy (FlushMethod::EachCopy).
+    bool flushEach = false;
 };
 
 // Copies content, and permission bits and modification time where the file
@@ -128,8 +138,17 @@ struct TCopyRequest {
 FsResult CopyFileReplacing(const std::string& source, const std::string& target,
                            const TCopyRequest& request = {});
 
+// How a destination's copies reach its medium. A FUSE driver of its own
+// ("fuse.*": fusefat, sshfs) never sees the kernel's syncfs: only an fsync
+// of each file reaches it, and the device it writes to is flushed by the
+// system-wide sync alone. Kernel file systems and "fuseblk" mounts, whose
+// device the kernel knows, are flushed by syncfs.
+enum class FlushMethod { FileSystem, EachCopy };
+FlushMethod FlushMethodOfMountType(const std::string& mountType);
+FlushMethod FlushMethodOf(const std::string& folder);
+
 // Writes everything still cached for the file system that holds a folder to
-// the medium. Made before the first copy: the flush then reports every
+// the medium (with FlushMethod::EachCopy also everything the system caches). Made before the first copy: the flush then reports every
 // write-back error the file system met from that moment on.
 class TFileSystemFlush {
 public:
@@ -143,6 +162,7 @@ private:
     std::intptr_t m_handle;  // a file descriptor, or on Windows a HANDLE
     int m_openError;
     std::string m_folder;    // where a platform needs it again at the flush
+    bool m_syncAll = false;  // the system-wide sync too
 };
 
 // While a run copies, has the file system that holds a folder write what it

@@ -40,6 +40,11 @@ unsigned long TempNameProcess(const std::string& name)
     return process > INT_MAX ? 0 : static_cast<unsigned long>(process);
 }
 
+FlushMethod FlushMethodOfMountType(const std::string& mountType)
+{
+    return mountType == "fuse" || mountType.rfind("fuse.", 0) == 0 ? FlushMethod::EachCopy : FlushMethod::FileSystem;
+}
+
 void InjectFlushFailure(int code)
 {
     injectedFlushFailure.store(code);

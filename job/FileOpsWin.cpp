@@ -155,6 +155,14 @@ bool IsFolder(const std::string& path)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+FsResult CheckFolder(const std::string& path)
+{
+    const DWORD attributes = path.empty() ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributesW(WidePath(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return Failure(path.empty() ? ERROR_PATH_NOT_FOUND : ::GetLastError());
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? FsResult{} : Failure(ERROR_DIRECTORY);
+}
+
 FsResult CreateFolder(const std::string& path, bool* made)
 {
     if (made)
@@ -191,11 +199,14 @@ TNameRules NameRulesOf(const std::string& folder)
 TFreeSpace FreeSpaceOf(const std::string& folder)
 {
     ULARGE_INTEGER available {};
-    if (!::GetDiskFreeSpaceExW(WidePath(folder).c_str(), &available, nullptr, nullptr))
-        return {};
+    if (!::GetDiskFreeSpaceExW(WidePath(folder).c_str(), &available, nullptr, nullptr)) {
+        TFreeSpace unknown;
+        unknown.Unknown = SystemErrorText(static_cast<int>(::GetLastError()));
+        return unknown;
+    }
     // What this user may fill: quotas included.
     TFreeSpace space{static_cast<std::int64_t>(std::min<ULONGLONG>(available.QuadPart, INT64_MAX)), 1,
-                     TFolderCost::Fat};
+                     TFolderCost::Fat, {}};
     const std::wstring volume = VolumeOf(folder);
     DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, clusters = 0;
     if (!volume.empty()
@@ -215,6 +226,12 @@ std::int64_t MaxFileBytesOf(const std::string& folder)
         && (std::wstring(type) == L"FAT32" || std::wstring(type) == L"FAT"))
         return (std::int64_t{1} << 32) - 1;
     return INT64_MAX;
+}
+
+FlushMethod FlushMethodOf(const std::string&)
+{
+    // Every copy is flushed as it is made here already.
+    return FlushMethod::FileSystem;
 }
 
 std::string CanonicalFolder(const std::string& folder)
@@ -276,8 +293,18 @@ FsResult CopyFileReplacing(const std::string& source, const std::string& target,
         return Failure(code);
     };
 
-    if (const DWORD rc = CopyContent(in.Get(), out.Get(), size, request.proceed))
-        return fail(rc);
+    // An exception (no memory for the buffer, a proceed that throws) passes
+    // through, but the temporary goes: no later run of this process would
+    // take it for a leftover.
+    DWORD copied = 0;
+    try {
+        copied = CopyContent(in.Get(), out.Get(), size, request.proceed);
+    } catch (...) {
+        fail(0);
+        throw;
+    }
+    if (copied)
+        return fail(copied);
     BY_HANDLE_FILE_INFORMATION after {};
     if (!::GetFileInformationByHandle(in.Get(), &after))
         return fail(::GetLastError());

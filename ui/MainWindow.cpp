@@ -499,6 +499,11 @@ void TForm1::GoClick()
             m_inputBlock = nullptr;
         }
     } catch (const std::exception& error) {
+        // No run started (no thread to be had): the window is the user's again.
+        if (!JobRunning()) {
+            delete m_inputBlock;
+            m_inputBlock = nullptr;
+        }
         ShowErrorBox(QString::fromLocal8Bit(error.what()));
     }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <set>
 
@@ -467,16 +468,26 @@ TEST_F(CopyJobTest, DestinationThatIsNoFolderEndsBeforeAnyProbe)
 
     // A folder relative to the current one is no destination, nor on
     // Windows one relative to the current drive ("\\Computer").
-    const std::string paths[] = {"", "Computer", "Computer/", "\\Computer", dest / "missing", dest / "file.txt"};
-    for (const auto& path : paths) {
+    // Each says why, in the system's words where the system refused it.
+#ifdef _WIN32
+    const std::string missing = Reason(2), noFolder = Reason(267);  // ERROR_FILE_NOT_FOUND, ERROR_DIRECTORY
+#else
+    const std::string missing = Reason(ENOENT), noFolder = Reason(ENOTDIR);
+#endif
+    const std::string relative = "kein absoluter Pfad";
+    const std::pair<std::string, std::string> cases[] = {
+        {"", relative}, {"Computer", relative}, {"Computer/", relative}, {"\\Computer", relative},
+        {dest / "missing", missing}, {dest / "file.txt", noFolder}};
+    for (const auto& [path, reason] : cases) {
         RecordingHost badHost({TSourceEntry{MakeSource("a.mp3", 10), true}});
         settings.DestinationPath = path;
         job.Run(settings, badHost);
         EXPECT_EQ(badHost.calls,
                   (Calls{"EnableCopy(false)", "ShowStatus(Init)", "SetProgressPosition(0)",
-                         "ShowWarning(Kein gültiger Zielordner: " + path + ")", "EnableCopy(true)",
+                         "ShowWarning(Kein gültiger Zielordner: " + path + ": " + reason + ")", "EnableCopy(true)",
                          "ShowStatus(Kein Zielordner)", "RepaintWindow"}))
             << path;
+        EXPECT_TRUE(job.LastRun().Refused) << path;
         EXPECT_TRUE(badHost.pathRequests.empty()) << path;
         EXPECT_TRUE(badHost.entries[0].Selected) << path;
     }

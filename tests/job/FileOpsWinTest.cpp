@@ -398,7 +398,8 @@ TEST_F(WindowsDestinationTest, RelativeAndDriveRelativeDestinationsAreRefused)
     const std::string drive = dir.Path().substr(0, 2);  // "C:"
     for (const std::string& destination : {drive, std::string("src"), dir.Path().substr(2), std::string("Computer")}) {
         const RecordingHost host = Run(destination, sources);
-        EXPECT_EQ(host.Warnings(), Calls{"Kein gültiger Zielordner: " + destination}) << destination;
+        EXPECT_EQ(host.Warnings(), Calls{"Kein gültiger Zielordner: " + destination + ": kein absoluter Pfad"})
+            << destination;
     }
 }
 

@@ -41,11 +41,11 @@ ARGS
 [ -z "$(ls -A "$work/out")" ] || fail "argument errors wrote files"
 
 # --- runs -----------------------------------------------------------------------
-expect() {  # name, expected output; runs the remaining words of $run
-  local name="$1" want="$2"
+expect() {  # name, expected output[, exit status]; runs the remaining words of $run
+  local name="$1" want="$2" status="${3:-0}"
   got="$("${run[@]}" 2>&1)"
   rc=$?
-  [ "$rc" -eq 0 ] || fail "$name: exit $rc"
+  [ "$rc" -eq "$status" ] || fail "$name: exit $rc, not $status"
   [ "$got" = "$want" ] || fail "$name: output was
 $got
 expected
@@ -97,11 +97,17 @@ grep -qx 'Antwort: Ja' <<<"$got" || fail "earlier disk folder, Ja: not answered 
 grep -qx 'Progress: 0/1 Files, 0/0 MB' <<<"$got" || fail "--progress printed no progress: $got"
 cmp -s "$work/out/Disk001/001_b.mp3" "$work/src/b.mp3" || fail "Ja did not copy beside the earlier copy"
 
+# A destination refused before anything is done ends with 1, and says why.
 run=("$drive" --dest relative/folder --medium 0 "$work/src/a.mp3")
-expect "no destination folder" "Status: Init
-Warnung: Kein gültiger Zielordner: relative/folder
+expect "relative destination" "Status: Init
+Warnung: Kein gültiger Zielordner: relative/folder: kein absoluter Pfad
 Status: Kein Zielordner
-copied 0, deselected 0, failed 0, disks 0"
+copied 0, deselected 0, failed 0, disks 0" 1
+run=("$drive" --dest "$work/no-such-folder" --medium 0 "$work/src/a.mp3")
+expect "missing destination" "Status: Init
+Warnung: Kein gültiger Zielordner: $work/no-such-folder: No such file or directory
+Status: Kein Zielordner
+copied 0, deselected 0, failed 0, disks 0" 1
 
 run=("$drive" --dest "$work/out" --medium 3 "$work/src/empty.mp3")
 expect "nothing to copy" "Status: Init

@@ -20,6 +20,9 @@
 #include <mutex>
 #include <stdexcept>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include "Application.h"
 #include "JobRunner.h"
 #include "MainWindowFixture.h"
@@ -109,6 +112,7 @@ private slots:
     void escapeJaStopsAndTheWindowStays();
     void progressTextTitleAndResult();
     void questionBeforeCopyingNeinWritesNothing();
+    void aFailedStartGivesTheWindowBack();
 
 private:
     // A window with three files of 2 MiB whose real run stops at the first
@@ -446,6 +450,41 @@ void TestFormRun::endProgramClosesTheRunsBox()
     QCOMPARE(shown, QStringList{QStringLiteral("offen")});
     QVERIFY(!form->JobRunning());
 }
+
+// No thread to be had for the run (a limit on processes): the error box
+// says why, and the window takes input again instead of staying blocked.
+void TestFormRun::aFailedStartGivesTheWindowBack()
+{
+    if (::geteuid() != 0)
+        QSKIP("a process limit of a user of its own needs root");
+    QTemporaryDir root;
+    auto form = FormWithFiles(root);
+    QVERIFY(form);
+    TBoxRecorder boxes;
+    struct rlimit old {};
+    QCOMPARE(::getrlimit(RLIMIT_NPROC, &old), 0);
+    const struct rlimit one {1, old.rlim_max};
+    // For the time of the click the process is a user of its own (54321,
+    // which runs nothing else), whose limit its own threads use up; root
+    // stays its saved user, to come back to.
+    QCOMPARE(::setrlimit(RLIMIT_NPROC, &one), 0);
+    QCOMPARE(::setresuid(54321, 54321, 0), 0);
+    form->GoClick();
+    const bool back = ::setresuid(0, 0, 0) == 0;
+    ::setrlimit(RLIMIT_NPROC, &old);
+    QVERIFY(back);
+
+    QVERIFY(!form->JobRunning());
+    QCOMPARE(boxes.Boxes.size(), 1);
+    QCOMPARE(boxes.Boxes[0].icon, QMessageBox::Critical);
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    form->SourceFiles->setFocus();
+    QTRY_VERIFY(form->SourceFiles->hasFocus());
+    QTest::keyClick(form->windowHandle(), Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(SelectedEntries(*form), 3);
+}
+
 
 int main(int argc, char* argv[])
 {

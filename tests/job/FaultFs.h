@@ -1,0 +1,36 @@
+#pragma once
+// A FUSE file system of the tests' own (faultfs.py) over a folder of its
+// own, mounted for one test: it holds or fails reads, closes and fsyncs, and
+// tells statfs lies, while the test switches the faults on and off.
+
+#include <memory>
+#include <string>
+
+#include "TestSupport.h"
+
+class FaultFs {
+public:
+    // Null with why set when this machine cannot mount it (no root, no
+    // /dev/fuse, no python3-fusepy); the test then skips with that reason.
+    static std::unique_ptr<FaultFs> Mount(std::string& why);
+    ~FaultFs();  // lets every held call go and unmounts
+    FaultFs(const FaultFs&) = delete;
+    FaultFs& operator=(const FaultFs&) = delete;
+
+    const std::string& Path() const { return m_mountPoint; }
+    std::string operator/(const std::string& name) const { return m_mountPoint + "/" + name; }
+
+    // "hold-read", "hold-fsync", "fail-fsync", "fail-close", "eperm-write",
+    // "no-size", "huge-size": see faultfs.py.
+    void Set(const std::string& fault, bool on);
+    // Whether a call is held now: "read-held", "fsync-held".
+    bool Holding(const std::string& marker) const;
+    int Fsyncs() const;
+
+private:
+    FaultFs() = default;
+    TempDir m_dir;
+    std::string m_mountPoint;
+    std::string m_control;
+    int m_pid = -1;
+};

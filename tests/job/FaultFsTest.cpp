@@ -1,0 +1,282 @@
+// The copy job against the faults of FUSE file systems: a source that stops
+// answering, a destination whose flushes fail or never reach its medium, and
+// statfs figures that lie. faultfs.py is the tests' own file system; fusefat
+// on a loop device is a real medium.
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <fstream>
+#include <future>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "CopyJob.h"
+#include "FaultFs.h"
+#include "FileOps.h"
+#include "Paths.h"
+#include "TestSupport.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+#define FAULTFS_OR_SKIP(var)                   \
+    std::string why##var;                      \
+    const auto var = FaultFs::Mount(why##var); \
+    if (!var)                                  \
+        GTEST_SKIP() << why##var
+
+// Polls until reached() holds or the deadline passes.
+bool Within(std::chrono::milliseconds limit, const std::function<bool()>& reached)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!reached()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
+std::vector<TSourceEntry> Sources(const std::string& folder, int count, std::size_t bytes)
+{
+    std::vector<std::string> paths;
+    for (int i = 0; i < count; ++i) {
+        paths.push_back(folder + "/t" + std::to_string(i) + ".mp3");
+        WriteFile(paths.back(), PatternBytes(bytes, static_cast<std::uint32_t>(i + 1)));
+    }
+    return SelectedEntries(paths);
+}
+
+// ---- A stop while a source no longer answers --------------------------------------
+
+// A copy reads a source whose reads are held, as on a hung network share; a
+// stop must end the run within 2 s all the same. The worker left behind ends
+// once the source answers, after the job has gone.
+TEST(FaultFsStop, EndsTheRunWithin2sWhileASourceHangs)
+{
+    FAULTFS_OR_SKIP(fs);
+    TempDir dest;
+    RecordingHost host(Sources(fs->Path(), 3, 300 << 10));
+    fs->Set("hold-read", true);
+    auto job = std::make_unique<TCopyJob>();
+    job->SetCopyWorkers(2);
+    const TJobSettings settings{dest.Path(), 2, false, 5};
+    auto run = std::async(std::launch::async, [&] { job->Run(settings, host); });
+    ASSERT_TRUE(Within(10s, [&] { return fs->Holding("read-held"); })) << "no read was held";
+
+    const auto stopped = std::chrono::steady_clock::now();
+    job->RequestStop();
+    const bool ended = run.wait_for(2s) == std::future_status::ready;
+    const auto took = std::chrono::steady_clock::now() - stopped;
+    fs->Set("hold-read", false);  // lets a run that did not end go on
+    run.wait();
+    EXPECT_TRUE(ended) << "the run went on "
+                       << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms after the stop";
+    EXPECT_TRUE(job->LastRun().Stopped);
+    EXPECT_EQ(host.calls.back(), "EnableCopy(true)");
+    job.reset();
+    // The worker left behind stops at its next chunk and removes its copy.
+    EXPECT_TRUE(Within(5s, [&] { return ListTree(dest.Path()) == std::vector<std::string>{"Disk001/"}; }))
+        << testing::PrintToString(ListTree(dest.Path()));
+}
+
+// vantrel-drive as the user runs it: SIGTERM while a copy waits for a held
+// read ends it within 2 s, as the signal asks, with the copy workers and
+// with the copy on the driver's own thread.
+TEST(FaultFsStop, TheDriverEndsWithin2sOfASignalWhileASourceHangs)
+{
+    FAULTFS_OR_SKIP(fs);
+    const auto sources = Sources(fs->Path(), 3, 300 << 10);
+    for (const char* workers : {"4", "1"}) {
+        TempDir dest;
+        fs->Set("hold-read", true);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            ::execl(VANTREL_DRIVE, "vantrel-drive", "--dest", dest.Path().c_str(), "--medium", "2", "--workers",
+                    workers, sources[0].Path.c_str(), sources[1].Path.c_str(), sources[2].Path.c_str(),
+                    static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ASSERT_TRUE(Within(10s, [&] { return fs->Holding("read-held"); })) << workers << " workers: no read held";
+        ::kill(child, SIGTERM);
+        int status = 0;
+        const bool ended = Within(2s, [&] { return ::waitpid(child, &status, WNOHANG) == child; });
+        fs->Set("hold-read", false);
+        if (!ended)
+            ::waitpid(child, &status, 0);
+        // The held read of the ended process lets go, or the next case would
+        // see it held.
+        EXPECT_TRUE(Within(5s, [&] { return !fs->Holding("read-held"); }));
+        EXPECT_TRUE(ended) << workers << " workers: still running 2 s after SIGTERM";
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << workers << " workers";
+        // Whatever a copy left under a temporary name goes with the next run
+        // into the folder; an unnamed one went with the process.
+        RemoveLeftoverTemps(dest / "Disk001");
+        EXPECT_EQ(ListTree(dest.Path()), std::vector<std::string>{"Disk001/"}) << workers << " workers";
+    }
+}
+
+// ---- Flushing a FUSE destination ------------------------------------------------------
+
+TEST(FlushMethod, FuseDriversOfTheirOwnAreFlushedCopyByCopy)
+{
+    const std::pair<const char*, FlushMethod> cases[] = {
+        {"ext4", FlushMethod::FileSystem},       {"vfat", FlushMethod::FileSystem},
+        {"tmpfs", FlushMethod::FileSystem},      {"fuseblk", FlushMethod::FileSystem},
+        {"fuse.fusefat", FlushMethod::EachCopy}, {"fuse.sshfs", FlushMethod::EachCopy},
+        {"fuse", FlushMethod::EachCopy},         {"fusectl", FlushMethod::FileSystem},
+        {"", FlushMethod::FileSystem},
+    };
+    for (const auto& [type, method] : cases)
+        EXPECT_EQ(FlushMethodOfMountType(type), method) << type;
+}
+
+// The per-file flush is the one a FUSE driver sees: its failure is the
+// copy's, and no copy it failed keeps its name.
+TEST(FaultFsFlush, AFailedFlushOfACopyFailsIt)
+{
+    FAULTFS_OR_SKIP(fs);
+    TempDir src;
+    const auto sources = Sources(src.Path(), 3, 5000);
+    EXPECT_EQ(FlushMethodOf(fs->Path()), FlushMethod::EachCopy);
+    {
+        RecordingHost host(sources);
+        TCopyJob job;
+        job.Run(TJobSettings{fs->Path(), 2, false, 5}, host);
+        EXPECT_EQ(job.LastRun().Copied, 3);
+        EXPECT_EQ(host.Warnings(), std::vector<std::string>{});
+        EXPECT_GE(fs->Fsyncs(), 3) << "the copies were not flushed one by one";
+    }
+    for (const char* fault : {"fail-fsync", "fail-close"}) {
+        std::filesystem::remove_all(*fs / "Disk001");
+        fs->Set(fault, true);
+        RecordingHost host(sources);
+        TCopyJob job;
+        job.Run(TJobSettings{fs->Path(), 2, false, 5}, host);
+        fs->Set(fault, false);
+        EXPECT_EQ(job.LastRun().Failed, 3) << fault;
+        ASSERT_EQ(host.Warnings().size(), 1u) << fault;
+        EXPECT_NE(host.Warnings()[0].find(": " + Reason(EIO)), std::string::npos) << fault << ": " << host.Warnings()[0];
+        EXPECT_EQ(host.calls.back(), "EnableCopy(true)");
+        EXPECT_NE(std::find(host.calls.begin(), host.calls.end(), "ShowStatus(Fertig mit Fehlern)"), host.calls.end())
+            << fault;
+        EXPECT_EQ(ListTree(fs->Path()), std::vector<std::string>{"Disk001/"}) << fault;
+    }
+}
+
+// fusefat writes to its device through the system's cache, which neither
+// syncfs nor an fsync of its mount reaches: "Fertig" must mean the copies
+// are on the device.
+TEST(FuseFlush, FusefatCopiesAreOnTheDeviceAtFertig)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a loop device needs root";
+    if (::access("/dev/fuse", R_OK | W_OK) != 0)
+        GTEST_SKIP() << "no usable /dev/fuse";
+    if (std::system("command -v fusefat >/dev/null && command -v mkfs.fat >/dev/null && command -v losetup >/dev/null")
+        != 0)
+        GTEST_SKIP() << "fusefat, dosfstools or losetup is missing";
+    TempDir dir;
+    const std::string image = dir / "image", mountPoint = dir / "mnt";
+    ::mkdir(mountPoint.c_str(), 0755);
+    FILE* pipe = ::popen(("truncate -s 40M '" + image + "' && mkfs.fat -F 32 '" + image
+                          + "' >/dev/null && losetup -f --show '" + image + "'")
+                             .c_str(),
+                         "r");
+    char device[64] = {};
+    const bool haveDevice = pipe && std::fgets(device, sizeof device, pipe);
+    if (pipe)
+        ::pclose(pipe);
+    if (!haveDevice)
+        GTEST_SKIP() << "no loop device for the FAT32 image";
+    std::string loop(device);
+    loop.erase(loop.find_last_not_of('\n') + 1);
+    struct Cleanup {
+        std::string mountPoint, loop;
+        ~Cleanup()
+        {
+            std::system(("umount '" + mountPoint + "' 2>/dev/null || umount -l '" + mountPoint + "'").c_str());
+            std::system(("losetup -d " + loop).c_str());
+        }
+    } cleanup{mountPoint, loop};
+    ASSERT_EQ(std::system(("fusefat " + loop + " '" + mountPoint + "' -o rw+ >/dev/null 2>&1").c_str()), 0);
+
+    const auto written = [&] {
+        std::ifstream stat("/sys/block/" + loop.substr(loop.rfind('/') + 1) + "/stat");
+        std::int64_t field = 0;
+        for (int i = 0; i < 7 && (stat >> field); ++i) {
+        }
+        return field * 512;
+    };
+    TempDir src;
+    constexpr int kCopies = 5;
+    constexpr std::int64_t kBytes = 2 << 20;
+    RecordingHost host(Sources(src.Path(), kCopies, kBytes));
+    const std::int64_t before = written();
+    TCopyJob job;
+    job.Run(TJobSettings{mountPoint, 2, false, 5}, host);
+    const std::int64_t atFertig = written() - before;
+    ASSERT_EQ(host.calls.back(), "EnableCopy(true)");
+    ASSERT_EQ(job.LastRun().Copied, kCopies) << testing::PrintToString(host.Warnings());
+    EXPECT_GE(atFertig, kCopies * kBytes) << "at \"Fertig\" the device had " << atFertig << " bytes of "
+                                          << kCopies * kBytes;
+}
+
+// ---- What a destination's statfs says -------------------------------------------------
+
+TEST(FaultFsSpace, AHugeFreeSpaceIsClampedAndNoSizeIsRefusedWithAReason)
+{
+    FAULTFS_OR_SKIP(fs);
+    fs->Set("huge-size", true);
+    const TFreeSpace huge = FreeSpaceOf(fs->Path());
+    EXPECT_EQ(huge.FreeBytes, INT64_MAX) << "2^63 - 1 blocks";
+    fs->Set("huge-size", false);
+
+    fs->Set("no-size", true);
+    EXPECT_EQ(FreeSpaceOf(fs->Path()).FreeBytes, -1);
+    TempDir src;
+    RecordingHost host(Sources(src.Path(), 2, 1000));
+    TCopyJob job;
+    job.Run(TJobSettings{fs->Path(), kFreeSpaceMedium, false, 5}, host);
+    EXPECT_EQ(host.Warnings(), std::vector<std::string>{"Freier Platz am Ziel nicht bekannt: " + fs->Path()
+                                                         + ": das Dateisystem meldet keine Größe"});
+    EXPECT_TRUE(job.LastRun().Refused);
+    EXPECT_TRUE(host.entries[0].Selected && host.entries[1].Selected) << "nothing deselected";
+    EXPECT_EQ(ListTree(fs->Path()), std::vector<std::string>{});
+}
+
+// fusefat answers a full medium with EPERM; where the free space tells the
+// real cause, the user is told that.
+TEST(FaultFsSpace, AFullMediumIsNamedAsSuchWhateverTheDriverAnswers)
+{
+    FAULTFS_OR_SKIP(fs);
+    TempDir src;
+    RecordingHost host(Sources(src.Path(), 1, 100 << 10));
+    fs->Set("eperm-write", true);
+    TCopyJob job;
+    job.Run(TJobSettings{fs->Path(), 2, false, 5}, host);
+    EXPECT_EQ(host.Warnings(), std::vector<std::string>{"1 File(s) konnten nicht kopiert werden.\n" + fs->Path()
+                                                         + "/Disk001/001_t0.mp3: " + Reason(ENOSPC)});
+    // Where the medium has room, EPERM is what the user is told.
+    fs->Set("eperm-write", false);
+    fs->Set("eperm-with-room", true);
+    RecordingHost roomy(Sources(src.Path(), 1, 100 << 10));
+    TCopyJob again;
+    again.Run(TJobSettings{fs->Path(), 2, false, 5}, roomy);
+    EXPECT_EQ(roomy.Warnings(), std::vector<std::string>{"1 File(s) konnten nicht kopiert werden.\n" + fs->Path()
+                                                          + "/Disk001/001_t0.mp3: " + Reason(EPERM)});
+}
+
+}  // namespace
