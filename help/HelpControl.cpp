@@ -146,6 +146,20 @@ THelpHandle HtmlHelpA(THelpHandle caller, const char* file, unsigned command, st
     }
 }
 
+bool HelpFileFound(const char* file)
+{
+    if (!file)
+        return false;
+    try {
+        QString name = QFile::decodeName(file);
+        if (const qsizetype window = name.indexOf(u'>'); window >= 0)
+            name.truncate(window);
+        return !FindHelpFile(name).isEmpty();
+    } catch (...) {
+        return false;
+    }
+}
+
 void BringHelpWindowToFront(THelpHandle window)
 {
     if (QWidget* widget = HelpWidget(window)) {

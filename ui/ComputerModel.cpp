@@ -171,6 +171,20 @@ void TComputerModel::ListPlaces()
         entry.Root = entry.Model->index(m_places[place].Path);
         Connect(place);
     }
+#ifdef _WIN32
+    ReadDriveLabelsLater(*this);
+#endif
+}
+
+void TComputerModel::SetPlaceName(const QString& path, const QString& name)
+{
+    for (int place = 0; place < m_places.size(); ++place) {
+        if (m_places[place].Path != path || m_places[place].Name == name)
+            continue;
+        m_places[place].Name = name;
+        const QModelIndex row = index(place, 0, ComputerIndex());
+        emit dataChanged(row, row, {Qt::DisplayRole, Qt::EditRole});
+    }
 }
 
 TComputerModel::~TComputerModel()
@@ -463,7 +477,7 @@ QVariant TComputerModel::data(const QModelIndex& index, int role) const
         case Qt::ToolTipRole:
         case QFileSystemModel::FilePathRole: return place.Path;
         case Qt::DecorationRole:
-            return Icons()->Icon(place.IsHome ? TShellIconKind::Home : TShellIconKind::Drive);
+            return Icons()->Icon(place.IsHome ? TShellIconKind::Home : place.Icon);
         default: return {};
         }
     }

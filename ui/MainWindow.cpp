@@ -76,6 +76,13 @@ TForm1::TForm1(QWidget* parent)
 
     setWindowIcon(VantrelDiscIcon());
 
+#ifdef _WIN32
+    // The system's dialog font, which every Windows maps to a face it has
+    // (Tahoma, Segoe UI): as narrow as the classic one, and drawn as the face
+    // is, with no width of our own asked for.
+    QFont font(QStringLiteral("MS Shell Dlg 2"), 8);
+    font.setStyleHint(QFont::SansSerif);
+#else
     // The classic 8-point dialog font; where it is missing, Qt picks the
     // desktop's sans font. Those are wider, and the fixed control sizes were
     // made for the narrow classic font ("Make Albums every " would lose its
@@ -84,6 +91,7 @@ TForm1::TForm1(QWidget* parent)
     font.setStyleHint(QFont::SansSerif);
     if (QFontInfo(font).family() != font.family())
         font.setStretch(QFont::SemiCondensed);
+#endif
     setFont(font);
 
     CreateControls();
