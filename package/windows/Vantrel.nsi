@@ -51,20 +51,62 @@ VIAddVersionKey /LANG=${LANG_ENGLISH} "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=${LANG_ENGLISH} "LegalCopyright" "${PUBLISHER}; GPL-3.0-or-later"
 VIAddVersionKey /LANG=${LANG_ENGLISH} "OriginalFilename" "Vantrel-${VERSION}-setup.exe"
 
-; A running program's executable cannot be opened for writing, and neither
-; it nor its DLLs can be replaced or removed: while vantrel.exe runs from
-; $INSTDIR, the installer and the uninstaller stop before they change
-; anything (run silently: at once, with exit code 2).
+; While vantrel.exe runs from $INSTDIR, neither it nor its DLLs can be
+; replaced or removed: the installer and the uninstaller stop before they
+; change anything (run silently: at once, with exit code 2). The running
+; programs are looked up by their full path (a copy elsewhere does not count).
+!define PROCESSENTRY32W_SIZE 568  ; 64-bit layout; the name at offset 44
 !macro RefuseWhileRunning UN
-Function ${UN}RefuseWhileRunning
-  ${IfNot} ${FileExists} "$INSTDIR\vantrel.exe"
-    Return
+; $0: 1 when a vantrel.exe from $INSTDIR runs, else 0.
+Function ${UN}VantrelRunning
+  Push $1
+  Push $2
+  Push $3
+  Push $4
+  Push $5
+  StrCpy $0 0
+  System::Call 'kernel32::CreateToolhelp32Snapshot(i 2, i 0) p .r1'
+  ${If} $1 P= -1
+    Goto done
   ${EndIf}
+  System::Alloc ${PROCESSENTRY32W_SIZE}
+  Pop $2
+  System::Call '*$2(i ${PROCESSENTRY32W_SIZE})'
+  System::Call 'kernel32::Process32FirstW(p r1, p r2) i .r3'
+  ${DoWhile} $3 <> 0
+    IntPtrOp $4 $2 + 44
+    System::Call '*$4(&w260 .r4)'
+    ${If} $4 == "vantrel.exe"
+      System::Call '*$2(i, i, i .r4)'
+      System::Call 'kernel32::OpenProcess(i 0x1000, i 0, i r4) p .r5'
+      StrCpy $4 ""
+      ${If} $5 P<> 0
+        System::Call 'kernel32::QueryFullProcessImageNameW(p r5, i 0, w .r4, *i ${NSIS_MAX_STRLEN})'
+        System::Call 'kernel32::CloseHandle(p r5)'
+      ${EndIf}
+      ; A process whose path cannot be read counts as ours.
+      ${If} $4 == ""
+      ${OrIf} $4 == "$INSTDIR\vantrel.exe"
+        StrCpy $0 1
+        ${Break}
+      ${EndIf}
+    ${EndIf}
+    System::Call 'kernel32::Process32NextW(p r1, p r2) i .r3'
+  ${Loop}
+  System::Free $2
+  System::Call 'kernel32::CloseHandle(p r1)'
+  done:
+  Pop $5
+  Pop $4
+  Pop $3
+  Pop $2
+  Pop $1
+FunctionEnd
+
+Function ${UN}RefuseWhileRunning
   retry:
-  ClearErrors
-  FileOpen $0 "$INSTDIR\vantrel.exe" a
-  ${IfNot} ${Errors}
-    FileClose $0
+  Call ${UN}VantrelRunning
+  ${If} $0 == 0
     Return
   ${EndIf}
   MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION \
