@@ -33,7 +33,7 @@ cleanup() {
   [ -z "$program_pid" ] || kill "$program_pid" 2>/dev/null || true
   "$wine" taskkill /f /im vantrel.exe >/dev/null 2>&1 || true
   wait_for 20 no_window Vantrel || true
-  rm -rf "$src" "$dest" "$drive_c/Disk001" "$status_file" "$unpacked" "$elsewhere"
+  rm -rf "$src" "$dest" "$drive_c/Disk001" "$status_file" "$unpacked" "$elsewhere" "$drive_c/vantrel-e2e-uninstall.bat"
 }
 trap cleanup EXIT
 
@@ -166,9 +166,10 @@ installed_kib=$(du -sk "$installed" | cut -f1)
 # makensis counts the files it packs; the uninstaller comes on top.
 (( size_kib > installed_kib * 8 / 10 && size_kib <= installed_kib )) \
   || fail "EstimatedSize $size_kib KiB for $installed_kib KiB installed"
-# Wine's menu builder stays off: the Start-menu entry makes no .desktop file.
-[ -z "$(find "$applications" -iname '*vantrel*' 2>/dev/null)" ] \
-  || fail "Wine's menu builder wrote $(find "$applications" -iname '*vantrel*' | tr '\n' ' ')"
+# Wine's menu builder stays off: the Start-menu entry makes no .desktop file
+# for this prefix (other prefixes of the same user are not ours to judge).
+menu_entries() { grep -rlF -- "$WINEPREFIX\"" "$applications" 2>/dev/null || true; }
+[ -z "$(menu_entries)" ] || fail "Wine's menu builder wrote $(menu_entries | tr '\n' ' ')"
 echo "installed to C:\\Program Files\\Vantrel, version $version, with its Start-menu entry and uninstall entry" \
      "(Publisher, DisplayIcon, EstimatedSize $size_kib KiB); no menu entries on the host"
 
@@ -181,10 +182,16 @@ click_at 300 282
 xdotool key F1
 wait_for 30 has_window "Vantrel Help" || fail "F1 in the installed program opened no help window"
 
-# While it runs, the uninstaller (run in place with _?=, so its exit status
-# is its own) and the installer refuse, and change nothing.
-install_dir='C:\Program Files\Vantrel'
-"$wine" "$installed/Uninstall.exe" /S "_?=$install_dir" </dev/null >/dev/null 2>&1 && fail "uninstalled while running"
+# While it runs, the uninstaller and the installer refuse, and change
+# nothing. The uninstaller runs in place (_?=, so its exit status is its
+# own), from a batch file: _?= must stand unquoted at the end of the command
+# line, and Wine quotes an argument with blanks.
+in_place_uninstall() {
+  printf '@"C:\\Program Files\\Vantrel\\Uninstall.exe" /S _?=C:\\Program Files\\Vantrel\r\n@exit /b %%errorlevel%%\r\n' \
+    > "$drive_c/vantrel-e2e-uninstall.bat"
+  "$wine" cmd /c 'C:\vantrel-e2e-uninstall.bat' </dev/null >/dev/null 2>&1
+}
+in_place_uninstall && fail "uninstalled while running"
 "$wine" "$setup" /S </dev/null >/dev/null 2>&1 && fail "upgraded while running"
 for file in vantrel.exe Qt6Core.dll Qt6Widgets.dll Uninstall.exe Vantrel.chm; do
   [ -f "$installed/$file" ] || fail "removed while running: $file"
@@ -211,7 +218,7 @@ echo "uninstalled: folder, Start-menu entry and registry entries gone (help fold
 # Licence ("I Agree"), folder ("Install"), then the finish page, whose
 # "Start Vantrel" is ticked: "Finish" starts the program.
 ( "$wine" "$setup" </dev/null >/dev/null 2>&1 ) &
-setup_title="Vantrel [0-9.]* Setup"
+setup_title="Vantrel [0-9.]* Setup.*"
 wait_for 60 has_window "$setup_title" || fail "no installer window"
 setup_window() { window_of "$setup_title"; }
 grep -q "GNU GENERAL PUBLIC LICENSE" "$stage/LICENSE.txt" || fail "the licence page's text is not the GPL"
@@ -226,7 +233,6 @@ press alt+f  # Finish
 wait_for 90 has_window Vantrel || fail "the finish page started no window \"Vantrel\""
 "$wine" taskkill /im vantrel.exe >/dev/null 2>&1 || fail "taskkill found no vantrel.exe"
 wait_for 60 no_window Vantrel || fail "the started program did not close"
-"$wine" "$installed/Uninstall.exe" /S "_?=$install_dir" </dev/null >/dev/null 2>&1 || fail "uninstaller failed"
-rm -f "$installed/Uninstall.exe"; rmdir "$installed" 2>/dev/null || true
-gone || fail "left behind: $(find "$installed" "$shortcut" 2>/dev/null | tr '\n' ' ')"
+"$wine" "$installed/Uninstall.exe" /S </dev/null >/dev/null 2>&1 || fail "uninstaller /S failed"
+wait_for 60 gone || fail "left behind: $(find "$installed" "$shortcut" 2>/dev/null | tr '\n' ' ')"
 echo "installer's pages: licence, folder, finish page started Vantrel; uninstalled"
