@@ -135,6 +135,20 @@ void CloseAllHelpWindows(THelpHandle)
     CloseHelpWindows();
 }
 
+bool HelpFileFound(const char* file)
+{
+    if (!file)
+        return false;
+    try {
+        QString name = QFile::decodeName(file);
+        if (const qsizetype window = name.indexOf(u'>'); window >= 0)
+            name.truncate(window);
+        return !FindHelpFile(name).isEmpty();
+    } catch (...) {
+        return false;
+    }
+}
+
 void BringHelpWindowToFront(THelpHandle window)
 {
     if (QWidget* widget = HelpWidget(window)) {

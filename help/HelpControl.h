@@ -66,6 +66,15 @@ bool HtmlHelpInstalled();
 // owned by it. Never throws.
 THelpHandle HtmlHelpA(THelpHandle caller, const char* file, unsigned command, std::uintptr_t data);
 
+// Whether the help file of an HH_HELP_CONTEXT request ("file" or
+// "file>window") is where the control looks for it. On Windows a bare name
+// is looked for in the current folder, beside the executable (HtmlHelpA
+// tries there when the system's control does not find the bare name) and in
+// the folder registered for it under HKLM\SOFTWARE\Microsoft\Windows\HTML Help;
+// on Linux where HtmlHelpA looks for it. Tells a missing file from a topic
+// the file does not have. Never throws.
+bool HelpFileFound(const char* file);
+
 // Brings a window that HtmlHelpA returned to the foreground.
 void BringHelpWindowToFront(THelpHandle window);
 

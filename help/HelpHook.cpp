@@ -81,6 +81,9 @@ bool THookHelpSystem::HelpHook(std::uint16_t Command, std::int32_t Data, bool& C
         const auto context = static_cast<std::uintptr_t>(static_cast<std::uint32_t>(Data));
         if (const THelpHandle window = HtmlHelpA(nullptr, file.c_str(), HH_HELP_CONTEXT, context))
             BringHelpWindowToFront(window);
+        else if (!HelpFileFound(file.c_str()))
+            ShowHelpFileMissing(m_helpFile);  // F1 never goes unanswered
+        // A file that is there without the topic: the control's own affair.
     } catch (...) {
         // A help request never takes the program down; the control shows what it can.
     }
@@ -94,11 +97,29 @@ void CloseAllHelpWindows() noexcept
     std::this_thread::yield();
 }
 
-void ShowHtmlHelpNotInstalled()
+namespace {
+
+void ShowHelpWarning(const QString& text)
 {
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Vantrel"),
-                    QString::fromLatin1(kHtmlHelpNotInstalled), QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Vantrel"), text, QMessageBox::Ok);
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);
     box.exec();
+}
+
+}  // namespace
+
+void ShowHtmlHelpNotInstalled()
+{
+    ShowHelpWarning(QString::fromLatin1(kHtmlHelpNotInstalled));
+}
+
+void ShowHelpFileMissing(const std::string& helpFile)
+{
+    ShowHelpWarning(HelpFileMissingText(helpFile));
+}
+
+QString HelpFileMissingText(const std::string& helpFile)
+{
+    return QString::fromLatin1(kHelpFileMissing).arg(QString::fromLocal8Bit(helpFile.c_str()));
 }

@@ -4,6 +4,8 @@
 
 #include "AppHelp.h"
 
+#include <QString>
+
 #include <cstdint>
 #include <string>
 
@@ -29,8 +31,10 @@ public:
 
     // Answers every request as handled (CallHelp false, result true), so no
     // default help runs while the hook is installed. HELP_CONTEXT opens topic
-    // Data, or shows the "not installed" warning; any other command shows
-    // nothing. The saved handler is never called. Never throws.
+    // Data, or shows the "not installed" warning, or, when no window opens
+    // because the help file is nowhere the control looks, the "not found"
+    // warning; any other command shows nothing. The saved handler is never
+    // called. Never throws.
     bool HelpHook(std::uint16_t Command, std::int32_t Data, bool& CallHelp) noexcept;
 
     const std::string& HelpFile() const { return m_helpFile; }
@@ -51,3 +55,9 @@ void CloseAllHelpWindows() noexcept;
 // The modal warning shown on a help request when the control is missing.
 inline constexpr const char* kHtmlHelpNotInstalled = "MS Html Help is not installed on this PC.";
 void ShowHtmlHelpNotInstalled();
+
+// The same warning box when the control is there but the help file is not
+// where it looks (%1: the help file's name).
+inline constexpr const char* kHelpFileMissing = "The help file %1 was not found.";
+void ShowHelpFileMissing(const std::string& helpFile);
+QString HelpFileMissingText(const std::string& helpFile);

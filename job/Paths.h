@@ -4,9 +4,10 @@
 // The platform's path rule. On Linux the separator is "/"; on Windows "\",
 // and "/" counts as one too when a path is taken apart.
 
-// Joins with exactly one separator; nothing is added or removed ("/" +
-// "Disk001" gives "//Disk001", which the system reads as "/Disk001"; "C:\" +
-// "Disk001" gives "C:\\Disk001", read as "C:\Disk001").
+// Joins with a separator between; nothing is removed. On Linux "/" +
+// "Disk001" gives "//Disk001", which the system reads as "/Disk001"; on
+// Windows a folder that ends in a separator (a drive root, "C:\") gets no
+// second one: "C:\Disk001".
 std::string JoinPath(const std::string& folder, const std::string& name);
 
 // The part of path behind the last separator, or the whole path when it has

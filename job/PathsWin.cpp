@@ -20,7 +20,10 @@ std::string JoinPath(const std::string& folder, const std::string& name)
     std::string joined;
     joined.reserve(folder.size() + 1 + name.size());
     joined += folder;
-    joined += '\\';
+    // A drive root (F:\ as the window gives it) already ends in a
+    // separator: a second one would show doubled in every message.
+    if (folder.empty() || !IsSeparator(folder.back()))
+        joined += '\\';
     joined += name;
     return joined;
 }

@@ -6,6 +6,12 @@ set(VANTREL_STAGE_ROOT ${CMAKE_BINARY_DIR}/stage)
 set(VANTREL_STAGE ${VANTREL_STAGE_ROOT}/Vantrel)
 set(VANTREL_STAGE_STAMP ${VANTREL_STAGE_ROOT}/staged)
 get_target_property(VANTREL_CHM_FILE vantrel_chm CHM_FILE)
+# Vantrel's own licence: the repository's LICENSE, or the GPL's text that it holds.
+if(EXISTS ${PROJECT_SOURCE_DIR}/LICENSE)
+    set(VANTREL_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+else()
+    set(VANTREL_LICENSE /usr/share/common-licenses/GPL-3)
+endif()
 set(VANTREL_MINGW_RUNTIME /usr/lib/gcc/x86_64-w64-mingw32/12-posix /usr/x86_64-w64-mingw32/lib)
 add_custom_command(
     OUTPUT ${VANTREL_STAGE_STAMP}
@@ -22,6 +28,7 @@ add_custom_command(
     DEPENDS vantrel vantrel_chm ${VANTREL_CHM_FILE}
         ${PROJECT_SOURCE_DIR}/package/windows/Stage.cmake
         ${PROJECT_SOURCE_DIR}/package/windows/README-licenses.txt
+        ${VANTREL_LICENSE}
     COMMENT "Staging the Windows program in ${VANTREL_STAGE}"
     VERBATIM)
 add_custom_target(vantrel_stage ALL DEPENDS ${VANTREL_STAGE_STAMP})

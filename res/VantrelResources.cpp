@@ -87,8 +87,9 @@ QIcon VantrelImageIcon(const QString& path)
 
 QIcon VantrelShellIcon(TShellIconKind kind)
 {
-    static const char* const kNames[] = {"computer", "home",     "drive", "folder", "file",    "text",
-                                         "document", "audio",    "image", "video",  "archive", "program"};
+    static const char* const kNames[] = {"computer", "home",  "drive", "removable", "network",
+                                         "optical",  "folder", "file",  "text",      "document",
+                                         "audio",    "image",  "video", "archive",   "program"};
     static_assert(std::size(kNames) == static_cast<std::size_t>(TShellIconKind::Program) + 1);
     const QString base = QStringLiteral(":/vantrel/shell/") + QLatin1String(kNames[static_cast<int>(kind)]);
     return QIcon(new TLazyIconEngine({base + QStringLiteral("-16.png"), base + QStringLiteral("-32.png")},

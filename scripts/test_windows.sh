@@ -26,7 +26,10 @@ else
 fi
 
 export WINEDEBUG=-all                      # no debug chatter
-export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko install prompts
+# No Mono or Gecko install prompts; and no menu builder, which would turn
+# the prefix's Start-menu entries (the installer's among them) into .desktop
+# files and icons in the developer's own ~/.local/share.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export WINEARCH=win64
 # A prefix of our own: a developer's ~/.wine stays untouched, and CI starts
 # from a fresh one.

@@ -165,6 +165,9 @@ void TComputerModel::ListPlaces()
     m_listed = true;
     for (int row = 0; row < int(m_places.size()); ++row)
         StartPlace(row);
+#ifdef _WIN32
+    ReadDriveLabelsLater(*this);
+#endif
 }
 
 void TComputerModel::StartPlace(int row)
@@ -177,6 +180,17 @@ void TComputerModel::StartPlace(int row)
     entry.Model->setRootPath(m_places[row].Path);
     entry.Root = entry.Model->index(m_places[row].Path);
     Connect(&entry);
+}
+
+void TComputerModel::SetPlaceName(const QString& path, const QString& name)
+{
+    for (int place = 0; place < m_places.size(); ++place) {
+        if (m_places[place].Path != path || m_places[place].Name == name)
+            continue;
+        m_places[place].Name = name;
+        const QModelIndex row = index(place, 0, ComputerIndex());
+        emit dataChanged(row, row, {Qt::DisplayRole, Qt::EditRole});
+    }
 }
 
 TComputerModel::~TComputerModel()
@@ -218,6 +232,11 @@ void TComputerModel::SetPlaces(const QList<TComputerPlace>& places)
         }
         InsertPlace(row, place);
     }
+#ifdef _WIN32
+    // The places come without their labels, which may take long to read.
+    if (m_listed)
+        ReadDriveLabelsLater(*this);
+#endif
 }
 
 void TComputerModel::InsertPlace(int row, const TComputerPlace& place)
@@ -556,7 +575,7 @@ QVariant TComputerModel::data(const QModelIndex& index, int role) const
         case Qt::ToolTipRole:
         case QFileSystemModel::FilePathRole: return place.Path;
         case Qt::DecorationRole:
-            return Icons()->Icon(place.IsHome ? TShellIconKind::Home : TShellIconKind::Drive);
+            return Icons()->Icon(place.IsHome ? TShellIconKind::Home : place.Icon);
         default: return {};
         }
     }

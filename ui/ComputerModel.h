@@ -22,6 +22,7 @@ struct TComputerPlace {
     QString Path;  // absolute and clean
     QString Name;  // what the tree shows
     bool IsHome = false;
+    TShellIconKind Icon = TShellIconKind::Drive;  // the home folder has its own
 };
 
 // Mount points of real file systems, in the order of the text, from the
@@ -54,6 +55,8 @@ public:
     // selection: only the places that left are removed, with everything
     // below them, and the new ones are inserted where the list has them.
     void SetPlaces(const QList<TComputerPlace>& places);
+    // Names the place of path anew (a drive whose label has come in).
+    void SetPlaceName(const QString& path, const QString& name);
 
     // The node of an existing folder below one of the places (the place with
     // the longest matching path); the computer node for an empty path; an

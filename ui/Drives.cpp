@@ -18,6 +18,19 @@ QString DriveDisplayName(const TDriveInfo& drive)
     return name + QStringLiteral(" (") + drive.Letter.toUpper() + QStringLiteral(":)");
 }
 
+TShellIconKind DriveIcon(TDriveInfo::TKind kind)
+{
+    switch (kind) {
+    case TDriveInfo::Removable: return TShellIconKind::RemovableDrive;
+    case TDriveInfo::Network: return TShellIconKind::NetworkDrive;
+    case TDriveInfo::Optical: return TShellIconKind::OpticalDrive;
+    case TDriveInfo::Fixed:
+    case TDriveInfo::RamDisk:
+    case TDriveInfo::Other: break;
+    }
+    return TShellIconKind::Drive;
+}
+
 QList<TComputerPlace> DrivePlacesOf(const QList<TDriveInfo>& drives)
 {
     QList<TDriveInfo> sorted = drives;
@@ -26,6 +39,7 @@ QList<TComputerPlace> DrivePlacesOf(const QList<TDriveInfo>& drives)
     });
     QList<TComputerPlace> places;
     for (const TDriveInfo& drive : sorted)
-        places.append({drive.Letter.toUpper() + QStringLiteral(":/"), DriveDisplayName(drive), false});
+        places.append({drive.Letter.toUpper() + QStringLiteral(":/"), DriveDisplayName(drive), false,
+                       DriveIcon(drive.Kind)});
     return places;
 }

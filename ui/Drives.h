@@ -18,11 +18,26 @@ struct TDriveInfo {
 // "Local Disk (C:)", "Removable Disk (E:)", "CD Drive (D:)", ...
 QString DriveDisplayName(const TDriveInfo& drive);
 
-// The places of a drive list, in letter order, with paths as Qt writes them ("C:/").
+// The icon of a drive's kind: fixed disks (and RAM disks) the drive, sticks
+// and cards, network drives and CD drives each their own.
+TShellIconKind DriveIcon(TDriveInfo::TKind kind);
+
+// The places of a drive list, in letter order, with paths as Qt writes them
+// ("C:/") and the icons of their kinds.
 QList<TComputerPlace> DrivePlacesOf(const QList<TDriveInfo>& drives);
 
 #ifdef _WIN32
-// The drives of this machine (GetLogicalDrives, GetDriveType, GetVolumeInformation).
-// A drive without a medium is listed without a label and is never waited for.
+// The drives of this machine (GetLogicalDrives, GetDriveType), without their
+// labels: asking a drive for its label may wait for the drive.
 QList<TDriveInfo> SystemDrives();
+
+// The volume label of a drive (GetVolumeInformation); empty when it has none
+// or no medium is in. Never shows the system's "no disk" box. May wait for
+// the drive: call it off the UI thread.
+QString ReadDriveLabel(QChar letter);
+
+// Reads the labels of the model's drives (network drives keep their kind's
+// name, as the shell shows their share name) on threads of their own and
+// names each drive by its label once the label is in.
+void ReadDriveLabelsLater(TComputerModel& model);
 #endif

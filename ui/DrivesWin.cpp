@@ -1,12 +1,11 @@
 #include "Drives.h"
 
+#include "DriveLabels.h"
+
 #include <windows.h>
 
 QList<TDriveInfo> SystemDrives()
 {
-    // An empty card reader or CD drive must not bring up the system's
-    // "no disk" box while the window starts.
-    const UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
     QList<TDriveInfo> drives;
     const DWORD mask = GetLogicalDrives();
     for (int i = 0; i < 26; ++i) {
@@ -24,15 +23,38 @@ QList<TDriveInfo> SystemDrives()
         case DRIVE_NO_ROOT_DIR: continue;  // a letter that leads nowhere
         default: drive.Kind = TDriveInfo::Other; break;
         }
-        // A network drive's label may take a server's time-out; the shell
-        // shows its share name instead, which the letter stands for here.
-        if (drive.Kind != TDriveInfo::Network) {
-            wchar_t label[MAX_PATH + 1] = {};
-            if (GetVolumeInformationW(root, label, MAX_PATH + 1, nullptr, nullptr, nullptr, nullptr, 0))
-                drive.Label = QString::fromWCharArray(label);
-        }
         drives.append(drive);
     }
-    SetErrorMode(oldMode);
     return drives;
+}
+
+QString ReadDriveLabel(QChar letter)
+{
+    const wchar_t root[] = {wchar_t(letter.toUpper().unicode()), L':', L'\\', L'\0'};
+    // An empty card reader or CD drive must not bring up the system's
+    // "no disk" box. The mode is the thread's own, so the UI thread's stays.
+    DWORD oldMode = 0;
+    SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &oldMode);
+    wchar_t label[MAX_PATH + 1] = {};
+    const bool read = GetVolumeInformationW(root, label, MAX_PATH + 1, nullptr, nullptr, nullptr, nullptr, 0);
+    SetThreadErrorMode(oldMode, nullptr);
+    return read ? QString::fromWCharArray(label) : QString();
+}
+
+void ReadDriveLabelsLater(TComputerModel& model)
+{
+    QList<QChar> letters;
+    for (const TComputerPlace& place : model.Places()) {
+        if (place.Icon != TShellIconKind::NetworkDrive && place.Path.size() == 3 && place.Path.endsWith(u":/"))
+            letters.append(place.Path[0]);
+    }
+    if (letters.isEmpty())
+        return;
+    auto* reader = new TDriveLabelReader(ReadDriveLabel, &model);
+    QObject::connect(reader, &TDriveLabelReader::LabelRead, &model, [&model](QChar letter, const QString& label) {
+        // Without a label the drive keeps the name of its kind.
+        if (!label.trimmed().isEmpty())
+            model.SetPlaceName(letter + QStringLiteral(":/"), DriveDisplayName({letter, TDriveInfo::Other, label}));
+    });
+    reader->Start(letters);
 }

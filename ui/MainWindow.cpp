@@ -87,6 +87,16 @@ TForm1::TForm1(QWidget* parent)
 
     setWindowIcon(VantrelDiscIcon());
 
+#ifdef _WIN32
+    // The system's dialog font at the size the layout was made for, drawn
+    // as its face is, with no width of our own asked for. "MS Shell Dlg 2" is
+    // a name the system maps to a face; where Qt's list of faces does not
+    // carry it, the platform's default font (the system's message font)
+    // stands in, never a face Qt picks by itself.
+    QFont font(QStringLiteral("MS Shell Dlg 2"), 8);
+    font.setFamilies({QStringLiteral("MS Shell Dlg 2"), QGuiApplication::font().family()});
+    font.setStyleHint(QFont::SansSerif);
+#else
     // The classic 8-point dialog font; where it is missing, Qt picks the
     // desktop's sans font. Those are wider, and the fixed control sizes were
     // made for the narrow classic font ("Make Albums every " would lose its
@@ -95,6 +105,7 @@ TForm1::TForm1(QWidget* parent)
     font.setStyleHint(QFont::SansSerif);
     if (QFontInfo(font).family() != font.family())
         font.setStretch(QFont::SemiCondensed);
+#endif
     setFont(font);
 
     CreateControls();

@@ -1,6 +1,7 @@
 # Lays out the Windows program as it is installed (cmake -P): the program,
 # its help file, the Qt DLLs and plugins it needs and nothing more, the
-# compiler's run-time DLLs that Qt needs, and the licence texts.
+# compiler's run-time DLLs that Qt needs, and the licence texts (Vantrel's
+# own in LICENSE.txt, the libraries' in licenses\).
 #   -DSTAGE=<folder> -DEXE=<vantrel.exe> -DCHM=<Vantrel.chm> -DQT=<Qt for Windows>
 #   -DMINGW_RUNTIME=<folders with libstdc++-6.dll ...> -DSOURCE_DIR=<repository>
 #   -DSTRIP=<mingw strip>
@@ -38,6 +39,13 @@ copy_text(/usr/share/common-licenses/GPL-2 GPL-2.txt)
 copy_text(/usr/share/doc/gcc-mingw-w64-x86-64-posix-runtime/copyright gcc-runtime-copyright.txt)
 copy_text(/usr/share/doc/mingw-w64-x86-64-dev/copyright mingw-w64-copyright.txt)
 copy_text("${SOURCE_DIR}/package/windows/README-licenses.txt" README.txt)
+# Vantrel's own licence (GPL-3.0-or-later), beside the program; the
+# installer's licence page shows it.
+if(EXISTS "${SOURCE_DIR}/LICENSE")
+    copy_text("${SOURCE_DIR}/LICENSE" ../LICENSE.txt)
+else()
+    copy_text(/usr/share/common-licenses/GPL-3 ../LICENSE.txt)
+endif()
 copy_text("${SOURCE_DIR}/scripts/qt-6.4.2-windows-plugin-without-direct2d.patch"
           qt-6.4.2-windows-plugin-without-direct2d.patch)
 

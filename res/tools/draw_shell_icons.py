@@ -8,7 +8,8 @@ changing the drawing; the outputs are committed and the build only reads them:
     python3 res/tools/draw_shell_icons.py
 
 Writes images/shell/<name>-<N>.png, N = 16 and 32, for
-    computer, home, drive, folder                the tree's nodes
+    computer, home, drive, removable, network,   the tree's nodes (drive: a fixed
+    optical, folder                              disk; removable: a stick or card)
     file, text, document, audio, image, video,   files, by kind
     archive, program
 
@@ -136,6 +137,41 @@ def drive(width):
     return icon
 
 
+def removable(width):
+    """A memory stick: body, connector, a light."""
+    icon = Icon()
+    icon.outlined_rect(5.5, 0.8, 10.5, 5, (200, 202, 210), OUTLINE, width)
+    icon.fill(rect(6.8, 2, 7.8, 3.2), (72, 74, 84))
+    icon.fill(rect(8.2, 2, 9.2, 3.2), (72, 74, 84))
+    icon.outlined_rect(3.5, 5, 12.5, 15.2, vertical((84, 140, 220), (36, 76, 160), 5, 15.2), OUTLINE, width)
+    icon.fill(circle(8, 12.4, 1.0), (60, 200, 84))
+    return icon
+
+
+def network(width):
+    """The drive on a cable to a network: a drive above a line with three taps."""
+    icon = Icon()
+    icon.outlined_polygon([(3, 1.5), (13, 1.5), (14.5, 4.2), (14.5, 9), (1.5, 9), (1.5, 4.2)],
+                          vertical((228, 228, 234), (156, 158, 168), 1.5, 9), OUTLINE, width)
+    icon.fill(rect(3.5, 6, 9.5, 7.1), (104, 106, 116))
+    icon.fill(circle(12, 6.5, 0.9), (60, 200, 84))
+    icon.fill(rect(7.4, 9, 8.6, 12.5), (44, 86, 176))
+    icon.fill(rect(0.5, 12.5, 15.5, 13.7), (44, 86, 176))
+    for x in (2.5, 13.5):
+        icon.fill(rect(x - 0.6, 13.7, x + 0.6, 15.5), (44, 86, 176))
+    return icon
+
+
+def optical(width):
+    """A disc in its drive."""
+    icon = drive(width)
+    icon.fill(circle(8, 6.4, 6), vertical((236, 238, 246), (176, 186, 210), 0.4, 12.4))
+    icon.layers.append((lambda u, v: 5.6 ** 2 <= (u - 8) ** 2 + (v - 6.4) ** 2 < 6 ** 2, lambda u, v: OUTLINE))
+    icon.fill(circle(8, 6.4, 1.6), (120, 122, 132))
+    icon.fill(circle(8, 6.4, 0.8), (250, 250, 252))
+    return icon
+
+
 def folder(width):
     icon = Icon()
     icon.outlined_polygon([(1, 3), (6, 3), (7.3, 4.6), (15, 4.6), (15, 14), (1, 14)], (222, 170, 64),
@@ -218,7 +254,8 @@ def program(width):
 
 
 ICONS = {
-    "computer": computer, "home": home, "drive": drive, "folder": folder,
+    "computer": computer, "home": home, "drive": drive, "removable": removable,
+    "network": network, "optical": optical, "folder": folder,
     "file": page, "text": text, "document": document, "audio": audio,
     "image": image, "video": video, "archive": archive, "program": program,
 }

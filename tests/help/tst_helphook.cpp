@@ -213,33 +213,64 @@ void TestHelpHook::exitClosesTheOpenHelpWindow()
 void TestHelpHook::hookAnswersEveryRequestAsHandled_data()
 {
     QTest::addColumn<int>("command");
+    QTest::addColumn<QString>("helpFile");
+    QTest::addColumn<QString>("windowDefinition");
+    QTest::addColumn<int>("context");
     QTest::addColumn<bool>("reachesTheControl");
-    QTest::newRow("HELP_CONTEXT, file missing") << int(HELP_CONTEXT) << true;
-    QTest::newRow("HELP_QUIT") << int(HELP_QUIT) << false;
-    QTest::newRow("HELP_INDEX") << int(HELP_INDEX) << false;
-    QTest::newRow("HELP_CONTEXTPOPUP") << int(HELP_CONTEXTPOPUP) << false;
-    QTest::newRow("HELP_KEY") << 0x101 << false;
+    QTest::addColumn<QString>("warning");  // empty: no box at all
+    // A help file that is nowhere the control looks never leaves F1 unanswered.
+    QTest::newRow("HELP_CONTEXT, file missing")
+        << int(HELP_CONTEXT) << "NoSuchHelp.chm" << "" << 1 << true
+        << QStringLiteral("The help file NoSuchHelp.chm was not found.");
+    QTest::newRow("HELP_CONTEXT, file missing, window definition")
+        << int(HELP_CONTEXT) << "NoSuchHelp.chm" << "main" << 1 << true
+        << QStringLiteral("The help file NoSuchHelp.chm was not found.");
+    // The file is there without that topic: what the control shows is its own affair.
+    QTest::newRow("HELP_CONTEXT, file there, no such topic")
+        << int(HELP_CONTEXT) << "Vantrel.chm" << "" << 2 << true << QString();
+    QTest::newRow("HELP_CONTEXT, file there, window definition, no such topic")
+        << int(HELP_CONTEXT) << "Vantrel.chm" << "main" << 2 << true << QString();
+    QTest::newRow("HELP_QUIT") << int(HELP_QUIT) << "NoSuchHelp.chm" << "" << 1 << false << QString();
+    QTest::newRow("HELP_INDEX") << int(HELP_INDEX) << "NoSuchHelp.chm" << "" << 1 << false << QString();
+    QTest::newRow("HELP_CONTEXTPOPUP") << int(HELP_CONTEXTPOPUP) << "NoSuchHelp.chm" << "" << 1 << false
+                                       << QString();
+    QTest::newRow("HELP_KEY") << 0x101 << "NoSuchHelp.chm" << "" << 1 << false << QString();
 }
 
 void TestHelpHook::hookAnswersEveryRequestAsHandled()
 {
     QFETCH(int, command);
+    QFETCH(QString, helpFile);
+    QFETCH(QString, windowDefinition);
+    QFETCH(int, context);
     QFETCH(bool, reachesTheControl);
+    QFETCH(QString, warning);
     TBoxRecorder answerer;
-    THookHelpSystem hook("NoSuchHelp.chm", "", 0);
+    THookHelpSystem hook(helpFile.toStdString(), windowDefinition.toStdString(), 0);
     bool callHelp = true;
-    const bool handled = AppHelp().OnHelp(std::uint16_t(command), 1, callHelp);
+    const bool handled = AppHelp().OnHelp(std::uint16_t(command), context, callHelp);
     QVERIFY(handled);
     QVERIFY(!callHelp);
     if (reachesTheControl) {
-        const std::vector<TSeenRequest> expected = {{nullptr, "NoSuchHelp.chm", HH_HELP_CONTEXT, 1, true}};
+        const QString file = windowDefinition.isEmpty() ? helpFile : helpFile + u'>' + windowDefinition;
+        const std::vector<TSeenRequest> expected = {
+            {nullptr, file.toStdString(), HH_HELP_CONTEXT, std::uintptr_t(context), true}};
         QCOMPARE(Describe(m_requests), Describe(expected));
     } else {
         QVERIFY(m_requests.empty());
     }
-    // Nothing of Vantrel's own shows: no box, no window; the old handler is never asked.
+    // No help window; the one warning box where the file is missing, nothing
+    // else of Vantrel's own; the old handler is never asked.
     QCoreApplication::processEvents();
-    QVERIFY(answerer.Boxes.empty());
+    if (warning.isEmpty()) {
+        QVERIFY(answerer.Boxes.empty());
+    } else {
+        QCOMPARE(answerer.Boxes.size(), 1);
+        QCOMPARE(answerer.Boxes[0].caption, QStringLiteral("Vantrel"));
+        QCOMPARE(answerer.Boxes[0].text, warning);
+        QCOMPARE(answerer.Boxes[0].icon, QMessageBox::Warning);
+        QCOMPARE(answerer.Boxes[0].buttons, QStringList{QStringLiteral("OK")});
+    }
     QVERIFY(VisibleWindowsBut({m_form.get()}).isEmpty());
     QCOMPARE(m_oldHandlerCalls, 0);
 }

@@ -7,8 +7,11 @@ namespace {
 struct JoinCase { const char* folder; const char* name; const char* joined; };
 const JoinCase kJoins[] = {
     {"C:\\Users\\u\\Musik", "Disk001", "C:\\Users\\u\\Musik\\Disk001"},
-    {"C:\\", "Disk001", "C:\\\\Disk001"},  // a drive root: two backslashes, read as one
-    {"E:\\out\\", "Disk001", "E:\\out\\\\Disk001"},  // nothing removed
+    {"C:\\", "Disk001", "C:\\Disk001"},  // a drive root keeps its one backslash
+    {"F:/", "Disk001", "F:/Disk001"},  // as Qt writes a root
+    {"E:\\out\\", "Disk001", "E:\\out\\Disk001"},  // a folder given with its separator
+    {"\\\\?\\F:\\", "Disk001", "\\\\?\\F:\\Disk001"},  // the long form reads no doubled one
+    {"\\\\server\\share\\", "Disk001", "\\\\server\\share\\Disk001"},
     {"", "Disk001", "\\Disk001"},
     {"\\\\server\\share\\cds", "Disk001", "\\\\server\\share\\cds\\Disk001"},
     {"D:\\Disk001", "001_Ärger – ü.mp3", "D:\\Disk001\\001_Ärger – ü.mp3"},

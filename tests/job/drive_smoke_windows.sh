@@ -7,7 +7,7 @@ set -u
 wine="$1"
 drive="$2"
 prefix="${WINEPREFIX:-$HOME/.wine}"
-export LC_ALL=C.UTF-8 WINEDEBUG="${WINEDEBUG:--all}" WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+export LC_ALL=C.UTF-8 WINEDEBUG="${WINEDEBUG:--all}" WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d}"
 [ -d "$prefix/drive_c" ] || { echo "FAIL: no Wine prefix with a C: drive at $prefix"; exit 1; }
 work="$(mktemp -d /tmp/vantrel-drive-win.XXXXXX)"
 dest_name="vantrel-smoke-$$"

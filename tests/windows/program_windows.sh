@@ -3,12 +3,19 @@
 # scripts/test_windows.sh provides:
 #   1. the staged program: the window "Vantrel" with its client size, a Copy
 #      made with the keyboard into a C:\ folder, F1 opening "Vantrel Help",
-#      and a clean close (WM_CLOSE, exit status 0, no window left);
+#      and a clean close (WM_CLOSE, exit status 0, no window left); the
+#      portable zip unpacked and started from another folder, F1 finding the
+#      help file beside the program;
 #   2. the installer run silently (/S), the installed program started through
-#      its Start-menu entry and closed, the uninstaller removing it all.
-#   program_windows.sh <wine> <stage folder> <setup.exe>
+#      its Start-menu entry; while it runs, neither the uninstaller nor the
+#      installer changes anything; then closed, the uninstaller removing it
+#      all (and the help folders' key the installer made); no .desktop file
+#      of Wine's menu builder on the host;
+#   3. the installer as a user clicks through it: licence, folder, and the
+#      finish page's "Start Vantrel", then uninstalled.
+#   program_windows.sh <wine> <stage folder> <setup.exe> [<portable.zip>]
 set -euo pipefail
-wine="$1"; stage="$2"; setup="$3"
+wine="$1"; stage="$2"; setup="$3"; portable="${4:-}"
 : "${DISPLAY:?needs an X display (scripts/test_windows.sh starts one)}"
 : "${WINEPREFIX:?needs the Wine prefix of scripts/test_windows.sh}"
 drive_c="$WINEPREFIX/drive_c"
@@ -17,6 +24,8 @@ dest="$drive_c/vantrel-e2e-dest"
 installed="$drive_c/Program Files/Vantrel"
 shortcut="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Vantrel.lnk"
 status_file="$(mktemp /tmp/vantrel-e2e-status.XXXXXX)"
+unpacked="$(mktemp -d /tmp/vantrel-e2e-portable.XXXXXX)"
+elsewhere="$(mktemp -d /tmp/vantrel-e2e-elsewhere.XXXXXX)"
 program_pid=
 
 fail() { echo "FAIL: $*"; exit 1; }
@@ -24,7 +33,7 @@ cleanup() {
   [ -z "$program_pid" ] || kill "$program_pid" 2>/dev/null || true
   "$wine" taskkill /f /im vantrel.exe >/dev/null 2>&1 || true
   wait_for 20 no_window Vantrel || true
-  rm -rf "$src" "$dest" "$drive_c/Disk001" "$status_file"
+  rm -rf "$src" "$dest" "$drive_c/Disk001" "$status_file" "$unpacked" "$elsewhere" "$drive_c/vantrel-e2e-uninstall.bat"
 }
 trap cleanup EXIT
 
@@ -115,18 +124,54 @@ echo "F1: window \"Vantrel Help\""
 close_program
 echo "closed cleanly, help window gone"
 
+# The portable zip, unpacked and started from another folder (as a file
+# manager or a command line may start it): F1 finds the help file beside it.
+if [ -n "$portable" ]; then
+  (cd "$unpacked" && cmake -E tar xf "$portable")
+  [ -f "$unpacked/Vantrel/Vantrel.chm" ] || fail "no Vantrel.chm in $portable"
+  [ ! -e "$elsewhere/Vantrel.chm" ] || fail "a help file in the starting folder"
+  start_program "$elsewhere" "$unpacked/Vantrel/vantrel.exe"
+  click_at 300 282
+  xdotool key F1
+  wait_for 30 has_window "Vantrel Help" || fail "F1 of the portable program started elsewhere opened no help window"
+  close_program
+  echo "portable program started from another folder: F1 opened \"Vantrel Help\""
+fi
+
 # --- 2. Installer, installed program, uninstaller ---
+help_key='HKLM\SOFTWARE\Microsoft\Windows\HTML Help'
+uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Vantrel'
+key_exists() { "$wine" reg query "$1" >/dev/null 2>&1; }
+help_key_before=no
+key_exists "$help_key" && help_key_before=yes
+applications="${XDG_DATA_HOME:-$HOME/.local/share}/applications"
 "$wine" "$setup" /S </dev/null >/dev/null 2>&1 || fail "setup /S failed"
-for file in vantrel.exe Vantrel.chm Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll platforms/qwindows.dll \
+for file in vantrel.exe Vantrel.chm LICENSE.txt Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll platforms/qwindows.dll \
             styles/qwindowsvistastyle.dll libstdc++-6.dll licenses/LGPL-3.txt licenses/README.txt Uninstall.exe; do
   [ -f "$installed/$file" ] || fail "not installed: $file"
 done
 [ -f "$shortcut" ] || fail "no Start-menu entry"
 reg_value() { "$wine" reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | grep -c "$2" || true; }
-[ "$(reg_value 'HKLM\SOFTWARE\Microsoft\Windows\HTML Help' Vantrel.chm)" = 1 ] || fail "help file not registered"
-[ "$(reg_value 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Vantrel' UninstallString)" = 1 ] \
-  || fail "no entry in the installed programs"
-echo "installed to C:\\Program Files\\Vantrel, with its Start-menu entry and uninstall entry"
+# The data of a value: what follows its name and type.
+reg_data() { "$wine" reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$2 *REG_[A-Z_]* *//p"; }
+[ "$(reg_value "$help_key" Vantrel.chm)" = 1 ] || fail "help file not registered"
+[ "$(reg_value "$uninstall_key" UninstallString)" = 1 ] || fail "no entry in the installed programs"
+[ "$(reg_data "$uninstall_key" Publisher)" = "Vantrel developers" ] || fail "Publisher: $(reg_data "$uninstall_key" Publisher)"
+version="$(reg_data "$uninstall_key" DisplayVersion)"
+[[ "$version" =~ ^[0-9]+\.[0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "DisplayVersion: $version"
+[ "$(reg_data "$uninstall_key" DisplayIcon)" = 'C:\Program Files\Vantrel\vantrel.exe,0' ] \
+  || fail "DisplayIcon: $(reg_data "$uninstall_key" DisplayIcon)"
+size_kib=$(( $(reg_data "$uninstall_key" EstimatedSize) ))
+installed_kib=$(du -sk "$installed" | cut -f1)
+# makensis counts the files it packs; the uninstaller comes on top.
+(( size_kib > installed_kib * 8 / 10 && size_kib <= installed_kib )) \
+  || fail "EstimatedSize $size_kib KiB for $installed_kib KiB installed"
+# Wine's menu builder stays off: the Start-menu entry makes no .desktop file
+# for this prefix (other prefixes of the same user are not ours to judge).
+menu_entries() { grep -rlF -- "$WINEPREFIX\"" "$applications" 2>/dev/null || true; }
+[ -z "$(menu_entries)" ] || fail "Wine's menu builder wrote $(menu_entries | tr '\n' ' ')"
+echo "installed to C:\\Program Files\\Vantrel, version $version, with its Start-menu entry and uninstall entry" \
+     "(Publisher, DisplayIcon, EstimatedSize $size_kib KiB); no menu entries on the host"
 
 # Started through its Start-menu entry, from elsewhere: F1 still finds the help file.
 : > "$status_file"
@@ -136,6 +181,25 @@ wait_for 90 has_window Vantrel || fail "the Start-menu entry started no window \
 click_at 300 282
 xdotool key F1
 wait_for 30 has_window "Vantrel Help" || fail "F1 in the installed program opened no help window"
+
+# While it runs, the uninstaller and the installer refuse, and change
+# nothing. The uninstaller runs in place (_?=, so its exit status is its
+# own), from a batch file: _?= must stand unquoted at the end of the command
+# line, and Wine quotes an argument with blanks.
+in_place_uninstall() {
+  printf '@"C:\\Program Files\\Vantrel\\Uninstall.exe" /S _?=C:\\Program Files\\Vantrel\r\n@exit /b %%errorlevel%%\r\n' \
+    > "$drive_c/vantrel-e2e-uninstall.bat"
+  "$wine" cmd /c 'C:\vantrel-e2e-uninstall.bat' </dev/null >/dev/null 2>&1
+}
+in_place_uninstall && fail "uninstalled while running"
+"$wine" "$setup" /S </dev/null >/dev/null 2>&1 && fail "upgraded while running"
+for file in vantrel.exe Qt6Core.dll Qt6Widgets.dll Uninstall.exe Vantrel.chm; do
+  [ -f "$installed/$file" ] || fail "removed while running: $file"
+done
+[ "$(reg_value "$uninstall_key" UninstallString)" = 1 ] || fail "uninstall entry gone while running"
+[ -f "$shortcut" ] || fail "Start-menu entry gone while running"
+has_window Vantrel || fail "the program's window went away"
+echo "while it runs: uninstaller and installer refuse, nothing removed"
 close_program
 echo "installed program started from the Start menu, F1, closed cleanly"
 
@@ -143,7 +207,32 @@ echo "installed program started from the Start menu, F1, closed cleanly"
 "$wine" "$installed/Uninstall.exe" /S </dev/null >/dev/null 2>&1 || fail "uninstaller /S failed"
 gone() { [ ! -e "$installed" ] && [ ! -e "$shortcut" ]; }
 wait_for 60 gone || fail "left behind: $(find "$installed" "$shortcut" 2>/dev/null | tr '\n' ' ')"
-[ "$(reg_value 'HKLM\SOFTWARE\Microsoft\Windows\HTML Help' Vantrel.chm)" = 0 ] || fail "help file still registered"
-[ "$(reg_value 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Vantrel' UninstallString)" = 0 ] \
-  || fail "still in the installed programs"
-echo "uninstalled: folder, Start-menu entry and registry entries gone"
+[ "$(reg_value "$help_key" Vantrel.chm)" = 0 ] || fail "help file still registered"
+if [ $help_key_before = no ]; then
+  key_exists "$help_key" && fail "the help folders' key the installer made is still there"
+fi
+key_exists "$uninstall_key" && fail "still in the installed programs"
+echo "uninstalled: folder, Start-menu entry and registry entries gone (help folders' key there before: $help_key_before)"
+
+# --- 3. The installer's pages as a user goes through them ---
+# Licence ("I Agree"), folder ("Install"), then the finish page, whose
+# "Start Vantrel" is ticked: "Finish" starts the program.
+( "$wine" "$setup" </dev/null >/dev/null 2>&1 ) &
+setup_title="Vantrel [0-9.]* Setup.*"
+wait_for 60 has_window "$setup_title" || fail "no installer window"
+setup_window() { window_of "$setup_title"; }
+grep -q "GNU GENERAL PUBLIC LICENSE" "$stage/LICENSE.txt" || fail "the licence page's text is not the GPL"
+press() { xdotool windowfocus "$(setup_window)"; xdotool key --clearmodifiers "$1"; }
+press alt+a  # I Agree
+sleep 1
+press alt+i  # Install
+installed_now() { [ -f "$installed/Uninstall.exe" ] && [ -f "$installed/vantrel.exe" ]; }
+wait_for 120 installed_now || fail "the installer's pages installed nothing"
+sleep 2
+press alt+f  # Finish
+wait_for 90 has_window Vantrel || fail "the finish page started no window \"Vantrel\""
+"$wine" taskkill /im vantrel.exe >/dev/null 2>&1 || fail "taskkill found no vantrel.exe"
+wait_for 60 no_window Vantrel || fail "the started program did not close"
+"$wine" "$installed/Uninstall.exe" /S </dev/null >/dev/null 2>&1 || fail "uninstaller /S failed"
+wait_for 60 gone || fail "left behind: $(find "$installed" "$shortcut" 2>/dev/null | tr '\n' ' ')"
+echo "installer's pages: licence, folder, finish page started Vantrel; uninstalled"

@@ -1,6 +1,9 @@
 // The window program on Windows (run under Wine, offscreen): the executable's
-// resources, the drives under the computer node, a Copy through the window
-// into a folder on C:, and F1 through the system's HTML Help control.
+// and the installer's resources, the drives under the computer node and
+// their labels, a Copy through the window into a folder on C:, F1 through the
+// system's HTML Help control (also with the help file beside the executable
+// only, and without it), and browsing deeply nested folders in the window's
+// font (also run on the windows platform, where that once crashed).
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -10,12 +13,16 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "AppHelp.h"
 #include "ComputerModel.h"
+#include "DriveLabels.h"
 #include "Drives.h"
 #include "HelpControl.h"
 #include "HelpHook.h"
@@ -33,10 +40,10 @@ HWND HelpWindow()
     return FindWindowW(nullptr, L"Vantrel Help");
 }
 
-// One string of the executable's version block, from its German (Austria) table.
-QString VersionString(const std::vector<char>& block, const char* name)
+// One string of a version block, from its German (Austria) table or the one given.
+QString VersionString(const std::vector<char>& block, const char* name, const QString& table = "0C0704E4")
 {
-    const QString key = QStringLiteral("\\StringFileInfo\\0C0704E4\\") + QLatin1String(name);
+    const QString key = QStringLiteral("\\StringFileInfo\\") + table + u'\\' + QLatin1String(name);
     void* value = nullptr;
     UINT length = 0;
     if (!VerQueryValueW(block.data(), reinterpret_cast<LPCWSTR>(key.utf16()), &value, &length) || !value)
@@ -55,11 +62,16 @@ private slots:
     void init() { m_recorder->requests.clear(); }
 
     void executableCarriesIconManifestAndVersion();
+    void installerCarriesItsVersionStrings();
     void driveNames_data();
     void driveNames();
     void computerNodeListsTheDrives();
+    void driveLabelsComeInWithoutHoldingTheWindow();
     void copyThroughTheWindowIntoAFolderOnC();
+    void browsingDeeplyNestedFolders();
     void f1OpensTheSystemHelpWindowAndTheEndClosesIt();
+    void f1FindsTheHelpFileBesideTheExecutable();
+    void f1WithoutTheHelpFileWarns();
     void withoutTheControlF1WarnsEveryTime();
 
 private:
@@ -119,20 +131,61 @@ void TestWindows::executableCarriesIconManifestAndVersion()
              QStringLiteral("Kopiert Files randomly mit max size in ein Verzeichnis"));
 }
 
+void TestWindows::installerCarriesItsVersionStrings()
+{
+#ifndef VANTREL_TEST_SETUP
+    QSKIP("no installer in this build (makensis missing)");
+#else
+    const std::wstring setup = QDir::toNativeSeparators(QStringLiteral(VANTREL_TEST_SETUP)).toStdWString();
+    const DWORD size = GetFileVersionInfoSizeW(setup.c_str(), nullptr);
+    QVERIFY2(size > 0, VANTREL_TEST_SETUP);
+    std::vector<char> block(size);
+    QVERIFY(GetFileVersionInfoW(setup.c_str(), 0, size, block.data()));
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    QVERIFY(VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+    QCOMPARE(fixed->dwFileVersionMS, DWORD(0x00000001));
+    QCOMPARE(fixed->dwFileVersionLS, DWORD(0x00020003));
+    // The strings' table is the one the block names, as Explorer reads it.
+    WORD* translation = nullptr;
+    QVERIFY(VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation),
+                           &length));
+    QVERIFY(length >= 2 * sizeof(WORD));
+    const QString table = QStringLiteral("%1%2").arg(translation[0], 4, 16, QChar(u'0')).arg(translation[1], 4, 16,
+                                                                                              QChar(u'0'));
+    QCOMPARE(translation[0], WORD(0x0409));
+    QCOMPARE(VersionString(block, "ProductName", table), QStringLiteral("Vantrel"));
+    QCOMPARE(VersionString(block, "CompanyName", table), QStringLiteral("Vantrel developers"));
+    QCOMPARE(VersionString(block, "FileDescription", table), QStringLiteral("Vantrel Setup"));
+    QCOMPARE(VersionString(block, "FileVersion", table), QStringLiteral("0.1.2.3"));
+    QCOMPARE(VersionString(block, "ProductVersion", table), QStringLiteral("0.1.2.3"));
+    QVERIFY2(VersionString(block, "LegalCopyright", table).contains(QStringLiteral("GPL-3.0-or-later")),
+             qPrintable(VersionString(block, "LegalCopyright", table)));
+#endif
+}
+
 void TestWindows::driveNames_data()
 {
     QTest::addColumn<QChar>("letter");
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("name");
-    QTest::newRow("labelled fixed disk") << QChar(u'C') << int(TDriveInfo::Fixed) << "System" << "System (C:)";
-    QTest::newRow("fixed disk, no label") << QChar(u'D') << int(TDriveInfo::Fixed) << "" << "Local Disk (D:)";
-    QTest::newRow("memory card, no label") << QChar(u'E') << int(TDriveInfo::Removable) << "" << "Removable Disk (E:)";
-    QTest::newRow("labelled memory stick") << QChar(u'F') << int(TDriveInfo::Removable) << "MUSIK" << "MUSIK (F:)";
-    QTest::newRow("empty CD drive") << QChar(u'G') << int(TDriveInfo::Optical) << "" << "CD Drive (G:)";
-    QTest::newRow("network drive") << QChar(u'Z') << int(TDriveInfo::Network) << "" << "Network Drive (Z:)";
-    QTest::newRow("label of blanks only") << QChar(u'H') << int(TDriveInfo::Fixed) << "   " << "Local Disk (H:)";
-    QTest::newRow("lower-case letter") << QChar(u'c') << int(TDriveInfo::Fixed) << "" << "Local Disk (C:)";
+    QTest::addColumn<int>("icon");
+    constexpr int fixed = int(TShellIconKind::Drive);
+    constexpr int removable = int(TShellIconKind::RemovableDrive);
+    QTest::newRow("labelled fixed disk") << QChar(u'C') << int(TDriveInfo::Fixed) << "System" << "System (C:)" << fixed;
+    QTest::newRow("fixed disk, no label") << QChar(u'D') << int(TDriveInfo::Fixed) << "" << "Local Disk (D:)" << fixed;
+    QTest::newRow("memory card, no label")
+        << QChar(u'E') << int(TDriveInfo::Removable) << "" << "Removable Disk (E:)" << removable;
+    QTest::newRow("labelled memory stick")
+        << QChar(u'F') << int(TDriveInfo::Removable) << "MUSIK" << "MUSIK (F:)" << removable;
+    QTest::newRow("empty CD drive")
+        << QChar(u'G') << int(TDriveInfo::Optical) << "" << "CD Drive (G:)" << int(TShellIconKind::OpticalDrive);
+    QTest::newRow("network drive")
+        << QChar(u'Z') << int(TDriveInfo::Network) << "" << "Network Drive (Z:)" << int(TShellIconKind::NetworkDrive);
+    QTest::newRow("RAM disk") << QChar(u'R') << int(TDriveInfo::RamDisk) << "" << "RAM Disk (R:)" << fixed;
+    QTest::newRow("label of blanks only") << QChar(u'H') << int(TDriveInfo::Fixed) << "   " << "Local Disk (H:)" << fixed;
+    QTest::newRow("lower-case letter") << QChar(u'c') << int(TDriveInfo::Fixed) << "" << "Local Disk (C:)" << fixed;
 }
 
 void TestWindows::driveNames()
@@ -141,12 +194,15 @@ void TestWindows::driveNames()
     QFETCH(int, kind);
     QFETCH(QString, label);
     QFETCH(QString, name);
+    QFETCH(int, icon);
     const TDriveInfo drive{letter, TDriveInfo::TKind(kind), label};
     QCOMPARE(DriveDisplayName(drive), name);
     const QList<TComputerPlace> places = DrivePlacesOf({drive});
     QCOMPARE(places.size(), 1);
     QCOMPARE(places[0].Path, letter.toUpper() + QStringLiteral(":/"));
     QCOMPARE(places[0].Name, name);
+    QCOMPARE(int(places[0].Icon), icon);
+    QCOMPARE(int(DriveIcon(TDriveInfo::TKind(kind))), icon);
 }
 
 void TestWindows::computerNodeListsTheDrives()
@@ -175,9 +231,85 @@ void TestWindows::computerNodeListsTheDrives()
         QCOMPARE(shown, expected);
         const QModelIndex c = model->index(int(expected.indexOf(QStringLiteral("C:/"))), 0, computer);
         QVERIFY2(c.data().toString().endsWith(QStringLiteral(" (C:)")), qPrintable(c.data().toString()));
+        // Every drive is an enabled row with its kind's icon: its name is drawn
+        // in the text colour, not greyed out.
+        for (int row = 0; row < model->rowCount(computer); ++row) {
+            const QModelIndex drive = model->index(row, 0, computer);
+            QVERIFY(drive.flags() & Qt::ItemIsEnabled);
+            QVERIFY(!drive.data(Qt::ForegroundRole).isValid());
+            QVERIFY(!drive.data(Qt::DecorationRole).value<QIcon>().isNull());
+        }
         // A folder on C: is found below the drive, not refused as outside "/".
         QCOMPARE(model->IndexOf(QStringLiteral("C:/windows")).parent(), c);
     }
+}
+
+void TestWindows::driveLabelsComeInWithoutHoldingTheWindow()
+{
+    // The list of drives asks no drive for its label.
+    for (const TDriveInfo& drive : SystemDrives())
+        QVERIFY2(drive.Label.isEmpty(), qPrintable(drive.Label));
+
+    // One drive that does not answer: the others' labels come in, the event
+    // loop runs on, and the reader can go while the drive still hangs.
+    struct THang {
+        std::mutex lock;
+        std::condition_variable released;
+        bool release = false;
+        bool asked = false;
+    };
+    auto hang = std::make_shared<THang>();
+    auto reader = std::make_unique<TDriveLabelReader>([hang](QChar letter) {
+        if (letter != u'E')
+            return QStringLiteral("Label ") + letter;
+        std::unique_lock<std::mutex> hold(hang->lock);
+        hang->asked = true;
+        hang->released.wait(hold, [&] { return hang->release; });
+        return QStringLiteral("too late");
+    });
+    auto releaseHang = qScopeGuard([hang] {
+        const std::lock_guard<std::mutex> hold(hang->lock);
+        hang->release = true;
+        hang->released.notify_all();
+    });
+    QStringList labels;
+    connect(reader.get(), &TDriveLabelReader::LabelRead, this,
+            [&labels](QChar letter, const QString& label) { labels << letter + QStringLiteral("=") + label; });
+    reader->Start({u'C', u'E', u'D'});
+    QTRY_COMPARE(labels.size(), 2);
+    labels.sort();
+    QCOMPARE(labels, (QStringList{"C=Label C", "D=Label D"}));
+    QTRY_VERIFY([&] {
+        const std::lock_guard<std::mutex> hold(hang->lock);
+        return hang->asked;
+    }());
+    reader.reset();
+    releaseHang.dismiss();
+    {
+        const std::lock_guard<std::mutex> hold(hang->lock);
+        hang->release = true;
+        hang->released.notify_all();
+    }
+    QTest::qWait(100);  // any late answer would be delivered now, to nobody
+    QCOMPARE(labels.size(), 2);
+
+    // A labelled drive is named by its label once it has come in (Wine reads
+    // C:'s label from the drive's .windows-label).
+    wchar_t label[MAX_PATH + 1] = {};
+    if (!GetVolumeInformationW(L"C:\\", label, MAX_PATH + 1, nullptr, nullptr, nullptr, nullptr, 0)
+        || QString::fromWCharArray(label).trimmed().isEmpty()) {
+        QSKIP("C: has no label here");
+    }
+    QCOMPARE(ReadDriveLabel(u'c'), QString::fromWCharArray(label));
+    auto form = ShowForm();
+    QVERIFY(form);
+    TComputerModel* model = form->SourceDirs->ComputerModel();
+    const QModelIndex computer = model->ComputerIndex();
+    int row = 0;
+    while (row < model->rowCount(computer) && model->FilePath(model->index(row, 0, computer)) != QStringLiteral("C:/"))
+        ++row;
+    QTRY_COMPARE(model->index(row, 0, computer).data().toString(),
+                 QString::fromWCharArray(label).trimmed() + QStringLiteral(" (C:)"));
 }
 
 void TestWindows::copyThroughTheWindowIntoAFolderOnC()
@@ -235,6 +367,66 @@ void TestWindows::copyThroughTheWindowIntoAFolderOnC()
     QCOMPARE(copied, sorted);
 }
 
+void TestWindows::browsingDeeplyNestedFolders()
+{
+    // Folders as a user's music collection nests them, in several scripts
+    // (each needs its own fallback font) and lengths, with a file in each.
+    QTemporaryDir root(QStringLiteral("C:/vantrel-nested-XXXXXX"));
+    QVERIFY(root.isValid());
+    const QStringList names = {QStringLiteral("Musik – Ärger im Büro"), QStringLiteral("Ελληνική μουσική"),
+                               QStringLiteral("音楽フォルダ"), QStringLiteral("Русская музыка и песни"),
+                               QStringLiteral("A rather long folder name that does not fit the tree's width")};
+    QStringList levels;
+    QString deepest = root.path();
+    for (int i = 0; i < 16; ++i) {
+        levels << QStringLiteral("%1 %2").arg(i + 1, 2, 10, QChar(u'0')).arg(names[i % names.size()]);
+        deepest += u'/' + levels.last();
+        QVERIFY(QDir().mkpath(deepest));
+        QVERIFY(MakeFile(deepest + u'/' + names[(i + 1) % names.size()] + QStringLiteral(".mp3"), 100));
+    }
+
+    auto form = ShowForm();
+    QVERIFY(form);
+    // The system's dialog font, drawn as the face is: no width asked for.
+    QCOMPARE(form->font().family(), QStringLiteral("MS Shell Dlg 2"));
+    QCOMPARE(form->font().pointSize(), 8);
+    QCOMPARE(form->font().stretch(), int(QFont::AnyStretch));
+    // That name or the platform's default face, not a face Qt picks itself
+    // (under Wine that was a serif one).
+    const QString face = QFontInfo(form->font()).family();
+    QVERIFY2(face == QStringLiteral("MS Shell Dlg 2") || face == QFontInfo(QGuiApplication::font()).family(),
+             qPrintable(face));
+    QCOMPARE(QFontInfo(form->SourceDirs->font()).family(), face);
+
+    // Down through every level, each opened and drawn at once with its
+    // list of files.
+    TShellTreeView* tree = form->SourceDirs;
+    tree->SelectPath(root.path());
+    QTRY_COMPARE(tree->SelectedPath(), root.path());
+    tree->setFocus();
+    QString path = root.path();
+    for (const QString& level : std::as_const(levels)) {
+        path += u'/' + level;
+        const QModelIndex here = tree->currentIndex();
+        tree->expand(here);
+        QTRY_VERIFY_WITH_TIMEOUT(tree->isExpanded(here) && tree->model()->rowCount(here) == 1, 20000);
+        tree->SelectPath(path);
+        QTRY_COMPARE_WITH_TIMEOUT(tree->SelectedPath(), path, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(form->SourceFiles->model()->rowCount(form->SourceFiles->rootIndex()), 1, 20000);
+        tree->viewport()->repaint();
+        form->SourceFiles->viewport()->repaint();
+        form->repaint();
+    }
+    QCOMPARE(path, deepest);
+    // And back up to the top, drawn on the way.
+    for (int i = 0; i < levels.size(); ++i) {
+        QTest::keyClick(tree, Qt::Key_Left);  // closes the open folder, or goes to its parent
+        QTest::keyClick(tree, Qt::Key_Left);
+        tree->viewport()->repaint();
+    }
+    QVERIFY(!form->grab().isNull());
+}
+
 void TestWindows::f1OpensTheSystemHelpWindowAndTheEndClosesIt()
 {
     QVERIFY(!HelpWindow());
@@ -266,6 +458,70 @@ void TestWindows::f1OpensTheSystemHelpWindowAndTheEndClosesIt()
     form.reset();
     QCOMPARE(m_recorder->requests, (std::vector<TControlRequest>{kCloseAll, kCloseAll}));
     QTRY_VERIFY(!HelpWindow());
+}
+
+// A portable copy started from another folder: the help file is neither in
+// the current folder nor registered, only beside the executable.
+void TestWindows::f1FindsTheHelpFileBesideTheExecutable()
+{
+    QTemporaryDir elsewhere;
+    QVERIFY(elsewhere.isValid());
+    QVERIFY(QDir::setCurrent(elsewhere.path()));
+    auto back = qScopeGuard([this] { QDir::setCurrent(m_helpFolder.path()); });
+    // Not registered either (a left-over installation would register it).
+    QCOMPARE(RegGetValueW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\HTML Help", L"Vantrel.chm",
+                          RRF_RT_ANY, nullptr, nullptr, nullptr),
+             LONG(ERROR_FILE_NOT_FOUND));
+    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/Vantrel.chm");
+    QVERIFY2(!QFile::exists(beside), qPrintable(beside));
+    QVERIFY(QFile::copy(QStringLiteral(VANTREL_TEST_CHM), beside));
+    auto remove = qScopeGuard([&] { QFile::remove(beside); });
+    QVERIFY(HelpFileFound("Vantrel.chm"));
+    QVERIFY(HelpFileFound("Vantrel.chm>main"));
+
+    QVERIFY(!HelpWindow());
+    auto form = ShowForm();
+    QVERIFY(form);
+    TBoxRecorder boxes;
+    QTest::keyClick(form->SourceFiles, Qt::Key_F1);
+    // The request as ever: the bare name; the control is then given the full path.
+    QCOMPARE(m_requests, std::vector<TRequest>{kContextOne});
+    QTRY_VERIFY(HelpWindow());
+    QVERIFY(boxes.Boxes.isEmpty());
+    form.reset();
+    QTRY_VERIFY(!HelpWindow());
+}
+
+void TestWindows::f1WithoutTheHelpFileWarns()
+{
+    QTemporaryDir elsewhere;
+    QVERIFY(elsewhere.isValid());
+    QVERIFY(QDir::setCurrent(elsewhere.path()));
+    auto back = qScopeGuard([this] { QDir::setCurrent(m_helpFolder.path()); });
+    // A name found nowhere: not here, not beside the executable, not registered.
+    const char* const kMissing = "VantrelMissingHelp.chm";
+    QVERIFY(!HelpFileFound(kMissing));
+
+    auto form = ShowForm();
+    QVERIFY(form);
+    THookHelpSystem hook(kMissing, "", htHHAPI);
+    TBoxRecorder boxes;
+    QTest::keyClick(form->SourceFiles, Qt::Key_F1);
+    QTest::keyClick(form->Go, Qt::Key_F1);
+    QCOMPARE(boxes.Boxes.size(), 2);
+    for (const TShownBox& box : std::as_const(boxes.Boxes)) {
+        QCOMPARE(box.caption, QStringLiteral("Vantrel"));
+        QCOMPARE(box.text, QStringLiteral("The help file VantrelMissingHelp.chm was not found."));
+        QCOMPARE(box.icon, QMessageBox::Warning);
+    }
+    QVERIFY(!HelpWindow());
+
+    // With the file there but without the topic, the control has its say, not us.
+    THookHelpSystem known("Vantrel.chm", "", htHHAPI);
+    QVERIFY(QDir::setCurrent(m_helpFolder.path()));
+    bool callHelp = true;
+    QVERIFY(AppHelp().OnHelp(HELP_CONTEXT, 4711, callHelp));
+    QCOMPARE(boxes.Boxes.size(), 2);
 }
 
 void TestWindows::withoutTheControlF1WarnsEveryTime()
