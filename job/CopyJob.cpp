@@ -86,6 +86,7 @@ void TCopyJob::RunSteps(const TJobSettings& settings, TJobHost& host)
     m_sourceKeys.clear();
     m_keyFolder.clear();
     m_newFolders.clear();
+    m_lostReason.clear();
 
     host.EnableCopy(false);
     host.ShowStatus("Init");
@@ -101,6 +102,10 @@ void TCopyJob::ForgetRun()
     m_sourceFiles.clear();
     m_sourceKeys.clear();
     m_newFolders.clear();
+    m_openFolders.clear();
+    m_staging.reset();
+    m_destination.reset();
+    m_mountWatch.reset();
     m_copyMemo.reset();
     m_settings = nullptr;
     m_host = nullptr;
@@ -112,8 +117,14 @@ bool TCopyJob::DestinationUsable()
     // empty text, when no real folder is chosen; the disk folders would then
     // land in whatever folder the process runs in.
     const std::string& dest = m_settings->DestinationPath;
-    if (IsAbsolutePath(dest) && IsFolder(dest)) {
+    FsResult why;
+    // Held open for the whole run: everything is made relative to it, so
+    // nothing lands elsewhere should its path come to lead elsewhere.
+    if (IsAbsolutePath(dest) && IsFolder(dest) && (m_destination = TFolderHandle::Open(dest, why))) {
         m_names = NameRulesOf(dest);
+        // Players on FAT and exFAT play a folder in the order of its
+        // entries, and their clusters come as the data arrive.
+        m_oneWriter = IsFatOrExfat(dest);
         m_maxFileBytes = MaxFileBytesOf(dest);
         if (FillsFreeSpace())
             m_freeSpace = FreeSpaceOf(dest);
@@ -216,9 +227,23 @@ void TCopyJob::DistributeCandidates()
     host.SetProgressMax(m_pool.Count());
     std::sort(m_sourceFiles.begin(), m_sourceFiles.end());
     std::sort(m_sourceKeys.begin(), m_sourceKeys.end());
-    TFileSystemFlush flush(settings.DestinationPath);
-    TWriteBehind writeBehind(settings.DestinationPath);
+    TFileSystemFlush flush(*m_destination);
+    TWriteBehind writeBehind(*m_destination);
     m_copyMemo = std::make_unique<TCopyMemo>();
+    m_lastPlaceCheck = std::chrono::steady_clock::now();
+    m_mountWatch = std::make_unique<TMountWatch>();
+    if (m_oneWriter) {
+        // The copies are written in a hidden folder of the run and moved
+        // into their folder in the order of their numbers, so a folder only
+        // gains entries at its end and players play 001 first. Where it
+        // cannot be made, they are written in place, out of order at worst.
+        RemoveLeftoverTemps(*m_destination);
+        FsResult why;
+        m_staging = TFolderHandle::CreateStaging(m_destination, why);
+        // It takes a cluster of the free space.
+        if (m_staging && FillsFreeSpace())
+            m_freeSpace = FreeSpaceOf(settings.DestinationPath);
+    }
 
     // The draws, names and folders are made here, in order; the workers only
     // move bytes, and their outcomes are counted in the order of the draws.
@@ -235,9 +260,10 @@ void TCopyJob::DistributeCandidates()
     } forget{m_workers};
 
     std::int32_t diskNo = 1;
-    while (m_pool.Count() > 0 && !StopRequested()) {
+    while (m_pool.Count() > 0 && !StopRequested() && !DestinationLost()) {
         // What a disk folder got is counted before the next one is shown.
         RetireAllCopies();
+        m_openFolders.clear();
         std::int32_t fileNo = 1;
         std::int32_t albumNo = 1;
         std::int32_t tracksInAlbum = 1;
@@ -251,7 +277,7 @@ void TCopyJob::DistributeCandidates()
         if (settings.MakeAlbums)
             OpenCopyFolder(AlbumFolder(diskFolder, albumNo), diskFolder, budget);
 
-        while (m_pool.Count() > 0 && !StopRequested()) {
+        while (m_pool.Count() > 0 && !StopRequested() && !DestinationLost(false)) {
             std::uniform_int_distribution<std::int32_t> pick(0, m_pool.Count() - 1);
             const std::int32_t index = pick(m_random);
             const TCandidate& candidate = m_pool.At(index);
@@ -282,13 +308,30 @@ void TCopyJob::DistributeCandidates()
             break;
     }
     RetireAllCopies();
+    m_openFolders.clear();
+    m_staging.reset();  // the staging folder goes before the flush
 
     if (StopRequested()) {
         EndStopped();
         return;
     }
-    if (m_pool.Count() > 0)
+    // Copies handed out before the medium went were written where the run
+    // holds it; the user still learns that it went.
+    const bool lost = DestinationLost();
+    const std::int32_t notCopied = m_pool.Count();
+    if (lost) {
+        // Nothing more can go onto the medium the user chose: the files not
+        // drawn yet are deselected, so the selection still says what is there.
+        for (std::int32_t i = 0; i < notCopied; ++i) {
+            host.DeselectSource(m_pool.At(i).SourceIndex);
+            host.StepProgress();
+        }
+        m_pool.Clear();
+        m_summary.Deselected += notCopied;
+        m_summary.DestinationLost = true;
+    } else if (m_pool.Count() > 0) {
         DeselectLeftCandidates();
+    }
     // Until the file system has written the copies, pulling the medium loses
     // them; "Fertig" says it may be pulled.
     host.ShowStatus("Schreibe auf das Medium");
@@ -298,8 +341,16 @@ void TCopyJob::DistributeCandidates()
     m_summary.FlushFailed = !flushed.ok;
 
     std::string report;
-    if (m_summary.Failed > 0)
-        report = std::to_string(m_summary.Failed) + " File(s) konnten nicht kopiert werden.\n" + m_firstFailure;
+    if (lost) {
+        report = "Das Ziel ist nicht mehr erreichbar: " + settings.DestinationPath + ": " + m_lostReason;
+        if (notCopied > 0)
+            report += "\n" + std::to_string(notCopied) + " File(s) nicht kopiert.";
+    }
+    if (m_summary.Failed > 0) {
+        if (!report.empty())
+            report += "\n";
+        report += std::to_string(m_summary.Failed) + " File(s) konnten nicht kopiert werden.\n" + m_firstFailure;
+    }
     if (!flushed.ok) {
         if (!report.empty())
             report += "\n";
@@ -307,7 +358,7 @@ void TCopyJob::DistributeCandidates()
     }
     if (!report.empty()) {
         host.ShowWarning(report);
-        host.ShowStatus("Fertig mit Fehlern");
+        host.ShowStatus(lost ? "Ziel verloren" : "Fertig mit Fehlern");
     } else {
         host.ShowStatus("Fertig");
     }
@@ -354,7 +405,13 @@ int TCopyJob::AutomaticCopyWorkers()
 
 void TCopyJob::CopyCandidate(const TCandidate& candidate, const std::string& folder, const std::string& copyName)
 {
-    TCopyOrder order{candidate.Path, JoinPath(folder, copyName), candidate.Bytes, m_newFolders.count(folder) > 0};
+    TCopyOrder order{candidate.Path, JoinPath(folder, copyName), candidate.Bytes, m_newFolders.count(folder) > 0,
+                     {}, {}};
+    const auto open = m_openFolders.find(folder);
+    if (open != m_openFolders.end())
+        order.Folder = open->second.Handle;
+    if (m_staging)
+        order.Staged = std::make_shared<TStagedCopy>(m_staging);
     if (m_workers->Full()) {
         m_workers->WaitForRoom();
         RetireDoneCopies();
@@ -365,6 +422,10 @@ void TCopyJob::CopyCandidate(const TCandidate& candidate, const std::string& fol
     // are stable.
     if (std::binary_search(m_sourceKeys.begin(), m_sourceKeys.end(), PathKey(folder, copyName)))
         m_workers->HandOutcome(std::move(order), FsResult::Refused());
+    else if (!order.Folder)
+        m_workers->HandOutcome(std::move(order), open != m_openFolders.end() && !open->second.Made.ok
+                                                     ? open->second.Made
+                                                     : FsResult{.ok = false, .error = "no folder"});
     else
         m_workers->Hand(std::move(order));
     RetireDoneCopies();
@@ -380,7 +441,61 @@ FsResult TCopyJob::MakeCopy(const TCopyOrder& order, const std::function<bool(st
     request.proceed = proceed;
     request.memo = m_copyMemo.get();
     request.targetFolderNew = order.FolderNew;
+    request.folder = order.Folder.get();
+    request.stageIn = order.Staged.get();
+    if (m_oneWriter)
+        request.writerLock = &m_writerLock;
     return CopyFileReplacing(order.Source, order.Target, request);
+}
+
+FsResult TCopyJob::PlaceCopy(const TCopyOrder& order)
+{
+    TCopyRequest request;
+    request.mayReplace = [this](const TFileId& existing) {
+        return !std::binary_search(m_sourceFiles.begin(), m_sourceFiles.end(), existing);
+    };
+    request.memo = m_copyMemo.get();
+    request.targetFolderNew = order.FolderNew;
+    request.folder = order.Folder.get();
+    // A new entry may take a cluster, which must not land between those of
+    // a copy being written.
+    const auto writer = LockWriter();
+    return PlaceStagedCopy(*order.Staged, order.Target, request);
+}
+
+bool TCopyJob::DestinationLost(bool always)
+{
+    if (!m_lostReason.empty())
+        return true;
+    // Before each folder; before a copy when mounts have changed, or now and
+    // then: a look at the path may cost a round trip to a FUSE driver.
+    const auto now = std::chrono::steady_clock::now();
+    const bool mountsChanged = m_mountWatch && m_mountWatch->Changed();
+    if (!always && !mountsChanged && now - m_lastPlaceCheck < std::chrono::milliseconds(50))
+        return false;
+    m_lastPlaceCheck = now;
+    const FsResult inPlace = m_destination->StillInPlace();
+    if (inPlace.ok)
+        return false;
+    m_lostReason = inPlace.error;
+    return true;
+}
+
+std::unique_lock<std::mutex> TCopyJob::LockWriter()
+{
+    if (!m_oneWriter)
+        return {};
+    if (!m_chunkObserver || !m_workers || m_workers->Count() == 1)
+        return std::unique_lock<std::mutex>(m_writerLock);
+    // A copy that holds the lock may wait for its chunk note to be seen
+    // here: the notes are passed on while the job waits.
+    std::unique_lock<std::mutex> lock(m_writerLock, std::try_to_lock);
+    while (!lock.owns_lock()) {
+        m_workers->OldestDone();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        lock.try_lock();
+    }
+    return lock;
 }
 
 void TCopyJob::RetireDoneCopies()
@@ -409,6 +524,8 @@ void TCopyJob::RetireCopy(TCopyWorkers::TDone done)
             return !StopRequested();
         });
     }
+    if (result.ok && done.Order.Staged)
+        result = PlaceCopy(done.Order);
     if (result.stopped)
         return;
     if (result.ok) {
@@ -428,10 +545,31 @@ void TCopyJob::RetireCopy(TCopyWorkers::TDone done)
 void TCopyJob::OpenCopyFolder(const std::string& folder, const std::string& parent, TSpaceBudget& budget)
 {
     budget.OpenFolder(folder, parent);
+    TOpenFolder& open = m_openFolders[folder];
+    open = {};
+    // Made in the folder held open, never by a path that may lead
+    // elsewhere by now; a destination that has gone ends the run instead.
+    if (DestinationLost()) {
+        open.Made = FsResult{.ok = false, .error = m_lostReason};
+        return;
+    }
+    const auto parentFolder = m_openFolders.find(parent);
+    const TFolderRef parentHandle = parent == m_settings->DestinationPath ? m_destination
+        : parentFolder != m_openFolders.end()                             ? parentFolder->second.Handle
+                                                                          : nullptr;
     bool isNew = false;
-    const FsResult made = CreateFolder(folder, &isNew);
+    FsResult made;
+    if (parentHandle) {
+        const auto writer = LockWriter();
+        open.Handle = TFolderHandle::Create(*parentHandle, FileNameOf(folder), &isNew, made);
+    } else {
+        made = parentFolder != m_openFolders.end() ? parentFolder->second.Made : FsResult{.ok = false, .error = "no folder"};
+    }
+    open.Made = made;
     if (isNew)
         m_newFolders.insert(folder);
+    if (!open.Handle && !parentHandle)
+        return;  // the parent's failure is named already
     if (!made.ok) {
         // The copies into it fail as a consequence; the user needs the cause.
         // Those drawn before it are counted first, so the failure named is
@@ -440,7 +578,7 @@ void TCopyJob::OpenCopyFolder(const std::string& folder, const std::string& pare
         NoteFailure(folder, made.error);
         return;
     }
-    RemoveLeftoverTemps(folder);
+    RemoveLeftoverTemps(*open.Handle);
 }
 
 std::string TCopyJob::PathKey(const std::string& folder, const std::string& name)

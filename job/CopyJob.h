@@ -4,12 +4,15 @@
 // job talks to the window only through TJobHost.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -74,6 +77,7 @@ struct TRunSummary {
     std::int32_t Failed = 0;      // copies drawn but not written
     std::int32_t Disks = 0;       // disk folders opened
     bool FlushFailed = false;     // the medium reported a failed write at the end
+    bool DestinationLost = false; // the destination folder went away during the run
     bool Stopped = false;         // ended early by RequestStop
 };
 
@@ -122,10 +126,13 @@ private:
     void EndStopped();
     void CopyCandidate(const TCandidate& candidate, const std::string& folder, const std::string& copyName);
     FsResult MakeCopy(const TCopyOrder& order, const std::function<bool(std::int64_t)>& proceed) const;
+    FsResult PlaceCopy(const TCopyOrder& order);  // a staged copy, into its folder
     void RetireDoneCopies();   // those done at the head, in the order they were drawn
     void RetireAllCopies();    // waits for every copy handed in
     void RetireCopy(TCopyWorkers::TDone done);
     void OpenCopyFolder(const std::string& folder, const std::string& parent, TSpaceBudget& budget);
+    bool DestinationLost(bool always = true);  // whether the destination's path leads elsewhere now
+    std::unique_lock<std::mutex> LockWriter();  // the writer lock, on FAT and exFAT; a free lock elsewhere
     void DeselectLeftCandidates();
     TSpaceBudget NewDiskBudget() const;
     bool FillsFreeSpace() const { return m_settings->MediumIndex == kFreeSpaceMedium; }
@@ -143,6 +150,18 @@ private:
     std::string m_keyFolder;               // the last folder PathKey resolved, and how
     std::string m_keyFolderResolved;
     std::unordered_set<std::string> m_newFolders;  // disk and album folders this run made
+    TFolderRef m_destination;              // the destination folder, held open for the run
+    struct TOpenFolder {
+        TFolderRef Handle;
+        FsResult Made;                     // why Handle is null
+    };
+    std::unordered_map<std::string, TOpenFolder> m_openFolders;  // of the current disk folder
+    TFolderRef m_staging;                  // where copies wait to go into place in order; null: none
+    bool m_oneWriter = false;              // one copy's data written at a time
+    mutable std::mutex m_writerLock;
+    std::string m_lostReason;              // why the destination is no longer the one opened
+    std::chrono::steady_clock::time_point m_lastPlaceCheck;
+    std::unique_ptr<TMountWatch> m_mountWatch;  // while the distribution runs
     TNameRules m_names;                    // of the destination's file system
     std::int64_t m_maxFileBytes = 0;       // the largest file it holds
     TFreeSpace m_freeSpace;                // what it could still take at the start

@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <system_error>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -266,6 +269,44 @@ bool TestMedium::DeviceFull() const
 {
     struct statvfs backing {};
     return !m_backing.empty() && ::statvfs(m_backing.c_str(), &backing) == 0 && backing.f_bavail == 0;
+}
+
+bool TestMedium::WaitForDriver() const
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        bool running = false;
+        for (const auto& process : fs::directory_iterator("/proc")) {
+            std::ifstream cmdline(process.path() / "cmdline", std::ios::binary);
+            const std::string args((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
+            running = running || args.find(m_mountPoint + '\0') != std::string::npos;
+        }
+        if (!running)
+            return true;
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+bool TestMedium::Unmount(std::string& why)
+{
+    if (m_mounted && !Quietly("umount '" + m_mountPoint + "'")) {
+        why = "umount " + m_mountPoint + " failed";
+        return false;
+    }
+    m_mounted = false;
+    if (!WaitForDriver()) {
+        why = "the driver of " + m_mountPoint + " did not end";
+        return false;
+    }
+    return true;
+}
+
+void TestMedium::UnmountLazily()
+{
+    if (m_mounted && Quietly("umount -l '" + m_mountPoint + "'"))
+        m_mounted = false;
 }
 
 TestMedium::~TestMedium()
