@@ -679,9 +679,11 @@ void TStagedCopy::Drop()
     m_name.clear();
 }
 
+// The folders a run holds are opened for use as the base of the calls
+// ending in "at" only (O_PATH): that needs no right to list them.
 TFolderRef TFolderHandle::Open(const std::string& path, FsResult& why)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     struct stat st {};
     if (fd < 0 || ::fstat(fd, &st) != 0) {
         why = Failure(errno);
@@ -705,7 +707,7 @@ TFolderRef TFolderHandle::Create(const TFolderHandle& parent, const std::string&
         why = Failure(errno);
         return nullptr;
     }
-    const int fd = ::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::openat(dir, name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     struct stat st {};
     if (fd < 0 || ::fstat(fd, &st) != 0) {
         // What is in the way of the folder is the reason, not its kind.
@@ -737,7 +739,7 @@ TFolderRef TFolderHandle::CreateStaging(const TFolderRef& parent, FsResult& why)
             why = Failure(errno);
             return nullptr;
         }
-        const int fd = ::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int fd = ::openat(dir, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         struct stat st {};
         if (fd < 0 || ::fstat(fd, &st) != 0) {
             why = Failure(errno);
@@ -762,7 +764,7 @@ TFolderHandle::~TFolderHandle()
     if (m_removeFrom) {
         // Only the copies' temporary files can be in it; a copy under way
         // when the run ended abruptly leaves one.
-        if (DIR* dir = ::fdopendir(::fcntl(fd, F_DUPFD_CLOEXEC, 0))) {
+        if (DIR* dir = ::fdopendir(::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC))) {
             while (const dirent* entry = ::readdir(dir))
                 if (IsTempName(entry->d_name))
                     ::unlinkat(fd, entry->d_name, 0);
