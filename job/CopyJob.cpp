@@ -563,7 +563,8 @@ void TCopyJob::OpenCopyFolder(const std::string& folder, const std::string& pare
         const auto writer = LockWriter();
         open.Handle = TFolderHandle::Create(*parentHandle, FileNameOf(folder), &isNew, made);
     } else {
-        made = parentFolder != m_openFolders.end() ? parentFolder->second.Made : FsResult{.ok = false, .error = "no folder"};
+        made = parentFolder != m_openFolders.end() ? parentFolder->second.Made
+                                                   : FsResult{.ok = false, .error = "no folder"};
     }
     open.Made = made;
     if (isNew)

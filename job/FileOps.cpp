@@ -25,6 +25,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/vfs.h>
+#include <sys/xattr.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -824,12 +825,17 @@ bool IsFatOrExfat(const std::string& folder)
     }
     // Among the others, NTFS keeps its folders sorted by name, and a
     // Windows share is the server's business. A block device through FUSE
-    // ("fuseblk") is exFAT or NTFS; taken as exFAT, NTFS loses nothing.
+    // ("fuseblk") is exFAT or NTFS: ntfs-3g answers for the NTFS attributes
+    // of a file, exfat-fuse has no extended attributes at all.
     struct stat st {};
     if (::stat(folder.c_str(), &st) != 0)
         return false;
     const std::string mountType = MountTypeOf(st.st_dev);
-    return mountType.find("exfat") != std::string::npos || mountType == "fuseblk";
+    if (mountType == "fuseblk") {
+        char attributes[4];
+        return ::getxattr(folder.c_str(), "system.ntfs_attrib", attributes, sizeof attributes) < 0;
+    }
+    return mountType.find("exfat") != std::string::npos;
 }
 
 struct TWriteBehind::TShared {

@@ -28,7 +28,7 @@ package=(
 tests=(
   libgtest-dev libbenchmark-dev
   xvfb xauth xdotool libx11-dev desktop-file-utils
-  exfat-fuse exfatprogs fusefat dosfstools fuse3 e2fsprogs mount
+  exfat-fuse exfatprogs fusefat dosfstools ntfs-3g fuse3 e2fsprogs mount
   locales
   binutils-mingw-w64-x86-64
   rsync dbus-daemon

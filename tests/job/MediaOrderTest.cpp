@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <set>
@@ -14,6 +15,7 @@
 #include <sys/stat.h>
 
 #include "CopyJob.h"
+#include "FileOps.h"
 #include "MediumImage.h"
 #include "Paths.h"
 #include "TestSupport.h"
@@ -172,6 +174,28 @@ TEST(MediaOrderExisting, ARunIntoItsOwnEarlierFoldersLeavesEveryCopyAndNothingEl
     // replaced those of the same name and number.
     const auto copies = CheckCopies(medium->Path(), byName);
     EXPECT_GE(copies.size(), 12u);
+}
+
+// Only FAT and exFAT take the staged, one-writer way; NTFS (through the same
+// FUSE mount type as exFAT) and Linux file systems copy as fast as before.
+TEST(MediaOrderKinds, OnlyFatAndExfatTakeTheStagedWay)
+{
+    const std::pair<TestMedium::Kind, bool> kinds[] = {
+        {TestMedium::Fat32, true}, {TestMedium::Exfat, true}, {TestMedium::Ntfs, false},
+        {TestMedium::Tmpfs, false}, {TestMedium::Ext4, false}};
+    int tried = 0;
+    for (const auto& [kind, staged] : kinds) {
+        std::string why;
+        const auto medium = TestMedium::Mount(kind, 32, why);
+        if (!medium) {
+            std::printf("skipped %s: %s\n", TestMedium::Name(kind), why.c_str());
+            continue;
+        }
+        ++tried;
+        EXPECT_EQ(IsFatOrExfat(medium->Path()), staged) << TestMedium::Name(kind);
+    }
+    if (tried == 0)
+        GTEST_SKIP() << "no medium could be mounted here";
 }
 
 // ---- Whole files -------------------------------------------------------------------

@@ -87,7 +87,7 @@ class TestMedium {
 public:
     // Ext4FailingWrites: ext4 on an image that lies on a tmpfs of a quarter
     // of its size; writes to the device fail once that is full.
-    enum Kind { Tmpfs, ReadOnlyTmpfs, Exfat, Fat32, Ext4, Ext4FailingWrites };
+    enum Kind { Tmpfs, ReadOnlyTmpfs, Exfat, Fat32, Ext4, Ext4FailingWrites, Ntfs };
     // Null with why set when this machine cannot mount it; the test then
     // skips with that reason.
     static std::unique_ptr<TestMedium> Mount(Kind kind, int megabytes, std::string& why);
@@ -102,7 +102,7 @@ public:
     std::int64_t BytesWrittenToDevice() const;
     // Whether the device of an Ext4FailingWrites medium has run out of room.
     bool DeviceFull() const;
-    // The image file under a FAT32, exFAT or ext4 medium.
+    // The image file under a FAT32, exFAT, NTFS or ext4 medium.
     std::string Image() const { return m_dir / "image"; }
     // Unmounts the medium now and waits for its driver to have written
     // everything and ended, so the image can be read; false with why when

@@ -170,6 +170,7 @@ const char* TestMedium::Name(Kind kind)
     case Fat32: return "FAT32";
     case Ext4: return "ext4";
     case Ext4FailingWrites: return "failing ext4";
+    case Ntfs: return "NTFS";
     }
     return "?";
 }
@@ -180,7 +181,7 @@ std::unique_ptr<TestMedium> TestMedium::Mount(Kind kind, int megabytes, std::str
         why = std::string("mounting a ") + Name(kind) + " medium needs root";
         return nullptr;
     }
-    const bool fuse = kind == Exfat || kind == Fat32;
+    const bool fuse = kind == Exfat || kind == Fat32 || kind == Ntfs;
     if (fuse && ::access("/dev/fuse", R_OK | W_OK) != 0) {
         why = "no usable /dev/fuse for the FUSE driver";
         return nullptr;
@@ -222,6 +223,16 @@ std::unique_ptr<TestMedium> TestMedium::Mount(Kind kind, int megabytes, std::str
         }
         medium->m_mounted = Quietly("truncate -s " + size + " '" + image + "' && mkfs.fat -F 32 '" + image + "'")
             && Quietly("fusefat '" + image + "'" + at + " -o rw+");
+        break;
+    case Ntfs:
+        if (!Have("mkntfs") || !Have("ntfs-3g") || !Have("losetup")) {
+            why = "ntfs-3g or losetup is missing";
+            return nullptr;
+        }
+        // Through FUSE on a block device, as exFAT: the same mount type.
+        if (!formatOnLoop("mkntfs -F -Q"))
+            return nullptr;
+        medium->m_mounted = Quietly("ntfs-3g " + medium->m_loopDevice + at);
         break;
     case Ext4:
     case Ext4FailingWrites:
