@@ -110,6 +110,8 @@ struct TCopyJob::TCopyEnvironment {
     std::vector<TFileId> SourceFiles;  // sorted
     mutable TCopyMemo Memo;
     bool FlushEach = false;
+    bool OneWriter = false;
+    mutable std::mutex WriterLock;     // held while a copy's data is written, where OneWriter
 };
 
 void TCopyJob::RunSteps(const TJobSettings& settings, TJobHost& host)
@@ -121,6 +123,7 @@ void TCopyJob::RunSteps(const TJobSettings& settings, TJobHost& host)
     m_sourceFiles.clear();
     m_sourceKeys.clear();
     m_newFolders.clear();
+    m_lostReason.clear();
 
     host.EnableCopy(false);
     host.ShowStatus("Init");
@@ -140,6 +143,10 @@ void TCopyJob::ForgetRun()
     m_handedEntries.clear();
     m_fileKeys.reset();
     m_copyEnvironment.reset();
+    m_openFolders.clear();
+    m_staging.reset();
+    m_destination.reset();
+    m_mountWatch.reset();
     m_settings = nullptr;
     m_host = nullptr;
 }
@@ -150,11 +157,18 @@ bool TCopyJob::DestinationUsable()
     // empty text, when no real folder is chosen; the disk folders would then
     // land in whatever folder the process runs in.
     const std::string& dest = m_settings->DestinationPath;
-    const FsResult folder = IsAbsolutePath(dest) ? CheckFolder(dest) : FsResult{false, "kein absoluter Pfad"};
-    if (folder.ok) {
+    FsResult folder = IsAbsolutePath(dest) ? CheckFolder(dest) : FsResult{false, "kein absoluter Pfad"};
+    // Held open for the whole run: everything is made relative to it, so
+    // nothing lands elsewhere should its path come to lead elsewhere.
+    if (folder.ok)
+        m_destination = TFolderHandle::Open(dest, folder);
+    if (m_destination) {
         m_names = NameRulesOf(dest);
         m_fileKeys = std::make_unique<TFileKeys>(m_names);
         m_flushEachCopy = FlushMethodOf(dest) == FlushMethod::EachCopy;
+        // Players on FAT and exFAT play a folder in the order of its
+        // entries, and their clusters come as the data arrive.
+        m_oneWriter = IsFatOrExfat(dest);
         m_maxFileBytes = MaxFileBytesOf(dest);
         if (!FillsFreeSpace())
             return true;
@@ -459,12 +473,27 @@ void TCopyJob::DistributeCandidates()
     ReportProgress();
     std::sort(m_sourceFiles.begin(), m_sourceFiles.end());
     std::sort(m_sourceKeys.begin(), m_sourceKeys.end());
-    TFileSystemFlush flush(settings.DestinationPath);
-    TWriteBehind writeBehind(settings.DestinationPath);
+    TFileSystemFlush flush(*m_destination);
+    TWriteBehind writeBehind(*m_destination);
     auto environment = std::make_shared<TCopyEnvironment>();
     environment->SourceFiles = std::move(m_sourceFiles);
     environment->FlushEach = m_flushEachCopy;
+    environment->OneWriter = m_oneWriter;
     m_copyEnvironment = environment;
+    m_lastPlaceCheck = std::chrono::steady_clock::now();
+    m_mountWatch = std::make_unique<TMountWatch>();
+    if (m_oneWriter) {
+        // The copies are written in a hidden folder of the run and moved
+        // into their folder in the order of their numbers, so a folder only
+        // gains entries at its end and players play 001 first. Where it
+        // cannot be made, they are written in place, out of order at worst.
+        RemoveLeftoverTemps(*m_destination);
+        FsResult why;
+        m_staging = TFolderHandle::CreateStaging(m_destination, why);
+        // It takes a cluster of the free space.
+        if (m_staging && FillsFreeSpace())
+            m_freeSpace = FreeSpaceOf(settings.DestinationPath);
+    }
 
     // The draws, names and folders are made here, in order; the workers only
     // move bytes, and their outcomes are counted in the order of the draws.
@@ -481,9 +510,10 @@ void TCopyJob::DistributeCandidates()
     } forget{m_workers};
 
     std::int32_t diskNo = 1;
-    while (m_pool.Count() > 0 && !StopRequested()) {
+    while (m_pool.Count() > 0 && !StopRequested() && !DestinationLost()) {
         // What a disk folder got is counted before the next one is shown.
         RetireAllCopies();
+        m_openFolders.clear();
         std::int32_t fileNo = 1;
         std::int32_t albumNo = 1;
         std::int32_t tracksInAlbum = 1;
@@ -497,7 +527,7 @@ void TCopyJob::DistributeCandidates()
         if (settings.MakeAlbums)
             OpenCopyFolder(AlbumFolder(diskFolder, albumNo), diskFolder, budget);
 
-        while (m_pool.Count() > 0 && !StopRequested()) {
+        while (m_pool.Count() > 0 && !StopRequested() && !DestinationLost(false)) {
             std::uniform_int_distribution<std::int32_t> pick(0, m_pool.Count() - 1);
             const std::int32_t index = pick(m_random);
             const TCandidate& candidate = m_pool.At(index);
@@ -528,14 +558,34 @@ void TCopyJob::DistributeCandidates()
             break;
     }
     RetireAllCopies();
+    m_openFolders.clear();
+    m_staging.reset();  // the staging folder goes before the flush
 
     if (StopRequested()) {
         EndStopped();
         return;
     }
     DeselectUncopiedFolders();
-    if (m_pool.Count() > 0)
+    // Copies handed out before the medium went were written where the run
+    // holds it; the user still learns that it went.
+    const bool lost = DestinationLost();
+    const std::int32_t notCopied = m_pool.Count();
+    if (lost) {
+        // Nothing more can go onto the medium the user chose: the files not
+        // drawn yet are deselected, so the selection still says what is there.
+        for (std::int32_t i = 0; i < notCopied; ++i) {
+            // A folder stays selected while one of its files was copied.
+            const std::int32_t entry = m_pool.At(i).SourceIndex;
+            if (const auto folder = m_folderCopies.find(entry); folder == m_folderCopies.end() || folder->second == 0)
+                host.DeselectSource(entry);
+            host.StepProgress();
+        }
+        m_pool.Clear();
+        m_summary.Deselected += notCopied;
+        m_summary.DestinationLost = true;
+    } else if (m_pool.Count() > 0) {
         DeselectLeftCandidates();
+    }
     // Until the file system has written the copies, pulling the medium loses
     // them; "Fertig" says it may be pulled.
     host.ShowStatus("Schreibe auf das Medium");
@@ -545,8 +595,16 @@ void TCopyJob::DistributeCandidates()
     m_summary.FlushFailed = !flushed.ok;
 
     std::string report;
-    if (m_summary.Failed > 0)
-        report = std::to_string(m_summary.Failed) + " File(s) konnten nicht kopiert werden.\n" + m_firstFailure;
+    if (lost) {
+        report = "Das Ziel ist nicht mehr erreichbar: " + settings.DestinationPath + ": " + m_lostReason;
+        if (notCopied > 0)
+            report += "\n" + std::to_string(notCopied) + " File(s) nicht kopiert.";
+    }
+    if (m_summary.Failed > 0) {
+        if (!report.empty())
+            report += "\n";
+        report += std::to_string(m_summary.Failed) + " File(s) konnten nicht kopiert werden.\n" + m_firstFailure;
+    }
     if (!flushed.ok) {
         if (!report.empty())
             report += "\n";
@@ -560,11 +618,11 @@ void TCopyJob::DistributeCandidates()
     result.Disks = m_summary.Disks;
     result.Albums = m_summary.Albums;
     result.Bytes = m_summary.BytesCopied;
-    if (FillsFreeSpace())
+    if (FillsFreeSpace() && !lost)
         result.FreeBytes = FreeSpaceOf(settings.DestinationPath).FreeBytes;
     host.ShowResult(ResultText(result));
     if (!report.empty()) {
-        host.ShowStatus("Fertig mit Fehlern");
+        host.ShowStatus(lost ? "Ziel verloren" : "Fertig mit Fehlern");
     } else {
         host.ShowStatus("Fertig");
     }
@@ -621,7 +679,13 @@ int TCopyJob::AutomaticCopyWorkers()
 
 void TCopyJob::CopyCandidate(const TCandidate& candidate, const std::string& folder, const std::string& copyName)
 {
-    TCopyOrder order{candidate.Path, JoinPath(folder, copyName), candidate.Bytes, m_newFolders.count(folder) > 0};
+    TCopyOrder order{candidate.Path, JoinPath(folder, copyName), candidate.Bytes, m_newFolders.count(folder) > 0,
+                     {}, {}};
+    const auto open = m_openFolders.find(folder);
+    if (open != m_openFolders.end())
+        order.Folder = open->second.Handle;
+    if (m_staging)
+        order.Staged = std::make_shared<TStagedCopy>(m_staging);
     if (m_workers->Full()) {
         m_workers->WaitForRoom();
         RetireDoneCopies();
@@ -633,6 +697,10 @@ void TCopyJob::CopyCandidate(const TCandidate& candidate, const std::string& fol
     m_handedEntries.push_back(candidate.SourceIndex);
     if (std::binary_search(m_sourceKeys.begin(), m_sourceKeys.end(), m_fileKeys->OfName(folder, copyName)))
         m_workers->HandOutcome(std::move(order), FsResult::Refused());
+    else if (!order.Folder)
+        m_workers->HandOutcome(std::move(order), open != m_openFolders.end() && !open->second.Made.ok
+                                                     ? open->second.Made
+                                                     : FsResult{.ok = false, .error = "no folder"});
     else
         m_workers->Hand(std::move(order));
     const std::string& dest = m_settings->DestinationPath;
@@ -655,6 +723,10 @@ FsResult TCopyJob::MakeCopy(const TCopyEnvironment& environment, const TCopyOrde
     request.memo = &environment.Memo;
     request.targetFolderNew = order.FolderNew;
     request.flushEach = environment.FlushEach;
+    request.folder = order.Folder.get();
+    request.stageIn = order.Staged.get();
+    if (environment.OneWriter)
+        request.writerLock = &environment.WriterLock;
     FsResult result = CopyFileReplacing(order.Source, order.Target, request);
     if (!result.ok && result.code != 0 && !OutOfSpace(result)) {
         // Some drivers answer a full medium otherwise (fusefat: EPERM); the
@@ -666,6 +738,58 @@ FsResult TCopyJob::MakeCopy(const TCopyEnvironment& environment, const TCopyOrde
         }
     }
     return result;
+}
+
+FsResult TCopyJob::PlaceCopy(const TCopyOrder& order)
+{
+    const TCopyEnvironment& environment = *m_copyEnvironment;
+    TCopyRequest request;
+    request.mayReplace = [&environment](const TFileId& existing) {
+        return !std::binary_search(environment.SourceFiles.begin(), environment.SourceFiles.end(), existing);
+    };
+    request.memo = &environment.Memo;
+    request.targetFolderNew = order.FolderNew;
+    request.folder = order.Folder.get();
+    // A new entry may take a cluster, which must not land between those of
+    // a copy being written.
+    const auto writer = LockWriter();
+    return PlaceStagedCopy(*order.Staged, order.Target, request);
+}
+
+bool TCopyJob::DestinationLost(bool always)
+{
+    if (!m_lostReason.empty())
+        return true;
+    // Before each folder; before a copy when mounts have changed, or now and
+    // then: a look at the path may cost a round trip to a FUSE driver.
+    const auto now = std::chrono::steady_clock::now();
+    const bool mountsChanged = m_mountWatch && m_mountWatch->Changed();
+    if (!always && !mountsChanged && now - m_lastPlaceCheck < std::chrono::milliseconds(50))
+        return false;
+    m_lastPlaceCheck = now;
+    const FsResult inPlace = m_destination->StillInPlace();
+    if (inPlace.ok)
+        return false;
+    m_lostReason = inPlace.error;
+    return true;
+}
+
+std::unique_lock<std::mutex> TCopyJob::LockWriter()
+{
+    if (!m_oneWriter)
+        return {};
+    std::mutex& writerLock = m_copyEnvironment->WriterLock;
+    if (!m_chunkObserver || !m_workers || m_workers->Count() == 1)
+        return std::unique_lock<std::mutex>(writerLock);
+    // A copy that holds the lock may wait for its chunk note to be seen
+    // here: the notes are passed on while the job waits.
+    std::unique_lock<std::mutex> lock(writerLock, std::try_to_lock);
+    while (!lock.owns_lock()) {
+        m_workers->OldestDone();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        lock.try_lock();
+    }
+    return lock;
 }
 
 void TCopyJob::RetireDoneCopies()
@@ -700,6 +824,8 @@ void TCopyJob::RetireCopy(TCopyWorkers::TDone done)
             return !StopRequested();
         });
     }
+    if (result.ok && done.Order.Staged)
+        result = PlaceCopy(done.Order);
     if (result.stopped)
         return;
     ++m_filesDone;
@@ -733,10 +859,32 @@ void TCopyJob::RetireCopy(TCopyWorkers::TDone done)
 void TCopyJob::OpenCopyFolder(const std::string& folder, const std::string& parent, TSpaceBudget& budget)
 {
     budget.OpenFolder(folder, parent);
+    TOpenFolder& open = m_openFolders[folder];
+    open = {};
+    // Made in the folder held open, never by a path that may lead
+    // elsewhere by now; a destination that has gone ends the run instead.
+    if (DestinationLost()) {
+        open.Made = FsResult{.ok = false, .error = m_lostReason};
+        return;
+    }
+    const auto parentFolder = m_openFolders.find(parent);
+    const TFolderRef parentHandle = parent == m_settings->DestinationPath ? m_destination
+        : parentFolder != m_openFolders.end()                             ? parentFolder->second.Handle
+                                                                          : nullptr;
     bool isNew = false;
-    const FsResult made = CreateFolder(folder, &isNew);
+    FsResult made;
+    if (parentHandle) {
+        const auto writer = LockWriter();
+        open.Handle = TFolderHandle::Create(*parentHandle, FileNameOf(folder), &isNew, made);
+    } else {
+        made = parentFolder != m_openFolders.end() ? parentFolder->second.Made
+                                                   : FsResult{.ok = false, .error = "no folder"};
+    }
+    open.Made = made;
     if (isNew)
         m_newFolders.insert(folder);
+    if (!open.Handle && !parentHandle)
+        return;  // the parent's failure is named already
     if (!made.ok) {
         // The copies into it fail as a consequence; the user needs the cause.
         // Those drawn before it are counted first, so the failure named is
@@ -745,7 +893,7 @@ void TCopyJob::OpenCopyFolder(const std::string& folder, const std::string& pare
         NoteFailure(folder, made.error);
         return;
     }
-    RemoveLeftoverTemps(folder);
+    RemoveLeftoverTemps(*open.Handle);
 }
 
 void TCopyJob::NoteFailure(const std::string& what, const std::string& reason)

@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <string>
@@ -93,6 +94,7 @@ struct TRunSummary {
     std::int32_t Albums = 0;      // album folders that got a copy
     std::int64_t BytesCopied = 0; // of the copies written
     bool FlushFailed = false;     // the medium reported a failed write at the end
+    bool DestinationLost = false; // the destination folder went away during the run
     bool Stopped = false;         // ended early by RequestStop
     bool Declined = false;        // a question before copying was answered Nein
     bool Refused = false;         // ended before anything was done: settings or destination unusable
@@ -155,10 +157,13 @@ private:
     struct TCopyEnvironment;
     static FsResult MakeCopy(const TCopyEnvironment& environment, const TCopyOrder& order,
                              const std::function<bool(std::int64_t)>& proceed);
+    FsResult PlaceCopy(const TCopyOrder& order);  // a staged copy, into its folder
     void RetireDoneCopies();   // those done at the head, in the order they were drawn
     void RetireAllCopies();    // waits for every copy handed in
     void RetireCopy(TCopyWorkers::TDone done);
     void OpenCopyFolder(const std::string& folder, const std::string& parent, TSpaceBudget& budget);
+    bool DestinationLost(bool always = true);  // whether the destination's path leads elsewhere now
+    std::unique_lock<std::mutex> LockWriter();  // the writer lock, on FAT and exFAT; a free lock elsewhere
     void DeselectLeftCandidates();
     TSpaceBudget NewDiskBudget() const;
     bool FillsFreeSpace() const { return m_settings->MediumIndex == kFreeSpaceMedium; }
@@ -174,6 +179,17 @@ private:
     std::vector<std::string> m_sourceKeys; // sorted file keys; nor a file at one of these
     std::unique_ptr<TFileKeys> m_fileKeys; // of the run's destination
     std::unordered_set<std::string> m_newFolders;  // disk and album folders this run made
+    TFolderRef m_destination;              // the destination folder, held open for the run
+    struct TOpenFolder {
+        TFolderRef Handle;
+        FsResult Made;                     // why Handle is null
+    };
+    std::unordered_map<std::string, TOpenFolder> m_openFolders;  // of the current disk folder
+    TFolderRef m_staging;                  // where copies wait to go into place in order; null: none
+    bool m_oneWriter = false;              // one copy's data written at a time
+    std::string m_lostReason;              // why the destination is no longer the one opened
+    std::chrono::steady_clock::time_point m_lastPlaceCheck;
+    std::unique_ptr<TMountWatch> m_mountWatch;  // while the distribution runs
     TNameRules m_names;                    // of the destination's file system
     std::int64_t m_maxFileBytes = 0;       // the largest file it holds
     TFreeSpace m_freeSpace;                // what it could still take at the start

@@ -24,6 +24,10 @@ struct TCopyOrder {
     std::string Target;
     std::int64_t Bytes = 0;
     bool FolderNew = false;  // Target's folder was made by this run
+    TFolderRef Folder;       // Target's folder, held open; null: it could not be made
+    // Where copies go into place in the order of the draws: the copy's
+    // file, staged by the copier and placed when the job takes it back.
+    std::shared_ptr<TStagedCopy> Staged;
 };
 
 class TCopyWorkers {

@@ -12,17 +12,20 @@
 #include <memory>
 #include <sstream>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/vfs.h>
+#include <sys/xattr.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -222,35 +225,54 @@ std::string ProcPathOf(int fd)
     return "/proc/self/fd/" + std::to_string(fd);
 }
 
-std::string TempPathIn(const std::string& folder)
+// A folder as the calls ending in "at" take it: a descriptor held open,
+// with names relative to it, or (AT_FDCWD) a path that names are joined to.
+struct TAt {
+    int Dir = AT_FDCWD;
+    std::string Folder;  // the folder's path: in reasons, and joined to when Dir is AT_FDCWD
+
+    std::string Name(const std::string& name) const { return Dir == AT_FDCWD ? JoinPath(Folder, name) : name; }
+    // The folder itself, for an open of it.
+    const char* Self() const { return Dir == AT_FDCWD ? Folder.c_str() : "."; }
+};
+
+TAt AtOf(const TFolderHandle* folder, const std::string& path)
 {
-    return JoinPath(folder, NextTempName(static_cast<unsigned long>(::getpid())));
+    if (!folder)
+        return TAt{AT_FDCWD, path};
+    return TAt{static_cast<int>(folder->Native()), folder->Path()};
 }
 
-// Gives the unnamed file open at fd the name path; 0, or -1 with errno set.
-int LinkUnnamed(int fd, const std::string& path, TCopyMemo* memo)
+std::string TempPathIn(const TAt& folder)
+{
+    return folder.Name(NextTempName(static_cast<unsigned long>(::getpid())));
+}
+
+// Gives the unnamed file open at fd the name path in folder; 0, or -1 with
+// errno set.
+int LinkUnnamed(int fd, const TAt& folder, const std::string& path, TCopyMemo* memo)
 {
     // By the descriptor itself, the shortest way; kernels before 6.10 allow
     // it only to a process that may search any folder (ENOENT otherwise), so
     // the link through /proc stays the way for everyone else there.
     if (!(memo && memo->NoLinkByDescriptor.load(std::memory_order_relaxed))) {
-        if (::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0)
+        if (::linkat(fd, "", folder.Dir, path.c_str(), AT_EMPTY_PATH) == 0)
             return 0;
         if (errno != ENOENT)
             return -1;
         if (memo)
             memo->NoLinkByDescriptor.store(true, std::memory_order_relaxed);
     }
-    return ::linkat(AT_FDCWD, ProcPathOf(fd).c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW);
+    return ::linkat(AT_FDCWD, ProcPathOf(fd).c_str(), folder.Dir, path.c_str(), AT_SYMLINK_FOLLOW);
 }
 
 // Gives the unnamed file open at fd a temporary name in folder. Returns that
 // name, or the empty text with errno set.
-std::string LinkUnderTempName(int fd, const std::string& folder, TCopyMemo* memo)
+std::string LinkUnderTempName(int fd, const TAt& folder, TCopyMemo* memo)
 {
     for (int attempt = 0; attempt < 1000; ++attempt) {
         std::string name = TempPathIn(folder);
-        if (LinkUnnamed(fd, name, memo) == 0)
+        if (LinkUnnamed(fd, folder, name, memo) == 0)
             return name;
         if (errno != EEXIST)
             return {};
@@ -260,11 +282,11 @@ std::string LinkUnderTempName(int fd, const std::string& folder, TCopyMemo* memo
 }
 
 // Creates a new file under a temporary name in folder; name receives it.
-int CreateTempFile(const std::string& folder, std::string& name)
+int CreateTempFile(const TAt& folder, std::string& name)
 {
     for (int attempt = 0; attempt < 1000; ++attempt) {
         name = TempPathIn(folder);
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        const int fd = ::openat(folder.Dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
@@ -496,9 +518,55 @@ std::string CanonicalFolder(const std::string& folder)
 
 namespace {
 
-// CopyFileReplacing, which sets named while the copy has a temporary name.
+// CopyFileReplacing, which sets temp while the copy has a temporary name.
+struct TTempName {
+    int Dir = AT_FDCWD;  // the folder it is in
+    std::string Name;
+};
 FsResult CopyUnderTempName(const std::string& source, const std::string& target, const TCopyRequest& request,
-                           std::string& named);
+                           TTempName& temp);
+
+// Gives the closed file named in from the name name in to, replacing a file
+// there only where request's check allows it; the rename keeps the copy
+// whole under one name or the other. Removes named when it fails.
+FsResult PlaceNamed(const TAt& from, const std::string& named, const TAt& to, const std::string& name,
+                    const struct timespec (&times)[2], const TCopyRequest& request)
+{
+    const auto fail = [&](int code) {
+        ::unlinkat(from.Dir, named.c_str(), 0);
+        return Failure(code);
+    };
+    // Where the file system has no rename that refuses to replace, a look at
+    // the target and a plain rename stand in for it.
+    TCopyMemo* const memo = request.memo;
+    const bool noReplaceKnownMissing = memo && memo->NoRenameNoReplace.load(std::memory_order_relaxed);
+    if (noReplaceKnownMissing
+        || ::renameat2(from.Dir, named.c_str(), to.Dir, name.c_str(), RENAME_NOREPLACE) != 0) {
+        if (!noReplaceKnownMissing) {
+            if (errno != EEXIST && errno != EINVAL && errno != ENOSYS)
+                return fail(errno);
+            if (errno != EEXIST && memo)
+                memo->NoRenameNoReplace.store(true, std::memory_order_relaxed);
+        }
+        // On FAT and exFAT the look costs a search of the whole folder.
+        struct stat existing {};
+        if (!request.targetFolderNew && request.mayReplace && ::fstatat(to.Dir, name.c_str(), &existing, 0) == 0
+            && !request.mayReplace(TFileId{static_cast<std::uint64_t>(existing.st_dev),
+                                           static_cast<std::uint64_t>(existing.st_ino)})) {
+            FsResult result = fail(EEXIST);
+            result.error.clear();
+            result.code = 0;
+            result.refused = true;
+            return result;
+        }
+        if (::renameat(from.Dir, named.c_str(), to.Dir, name.c_str()) != 0)
+            return fail(errno);
+    }
+    // Set after the rename: some FAT drivers give a renamed file the time of
+    // the rename.
+    ::utimensat(to.Dir, name.c_str(), times, 0);
+    return {};
+}
 
 }  // namespace
 
@@ -508,12 +576,12 @@ FsResult CopyFileReplacing(const std::string& source, const std::string& target,
     // An exception (no memory for the buffer, a proceed that throws) passes
     // through, but the temporary goes: no later run of this process would
     // take it for a leftover.
-    std::string named;
+    TTempName temp;
     try {
-        return CopyUnderTempName(source, target, request, named);
+        return CopyUnderTempName(source, target, request, temp);
     } catch (...) {
-        if (!named.empty())
-            ::unlink(named.c_str());
+        if (!temp.Name.empty())
+            ::unlinkat(temp.Dir, temp.Name.c_str(), 0);
         throw;
     }
 }
@@ -521,7 +589,7 @@ FsResult CopyFileReplacing(const std::string& source, const std::string& target,
 namespace {
 
 FsResult CopyUnderTempName(const std::string& source, const std::string& target, const TCopyRequest& request,
-                           std::string& named)
+                           TTempName& temp)
 {
     // O_NONBLOCK keeps a source that has turned into a FIFO from blocking.
     UniqueFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
@@ -542,12 +610,23 @@ FsResult CopyUnderTempName(const std::string& source, const std::string& target,
     // The copy is written as a file without a name in the target folder and
     // gets the target's name only when complete, so a failure never leaves a
     // partial file there nor damages the file it was to replace. Where the
-    // file system has no unnamed files, a temporary name stands in for it.
-    const std::string folder = FolderOf(target);
+    // file system has no unnamed files, a temporary name stands in for it;
+    // a staged copy always has one, in the staging folder.
+    TStagedCopy* const stage = request.stageIn;
+    const TAt to = AtOf(request.folder, FolderOf(target));
+    const std::string targetName = request.folder ? FileNameOf(target) : target;
+    const TAt at = stage ? AtOf(stage->Folder(), {}) : to;
+    if (stage)
+        stage->Drop();
+    std::unique_lock<std::mutex> writing;
+    if (request.writerLock)
+        writing = std::unique_lock<std::mutex>(*request.writerLock);
+    temp.Dir = at.Dir;
+    std::string& named = temp.Name;  // the temporary's name while the copy has one
     int fd = -1;
     TCopyMemo* const memo = request.memo;
-    if (ProcFdAvailable() && !(memo && memo->NoUnnamedFiles.load(std::memory_order_relaxed))) {
-        fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (!stage && ProcFdAvailable() && !(memo && memo->NoUnnamedFiles.load(std::memory_order_relaxed))) {
+        fd = ::openat(at.Dir, at.Self(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
         if (fd < 0) {
             if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOSYS)
                 return Failure(errno);
@@ -557,7 +636,7 @@ FsResult CopyUnderTempName(const std::string& source, const std::string& target,
         }
     }
     if (fd < 0) {
-        fd = CreateTempFile(folder, named);
+        fd = CreateTempFile(at, named);
         if (fd < 0)
             return Failure(errno);
     }
@@ -565,7 +644,7 @@ FsResult CopyUnderTempName(const std::string& source, const std::string& target,
     auto fail = [&](int code) {
         out.Close();
         if (!named.empty())
-            ::unlink(named.c_str());
+            ::unlinkat(at.Dir, named.c_str(), 0);
         return Failure(code);
     };
 
@@ -574,6 +653,8 @@ FsResult CopyUnderTempName(const std::string& source, const std::string& target,
     const auto sourceDevice = static_cast<std::uint64_t>(st.st_dev);
     ContentCopier copier(in.Get(), out.Get(), request.proceed, !(memo && memo->NoKernelCopyFrom(sourceDevice)));
     const int copied = copier.CopyContent(st);
+    if (writing.owns_lock())
+        writing.unlock();
     if (memo && copier.KernelRefusal())
         memo->SetNoKernelCopyFrom(sourceDevice);
     if (copied)
@@ -604,67 +685,227 @@ FsResult CopyUnderTempName(const std::string& source, const std::string& target,
     struct timespec times[2];
     ModificationTimes(st, times);
 
-    // A free target name needs no look at the target; only a name that is
-    // taken already is asked about before it is replaced.
-    const auto keepExisting = [&] {
-        struct stat existing {};
-        return request.mayReplace && ::stat(target.c_str(), &existing) == 0
-            && !request.mayReplace(TFileId{static_cast<std::uint64_t>(existing.st_dev),
-                                           static_cast<std::uint64_t>(existing.st_ino)});
-    };
-    const auto refuse = [&] {
-        FsResult result = fail(EEXIST);
-        result.error.clear();
-        result.code = 0;
-        result.refused = true;
-        return result;
-    };
+    if (stage) {
+        if (out.Close() != 0)
+            return fail(errno);
+        stage->Keep(std::exchange(named, {}), st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+        return {};
+    }
     if (named.empty()) {
         // Only local file systems have unnamed files; they keep the times
-        // through the link and report write errors at the write.
+        // through the link and report write errors at the write. A free
+        // target name needs no look at the target; only a name that is taken
+        // already is asked about before it is replaced.
         ::futimens(out.Get(), times);
-        if (LinkUnnamed(out.Get(), target, memo) == 0)
+        if (LinkUnnamed(out.Get(), to, targetName, memo) == 0)
             return {};
         if (errno != EEXIST)
             return fail(errno);
-        if (keepExisting())
-            return refuse();
-        named = LinkUnderTempName(out.Get(), folder, memo);
+        struct stat existing {};
+        if (request.mayReplace && ::fstatat(to.Dir, targetName.c_str(), &existing, 0) == 0
+            && !request.mayReplace(TFileId{static_cast<std::uint64_t>(existing.st_dev),
+                                           static_cast<std::uint64_t>(existing.st_ino)})) {
+            FsResult result = fail(EEXIST);
+            result.error.clear();
+            result.code = 0;
+            result.refused = true;
+            return result;
+        }
+        named = LinkUnderTempName(out.Get(), to, memo);
         if (named.empty())
             return fail(errno);
         out.Close();
-        if (::rename(named.c_str(), target.c_str()) != 0)
+        if (::renameat(to.Dir, named.c_str(), to.Dir, targetName.c_str()) != 0)
             return fail(errno);
         return {};
     }
 
     if (out.Close() != 0)
         return fail(errno);
-    // Where the file system has no rename that refuses to replace, a look at
-    // the target and a plain rename stand in for it.
-    const bool noReplaceKnownMissing = memo && memo->NoRenameNoReplace.load(std::memory_order_relaxed);
-    if (noReplaceKnownMissing
-        || ::renameat2(AT_FDCWD, named.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
-        if (!noReplaceKnownMissing) {
-            if (errno != EEXIST && errno != EINVAL && errno != ENOSYS)
-                return fail(errno);
-            if (errno != EEXIST && memo)
-                memo->NoRenameNoReplace.store(true, std::memory_order_relaxed);
-        }
-        // On FAT and exFAT the look costs a search of the whole folder.
-        if (!request.targetFolderNew && keepExisting())
-            return refuse();
-        if (::rename(named.c_str(), target.c_str()) != 0)
-            return fail(errno);
-    }
-    named.clear();
-    // Set after the rename: some FAT drivers give a renamed file the time of
-    // the rename.
-    ::utimensat(AT_FDCWD, target.c_str(), times, 0);
-    return {};
+    return PlaceNamed(at, named, to, targetName, times, request);
 }
 
 }  // namespace
+
+FsResult PlaceStagedCopy(TStagedCopy& staged, const std::string& target, const TCopyRequest& request)
+{
+    if (!staged.Holds())
+        return Failure(ENOENT);
+    const TAt from = AtOf(staged.m_staging.get(), {});
+    const TAt to = AtOf(request.folder, FolderOf(target));
+    const std::string named = std::exchange(staged.m_name, {});
+    struct timespec times[2];
+    ::clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[1].tv_sec = static_cast<time_t>(staged.m_seconds);
+    times[1].tv_nsec = static_cast<long>(staged.m_nanoseconds);
+    return PlaceNamed(from, named, to, request.folder ? FileNameOf(target) : target, times, request);
+}
+
+void TStagedCopy::Drop()
+{
+    if (m_name.empty())
+        return;
+    ::unlinkat(static_cast<int>(m_staging->Native()), m_name.c_str(), 0);
+    m_name.clear();
+}
+
+// The folders a run holds are opened for use as the base of the calls
+// ending in "at" only (O_PATH): that needs no right to list them.
+TFolderRef TFolderHandle::Open(const std::string& path, FsResult& why)
+{
+    const int fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        why = Failure(errno);
+        if (fd >= 0)
+            ::close(fd);
+        return nullptr;
+    }
+    return TFolderRef(new TFolderHandle(path, fd, TFileId{static_cast<std::uint64_t>(st.st_dev),
+                                                          static_cast<std::uint64_t>(st.st_ino)}));
+}
+
+TFolderRef TFolderHandle::Create(const TFolderHandle& parent, const std::string& name, bool* made, FsResult& why)
+{
+    if (made)
+        *made = false;
+    const int dir = static_cast<int>(parent.Native());
+    if (::mkdirat(dir, name.c_str(), 0777) == 0) {
+        if (made)
+            *made = true;
+    } else if (errno != EEXIST) {
+        why = Failure(errno);
+        return nullptr;
+    }
+    const int fd = ::openat(dir, name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        // What is in the way of the folder is the reason, not its kind.
+        why = Failure(errno == ENOTDIR ? EEXIST : errno);
+        if (fd >= 0)
+            ::close(fd);
+        return nullptr;
+    }
+    // A link or a mount there would carry the copies off the medium the
+    // user chose.
+    if (static_cast<std::uint64_t>(st.st_dev) != parent.m_id.Device) {
+        ::close(fd);
+        why = Failure(EXDEV);
+        return nullptr;
+    }
+    return TFolderRef(new TFolderHandle(JoinPath(parent.Path(), name), fd,
+                                        TFileId{static_cast<std::uint64_t>(st.st_dev),
+                                                static_cast<std::uint64_t>(st.st_ino)}));
+}
+
+TFolderRef TFolderHandle::CreateStaging(const TFolderRef& parent, FsResult& why)
+{
+    const int dir = static_cast<int>(parent->Native());
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const std::string name = NextTempName(static_cast<unsigned long>(::getpid()));
+        if (::mkdirat(dir, name.c_str(), 0700) != 0) {
+            if (errno == EEXIST)
+                continue;
+            why = Failure(errno);
+            return nullptr;
+        }
+        const int fd = ::openat(dir, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        struct stat st {};
+        if (fd < 0 || ::fstat(fd, &st) != 0) {
+            why = Failure(errno);
+            if (fd >= 0)
+                ::close(fd);
+            ::unlinkat(dir, name.c_str(), AT_REMOVEDIR);
+            return nullptr;
+        }
+        auto* folder = new TFolderHandle(JoinPath(parent->Path(), name), fd,
+                                         TFileId{static_cast<std::uint64_t>(st.st_dev),
+                                                 static_cast<std::uint64_t>(st.st_ino)});
+        folder->m_removeFrom = parent;
+        return TFolderRef(folder);
+    }
+    why = Failure(EEXIST);
+    return nullptr;
+}
+
+TFolderHandle::~TFolderHandle()
+{
+    const int fd = static_cast<int>(m_handle);
+    if (m_removeFrom) {
+        // Only the copies' temporary files can be in it; a copy under way
+        // when the run ended abruptly leaves one.
+        if (DIR* dir = ::fdopendir(::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC))) {
+            while (const dirent* entry = ::readdir(dir))
+                if (IsTempName(entry->d_name))
+                    ::unlinkat(fd, entry->d_name, 0);
+            ::closedir(dir);
+        }
+        ::unlinkat(static_cast<int>(m_removeFrom->Native()), FileNameOf(m_path).c_str(), AT_REMOVEDIR);
+    }
+    ::close(fd);
+}
+
+FsResult TFolderHandle::StillInPlace() const
+{
+    struct stat st {};
+    if (::stat(m_path.c_str(), &st) != 0)
+        return Failure(errno);
+    if (static_cast<std::uint64_t>(st.st_dev) != m_id.Device || static_cast<std::uint64_t>(st.st_ino) != m_id.Inode) {
+        FsResult result;
+        result.ok = false;
+        result.error = "leads to another folder now (medium removed or unmounted?)";
+        return result;
+    }
+    return {};
+}
+
+TMountWatch::TMountWatch() : m_handle(::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC))
+{
+}
+
+TMountWatch::~TMountWatch()
+{
+    if (m_handle >= 0)
+        ::close(static_cast<int>(m_handle));
+}
+
+bool TMountWatch::Changed()
+{
+    // The table signals a change once, to the next poll after it.
+    struct pollfd table {static_cast<int>(m_handle), POLLPRI, 0};
+    return m_handle >= 0 && ::poll(&table, 1, 0) > 0 && (table.revents & (POLLPRI | POLLERR)) != 0;
+}
+
+bool IsFatOrExfat(const std::string& folder)
+{
+    struct statfs fsInfo {};
+    if (::statfs(folder.c_str(), &fsInfo) != 0)
+        return false;
+    constexpr long kExfat = 0x2011BAB0;
+    if (static_cast<long>(fsInfo.f_type) == kExfat)
+        return true;
+    switch (FamilyOf(folder, fsInfo)) {
+    case TFsFamily::Fat:
+        return true;
+    case TFsFamily::Linux:
+        return false;
+    case TFsFamily::OtherWindows:
+        break;
+    }
+    // Among the others, NTFS keeps its folders sorted by name, and a
+    // Windows share is the server's business. A block device through FUSE
+    // ("fuseblk") is exFAT or NTFS: ntfs-3g answers for the NTFS attributes
+    // of a file, exfat-fuse has no extended attributes at all.
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0)
+        return false;
+    const std::string mountType = MountTypeOf(st.st_dev);
+    if (mountType == "fuseblk") {
+        char attributes[4];
+        return ::getxattr(folder.c_str(), "system.ntfs_attrib", attributes, sizeof attributes) < 0;
+    }
+    return mountType.find("exfat") != std::string::npos;
+}
 
 struct TWriteBehind::TShared {
     std::mutex Mutex;
@@ -677,7 +918,19 @@ TWriteBehind::TWriteBehind(const std::string& folder) : m_shared(std::make_share
 {
     // A handle of its own: a write-back error this thread's sync is told of
     // is still reported to the final flush's handle.
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    Start(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+TWriteBehind::TWriteBehind(const TFolderHandle& folder) : m_shared(std::make_shared<TShared>())
+{
+    // Opened anew, not duplicated: a duplicate shares the record of the
+    // write-back errors seen.
+    Start(::openat(static_cast<int>(folder.Native()), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+void TWriteBehind::Start(std::intptr_t handle)
+{
+    const int fd = static_cast<int>(handle);
     if (fd < 0)
         return;
     try {
@@ -739,6 +992,14 @@ TFileSystemFlush::TFileSystemFlush(const std::string& folder)
 {
 }
 
+TFileSystemFlush::TFileSystemFlush(const TFolderHandle& folder)
+    : m_handle(::openat(static_cast<int>(folder.Native()), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)),
+      m_openError(m_handle < 0 ? errno : 0),
+      m_folder(folder.Path()),
+      m_syncAll(FlushMethodOf(folder.Path()) == FlushMethod::EachCopy)
+{
+}
+
 TFileSystemFlush::~TFileSystemFlush()
 {
     if (m_handle >= 0)
@@ -768,11 +1029,18 @@ FsResult TFileSystemFlush::Flush()
     return {};
 }
 
-void RemoveLeftoverTemps(const std::string& folder)
+namespace {
+
+// Removes the leftovers in the folder open at fd, which this closes; a
+// leftover folder (a staging folder) goes with the files in it.
+void RemoveLeftoversIn(int fd)
 {
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir)
+    DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (!dir) {
+        if (fd >= 0)
+            ::close(fd);
         return;
+    }
     const pid_t us = ::getpid();
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
@@ -781,7 +1049,31 @@ void RemoveLeftoverTemps(const std::string& folder)
         // will. (EPERM: it runs, as another user.)
         if (pid <= 0 || pid == us || ::kill(pid, 0) == 0 || errno != ESRCH)
             continue;
-        ::unlinkat(::dirfd(dir), name.c_str(), 0);
+        if (::unlinkat(::dirfd(dir), name.c_str(), 0) == 0 || (errno != EISDIR && errno != EPERM))
+            continue;
+        // Only its own temporary files are in a staging folder.
+        const int inner = ::openat(::dirfd(dir), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (DIR* staging = inner >= 0 ? ::fdopendir(inner) : nullptr) {
+            while (const dirent* file = ::readdir(staging))
+                if (IsTempName(file->d_name))
+                    ::unlinkat(inner, file->d_name, 0);
+            ::closedir(staging);
+        } else if (inner >= 0) {
+            ::close(inner);
+        }
+        ::unlinkat(::dirfd(dir), name.c_str(), AT_REMOVEDIR);
     }
     ::closedir(dir);
+}
+
+}  // namespace
+
+void RemoveLeftoverTemps(const std::string& folder)
+{
+    RemoveLeftoversIn(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+void RemoveLeftoverTemps(const TFolderHandle& folder)
+{
+    RemoveLeftoversIn(::openat(static_cast<int>(folder.Native()), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }

@@ -63,6 +63,63 @@ FsResult CheckFolder(const std::string& path);
 // success; made tells whether this call made it.
 FsResult CreateFolder(const std::string& path, bool* made = nullptr);
 
+// A folder held open by a run: the folders and copies the run makes in it
+// are made relative to this handle, so they land on the file system it was
+// opened on, whatever its path comes to lead to (a stick unmounted under a
+// mount point that stays).
+class TFolderHandle;
+using TFolderRef = std::shared_ptr<const TFolderHandle>;
+class TFolderHandle {
+public:
+    // Opens the folder at path; null, with why, when it cannot be opened.
+    static TFolderRef Open(const std::string& path, FsResult& why);
+    // Makes one folder level name in parent, or opens the folder that is
+    // there; null, with why, when neither works or the folder found lies
+    // on another file system than parent. made tells whether this call made it.
+    static TFolderRef Create(const TFolderHandle& parent, const std::string& name, bool* made, FsResult& why);
+    // Makes a hidden folder of this process in parent (a temporary name), to
+    // stage copies in; it is removed, with the temporary files left in it,
+    // when the last reference to it goes.
+    static TFolderRef CreateStaging(const TFolderRef& parent, FsResult& why);
+    ~TFolderHandle();
+    TFolderHandle(const TFolderHandle&) = delete;
+    TFolderHandle& operator=(const TFolderHandle&) = delete;
+
+    const std::string& Path() const { return m_path; }
+    std::intptr_t Native() const { return m_handle; }  // a file descriptor, or on Windows unused
+    // Whether Path() still leads to the folder held; otherwise why not.
+    FsResult StillInPlace() const;
+
+private:
+    TFolderHandle(std::string path, std::intptr_t handle, TFileId id)
+        : m_path(std::move(path)), m_handle(handle), m_id(id) {}
+    std::string m_path;
+    std::intptr_t m_handle;
+    TFileId m_id;
+    TFolderRef m_removeFrom;  // a staging folder's parent
+};
+
+// Tells cheaply whether mounts have come or gone since the last look, so a
+// look at a path need be taken only then. On Linux the mount table says so;
+// elsewhere it never does, and a look is taken now and then.
+class TMountWatch {
+public:
+    TMountWatch();
+    ~TMountWatch();
+    TMountWatch(const TMountWatch&) = delete;
+    TMountWatch& operator=(const TMountWatch&) = delete;
+    bool Changed();
+
+private:
+    std::intptr_t m_handle;
+};
+
+// Whether the file system that holds folder is FAT or exFAT: players read
+// its folders in the order their entries stand on the disk, and it gives a
+// file its clusters as the data arrive, so copies written side by side
+// interleave theirs.
+bool IsFatOrExfat(const std::string& folder);
+
 // The naming rules of the file system that holds folder, by its type (the
 // mount table's type for FUSE mounts) and, on Linux file systems, a
 // case-folding folder.
@@ -113,6 +170,8 @@ private:
     std::vector<std::uint64_t> m_crossDevices;
 };
 
+class TStagedCopy;
+
 struct TCopyRequest {
     // The size the source had when it was measured; a source of another size
     // is not copied (changed). -1 copies whatever size it has.
@@ -130,6 +189,16 @@ struct TCopyRequest {
     // The copy is flushed to the medium before it gets its name, and a
     // failed flush fails the copy (FlushMethod::EachCopy).
     bool flushEach = false;
+    // The target's folder held open; the copy is made relative to it, under
+    // the name of target's last part. Null: by target's path.
+    const TFolderHandle* folder = nullptr;
+    // Where set, the copy is written whole into this staging and left there
+    // for PlaceStagedCopy; target only names it in reasons.
+    TStagedCopy* stageIn = nullptr;
+    // Where set, held while the copy's file is made and its data written:
+    // one writer at a time gives each copy contiguous clusters on FAT and
+    // exFAT.
+    std::mutex* writerLock = nullptr;
 };
 
 // Copies content, and permission bits and modification time where the file
@@ -146,6 +215,39 @@ FsResult CopyFileReplacing(const std::string& source, const std::string& target,
 enum class FlushMethod { FileSystem, EachCopy };
 FlushMethod FlushMethodOfMountType(const std::string& mountType);
 FlushMethod FlushMethodOf(const std::string& folder);
+// Moves a staged copy to target (in request.folder where set) with the
+// rules of CopyFileReplacing: an existing file is asked about and replaced
+// atomically, and a failure leaves nothing at target and nothing staged.
+FsResult PlaceStagedCopy(TStagedCopy& staged, const std::string& target, const TCopyRequest& request);
+
+// A copy written whole under a temporary name in a staging folder on the
+// target's file system, waiting to be moved to its name; the file is
+// removed when the copy is dropped without being placed.
+class TStagedCopy {
+public:
+    explicit TStagedCopy(TFolderRef staging) : m_staging(std::move(staging)) {}
+    ~TStagedCopy() { Drop(); }
+    TStagedCopy(const TStagedCopy&) = delete;
+    TStagedCopy& operator=(const TStagedCopy&) = delete;
+    // Whether a written copy waits here.
+    bool Holds() const { return !m_name.empty(); }
+    void Drop();  // removes the written copy, if any
+    // For the copy layer: the staging folder, and the written copy it now holds.
+    const TFolderHandle* Folder() const { return m_staging.get(); }
+    void Keep(std::string name, std::int64_t seconds, std::int64_t nanoseconds)
+    {
+        m_name = std::move(name);
+        m_seconds = seconds;
+        m_nanoseconds = nanoseconds;
+    }
+
+private:
+    friend FsResult PlaceStagedCopy(TStagedCopy&, const std::string&, const TCopyRequest&);
+    TFolderRef m_staging;
+    std::string m_name;           // the temporary's name in the staging folder
+    std::int64_t m_seconds = 0;   // the source's modification time
+    std::int64_t m_nanoseconds = 0;
+};
 
 // Writes everything still cached for the file system that holds a folder to
 // the medium (with FlushMethod::EachCopy also everything the system caches). Made before the first copy: the flush then reports every
@@ -153,6 +255,7 @@ FlushMethod FlushMethodOf(const std::string& folder);
 class TFileSystemFlush {
 public:
     explicit TFileSystemFlush(const std::string& folder);
+    explicit TFileSystemFlush(const TFolderHandle& folder);
     ~TFileSystemFlush();
     TFileSystemFlush(const TFileSystemFlush&) = delete;
     TFileSystemFlush& operator=(const TFileSystemFlush&) = delete;
@@ -173,6 +276,7 @@ private:
 class TWriteBehind {
 public:
     explicit TWriteBehind(const std::string& folder);
+    explicit TWriteBehind(const TFolderHandle& folder);
     // Does not wait for a write under way: a stopped run ends at once.
     ~TWriteBehind();
     TWriteBehind(const TWriteBehind&) = delete;
@@ -183,6 +287,7 @@ public:
 
 private:
     struct TShared;
+    void Start(std::intptr_t handle);  // takes a handle of the folder of its own; -1: none
     void End(bool wait);
 
     std::shared_ptr<TShared> m_shared;  // also held by the thread, which may outlive this object
@@ -192,6 +297,9 @@ private:
 // Removes the temporary files that copies of Vantrel processes no longer
 // running left in folder (a process killed in the middle of a copy).
 void RemoveLeftoverTemps(const std::string& folder);
+// The same in a folder held open; a leftover staging folder goes with
+// everything in it.
+void RemoveLeftoverTemps(const TFolderHandle& folder);
 
 // Whether name is one of the copy layer's temporary names.
 bool IsTempName(const std::string& name);

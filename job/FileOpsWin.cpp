@@ -118,6 +118,16 @@ bool ExistingFileId(const std::string& path, TFileId& id)
     return true;
 }
 
+// Opens a folder for its identity alone; others may do anything with it.
+HANDLE OpenFolderHandle(const std::string& path)
+{
+    return ::CreateFileW(WidePath(path).c_str(), FILE_READ_ATTRIBUTES,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+FsResult PlaceNamed(const std::string& named, const std::string& target, const TCopyRequest& request);
+
 // The root of the volume that holds path ("C:\", "\\server\share\").
 std::wstring VolumeOf(const std::string& path)
 {
@@ -279,10 +289,17 @@ FsResult CopyFileReplacing(const std::string& source, const std::string& target,
     if (request.expectedBytes >= 0 && size != request.expectedBytes)
         return Failure(kSourceChanged);
 
-    // The copy is written under a temporary name in the target folder and
-    // gets the target's name only when complete, so a failure never leaves a
-    // partial file there nor damages the file it was to replace.
-    const std::string folder = FolderOf(target);
+    // The copy is written under a temporary name in the target folder (a
+    // staged copy in its staging folder) and gets the target's name only
+    // when complete, so a failure never leaves a partial file there nor
+    // damages the file it was to replace.
+    TStagedCopy* const stage = request.stageIn;
+    if (stage)
+        stage->Drop();
+    const std::string folder = stage ? stage->Folder()->Path() : FolderOf(target);
+    std::unique_lock<std::mutex> writing;
+    if (request.writerLock)
+        writing = std::unique_lock<std::mutex>(*request.writerLock);
     std::string named;
     UniqueHandle out(CreateTempFile(folder, named));
     if (!out.Valid())
@@ -303,6 +320,8 @@ FsResult CopyFileReplacing(const std::string& source, const std::string& target,
         fail(0);
         throw;
     }
+    if (writing.owns_lock())
+        writing.unlock();
     if (copied)
         return fail(copied);
     BY_HANDLE_FILE_INFORMATION after {};
@@ -318,7 +337,40 @@ FsResult CopyFileReplacing(const std::string& source, const std::string& target,
         return fail(::GetLastError());
     if (!out.Close())
         return fail(::GetLastError());
+    if (stage) {
+        stage->Keep(FileNameOf(named), 0, 0);  // the times went with the handle
+        return {};
+    }
+    return PlaceNamed(named, target, request);
+}
 
+FsResult PlaceStagedCopy(TStagedCopy& staged, const std::string& target, const TCopyRequest& request)
+{
+    if (!staged.Holds())
+        return Failure(ERROR_FILE_NOT_FOUND);
+    const std::string named = JoinPath(staged.m_staging->Path(), staged.m_name);
+    staged.m_name.clear();
+    return PlaceNamed(named, target, request);
+}
+
+void TStagedCopy::Drop()
+{
+    if (m_name.empty())
+        return;
+    ::DeleteFileW(WidePath(JoinPath(m_staging->Path(), m_name)).c_str());
+    m_name.clear();
+}
+
+namespace {
+
+// Gives the closed copy named the name target, replacing a file there only
+// where request's check allows it. Removes named when it fails.
+FsResult PlaceNamed(const std::string& named, const std::string& target, const TCopyRequest& request)
+{
+    const auto fail = [&](DWORD code) {
+        ::DeleteFileW(WidePath(named).c_str());
+        return Failure(code);
+    };
     // A free target name needs no look at the target; only a name that is
     // taken already is asked about before it is replaced.
     const std::wstring wideNamed = WidePath(named);
@@ -341,6 +393,126 @@ FsResult CopyFileReplacing(const std::string& source, const std::string& target,
     return {};
 }
 
+bool FolderIdOf(HANDLE folder, TFileId& id)
+{
+    BY_HANDLE_FILE_INFORMATION info {};
+    if (!::GetFileInformationByHandle(folder, &info))
+        return false;
+    id = IdOf(info);
+    return true;
+}
+
+}  // namespace
+
+TFolderRef TFolderHandle::Open(const std::string& path, FsResult& why)
+{
+    // Windows has no calls relative to a folder; the handle held keeps the
+    // folder from being removed or renamed, and tells whether its path
+    // still leads to it.
+    const HANDLE handle = OpenFolderHandle(path);
+    TFileId id;
+    if (handle == INVALID_HANDLE_VALUE || !FolderIdOf(handle, id)) {
+        why = Failure(::GetLastError());
+        if (handle != INVALID_HANDLE_VALUE)
+            ::CloseHandle(handle);
+        return nullptr;
+    }
+    return TFolderRef(new TFolderHandle(path, reinterpret_cast<std::intptr_t>(handle), id));
+}
+
+TFolderRef TFolderHandle::Create(const TFolderHandle& parent, const std::string& name, bool* made, FsResult& why)
+{
+    const std::string path = JoinPath(parent.Path(), name);
+    why = CreateFolder(path, made);
+    if (!why.ok)
+        return nullptr;
+    TFolderRef folder = Open(path, why);
+    if (folder && folder->m_id.Device != parent.m_id.Device) {
+        why = Failure(ERROR_NOT_SAME_DEVICE);
+        return nullptr;
+    }
+    return folder;
+}
+
+TFolderRef TFolderHandle::CreateStaging(const TFolderRef& parent, FsResult& why)
+{
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const std::string path = JoinPath(parent->Path(), NextTempName(::GetCurrentProcessId()));
+        if (!::CreateDirectoryW(WidePath(path).c_str(), nullptr)) {
+            if (::GetLastError() == ERROR_ALREADY_EXISTS)
+                continue;
+            why = Failure(::GetLastError());
+            return nullptr;
+        }
+        ::SetFileAttributesW(WidePath(path).c_str(), FILE_ATTRIBUTE_HIDDEN);
+        const HANDLE handle = OpenFolderHandle(path);
+        TFileId id;
+        if (handle == INVALID_HANDLE_VALUE || !FolderIdOf(handle, id)) {
+            why = Failure(::GetLastError());
+            if (handle != INVALID_HANDLE_VALUE)
+                ::CloseHandle(handle);
+            ::RemoveDirectoryW(WidePath(path).c_str());
+            return nullptr;
+        }
+        auto* folder = new TFolderHandle(path, reinterpret_cast<std::intptr_t>(handle), id);
+        folder->m_removeFrom = parent;
+        return TFolderRef(folder);
+    }
+    why = Failure(ERROR_FILE_EXISTS);
+    return nullptr;
+}
+
+TFolderHandle::~TFolderHandle()
+{
+    ::CloseHandle(reinterpret_cast<HANDLE>(m_handle));
+    if (!m_removeFrom)
+        return;
+    // Only the copies' temporary files can be in a staging folder.
+    WIN32_FIND_DATAW found {};
+    const HANDLE search = ::FindFirstFileW(WidePath(JoinPath(m_path, ".vantrel-*")).c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                ::DeleteFileW(WidePath(JoinPath(m_path, Utf8Of(found.cFileName))).c_str());
+        } while (::FindNextFileW(search, &found));
+        ::FindClose(search);
+    }
+    ::RemoveDirectoryW(WidePath(m_path).c_str());
+}
+
+FsResult TFolderHandle::StillInPlace() const
+{
+    UniqueHandle now(OpenFolderHandle(m_path));
+    TFileId id;
+    if (!now.Valid() || !FolderIdOf(now.Get(), id))
+        return Failure(::GetLastError());
+    if (id != m_id) {
+        FsResult result;
+        result.ok = false;
+        result.error = "leads to another folder now (medium removed?)";
+        return result;
+    }
+    return {};
+}
+
+TMountWatch::TMountWatch() : m_handle(0)
+{
+}
+
+TMountWatch::~TMountWatch() = default;
+
+bool TMountWatch::Changed()
+{
+    return false;
+}
+
+bool IsFatOrExfat(const std::string&)
+{
+    // On Windows the copies still go straight to their folder, as before:
+    // the staged order has not been tried with Windows' own FAT drivers.
+    return false;
+}
+
 TFileSystemFlush::TFileSystemFlush(const std::string& folder) : m_handle(0), m_openError(0), m_folder(folder)
 {
     // Kept open, so the folder cannot vanish unnoticed; its volume is flushed
@@ -352,6 +524,10 @@ TFileSystemFlush::TFileSystemFlush(const std::string& folder) : m_handle(0), m_o
         m_openError = static_cast<int>(::GetLastError());
     else
         m_handle = reinterpret_cast<std::intptr_t>(handle);
+}
+
+TFileSystemFlush::TFileSystemFlush(const TFolderHandle& folder) : TFileSystemFlush(folder.Path())
+{
 }
 
 TFileSystemFlush::~TFileSystemFlush()
@@ -391,6 +567,10 @@ TWriteBehind::TWriteBehind(const std::string&)
 {
 }
 
+TWriteBehind::TWriteBehind(const TFolderHandle&)
+{
+}
+
 TWriteBehind::~TWriteBehind() = default;
 
 void TWriteBehind::Finish()
@@ -423,4 +603,9 @@ void RemoveLeftoverTemps(const std::string& folder)
         ::DeleteFileW(WidePath(JoinPath(folder, name)).c_str());
     } while (::FindNextFileW(search, &found));
     ::FindClose(search);
+}
+
+void RemoveLeftoverTemps(const TFolderHandle& folder)
+{
+    RemoveLeftoverTemps(folder.Path());
 }

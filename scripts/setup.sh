@@ -23,7 +23,8 @@ package=(
 )
 # GoogleTest (libgtest-dev brings its sources), Google Benchmark, the X tests
 # (xclip reads a message box's text that Ctrl+C copied),
-# the media tests' FUSE drivers and mkfs tools, fusepy for the tests' own
+# the media tests' FUSE drivers and mkfs tools (ntfs-3g tells NTFS through
+# FUSE from exFAT), fusepy for the tests' own
 # FUSE file system, the locale and resource tests,
 # rsync, one of the peers bench/copy_vs_peers.sh compares with, the
 # session bus the start-up benchmark gives the programs it starts (and on
@@ -34,7 +35,7 @@ package=(
 tests=(
   libgtest-dev libbenchmark-dev
   xvfb xauth xdotool xclip libx11-dev desktop-file-utils
-  exfat-fuse exfatprogs fusefat dosfstools fuse3 e2fsprogs mount python3-fusepy
+  exfat-fuse exfatprogs fusefat dosfstools ntfs-3g fuse3 e2fsprogs mount python3-fusepy
   locales
   binutils-mingw-w64-x86-64
   rsync dbus-daemon dbus-bin

@@ -3,6 +3,7 @@
 #include <csignal>
 
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <system_error>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include "FileOps.h"
+#include "Paths.h"
 #include "TestSupport.h"
 
 namespace {
@@ -289,6 +291,107 @@ TEST_F(FileOpsTest, LeftoverTempsAreRemovedOnlyWhenTheirProcessIsGone)
     EXPECT_TRUE(IsTempName(gone));
     EXPECT_FALSE(IsTempName(".vantrel-x"));
     EXPECT_FALSE(IsTempName(".vantrel-12-"));
+}
+
+// A leftover staging folder of a process that has gone goes with the
+// temporary files in it; one of a running process stays.
+TEST_F(FileOpsTest, LeftoverStagingFoldersGoWithTheirFiles)
+{
+    const std::string gone = ".vantrel-" + std::to_string(EndedProcessId()) + "-4";
+    const std::string running = ".vantrel-1-5";
+    for (const auto& folder : {gone, running}) {
+        ASSERT_EQ(::mkdir((dir / folder).c_str(), 0700), 0);
+        WriteFile(dir / folder + "/" + folder + "1", "part");
+    }
+    FsResult why;
+    const TFolderRef folder = TFolderHandle::Open(dir.Path(), why);
+    ASSERT_TRUE(folder) << why.error;
+    RemoveLeftoverTemps(*folder);
+    EXPECT_EQ(ListTree(dir.Path()), (std::vector<std::string>{running + "/", running + "/" + running + "1"}));
+}
+
+// A staged copy waits whole under a temporary name in the staging folder,
+// then takes its name with the rules of a direct copy: never in place of a
+// file it may not replace, nothing left behind when it fails or is dropped,
+// and the staging folder goes with the last copy that holds it.
+TEST_F(FileOpsTest, StagedCopiesArePlacedWithTheRulesOfADirectCopy)
+{
+    WriteFile(dir / "song.mp3", "the song");
+    WriteFile(dir / "keep.mp3", "a source");
+    ASSERT_EQ(::mkdir((dir / "Disk001").c_str(), 0755), 0);
+    WriteFile(dir / "Disk001/002_song.mp3", "an earlier copy");
+    FsResult why;
+    const TFolderRef root = TFolderHandle::Open(dir.Path(), why);
+    ASSERT_TRUE(root) << why.error;
+    bool made = true;
+    const TFolderRef disk = TFolderHandle::Create(*root, "Disk001", &made, why);
+    ASSERT_TRUE(disk) << why.error;
+    EXPECT_FALSE(made) << "it was there";
+    TFolderRef staging = TFolderHandle::CreateStaging(root, why);
+    ASSERT_TRUE(staging) << why.error;
+    const std::string stagingName = FileNameOf(staging->Path());
+    EXPECT_TRUE(IsTempName(stagingName)) << stagingName;
+
+    const TFileId source{StatOf(dir / "keep.mp3").st_dev, StatOf(dir / "keep.mp3").st_ino};
+    struct Case { const char* name; bool ok; bool refused; std::string content; };
+    ::link((dir / "keep.mp3").c_str(), (dir / "Disk001/003_song.mp3").c_str());  // a source in the way
+    const Case cases[] = {
+        {"001_song.mp3", true, false, "the song"},   // a free name
+        {"002_song.mp3", true, false, "the song"},   // replaces an earlier copy
+        {"003_song.mp3", false, true, "a source"},   // a source stays
+    };
+    for (const auto& c : cases) {
+        TStagedCopy staged(staging);
+        TCopyRequest request;
+        request.mayReplace = [&](const TFileId& existing) { return existing != source; };
+        request.stageIn = &staged;
+        request.folder = disk.get();
+        const std::string target = disk->Path() + "/" + c.name;
+        ASSERT_TRUE(CopyFileReplacing(dir / "song.mp3", target, request).ok) << c.name;
+        EXPECT_TRUE(staged.Holds());
+        EXPECT_EQ(ListTree(staging->Path()).size(), 1u) << "the copy waits in the staging folder";
+        request.stageIn = nullptr;
+        const FsResult placed = PlaceStagedCopy(staged, target, request);
+        EXPECT_EQ(placed.ok, c.ok) << c.name;
+        EXPECT_EQ(placed.refused, c.refused) << c.name;
+        EXPECT_EQ(ReadFile(dir / "Disk001/" + c.name), c.content) << c.name;
+        EXPECT_FALSE(staged.Holds());
+        EXPECT_EQ(ListTree(staging->Path()), std::vector<std::string>{}) << c.name;
+    }
+    {
+        TStagedCopy dropped(staging);
+        TCopyRequest request;
+        request.stageIn = &dropped;
+        request.folder = disk.get();
+        ASSERT_TRUE(CopyFileReplacing(dir / "song.mp3", disk->Path() + "/004_song.mp3", request).ok);
+    }
+    EXPECT_EQ(ListTree(staging->Path()), std::vector<std::string>{}) << "a dropped copy leaves nothing";
+    EXPECT_FALSE(std::filesystem::exists(dir / "Disk001/004_song.mp3"));
+    staging.reset();
+    EXPECT_FALSE(std::filesystem::exists(dir / stagingName)) << "the staging folder went with its last holder";
+}
+
+// A link or mount where a disk folder is to be would carry the copies off
+// the file system the user chose.
+TEST_F(FileOpsTest, AFolderMadeInAHeldFolderStaysOnItsFileSystem)
+{
+    FsResult why;
+    const TFolderRef root = TFolderHandle::Open(dir.Path(), why);
+    ASSERT_TRUE(root) << why.error;
+    ASSERT_EQ(::symlink("/proc", (dir / "Disk001").c_str()), 0);
+    WriteFile(dir / "Disk002", "a file in the way");
+    bool made = true;
+    EXPECT_FALSE(TFolderHandle::Create(*root, "Disk001", &made, why));
+    EXPECT_EQ(why.code, EXDEV) << why.error;
+    EXPECT_FALSE(TFolderHandle::Create(*root, "Disk002", &made, why));
+    EXPECT_EQ(why.code, EEXIST) << why.error;
+    const TFolderRef made3 = TFolderHandle::Create(*root, "Disk003", &made, why);
+    ASSERT_TRUE(made3) << why.error;
+    EXPECT_TRUE(made);
+    EXPECT_TRUE(made3->StillInPlace().ok);
+    ASSERT_EQ(::rename((dir / "Disk003").c_str(), (dir / "Moved").c_str()), 0);
+    ASSERT_EQ(::mkdir((dir / "Disk003").c_str(), 0755), 0);
+    EXPECT_FALSE(made3->StillInPlace().ok) << "another folder under its name";
 }
 
 // An unnamed copy gets its name by its descriptor where the kernel lets this

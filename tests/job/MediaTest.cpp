@@ -273,8 +273,9 @@ TEST(MediaCase, NeverReplacesASourceThatDiffersOnlyInCase)
 // ---- A signal in the middle of a copy --------------------------------------------
 
 // vantrel-drive pauses in the middle of its first copy, which on exFAT is
-// written under a temporary name, as is the other copy if it is under way
-// too; the signal then ends both.
+// written under a temporary name in the run's staging folder, as is the
+// other copy if it is under way too; the signal then ends both, and the
+// staging folder goes with them.
 TEST(MediaSignal, EndsTheDriverWithNothingPartialOrTemporaryLeft)
 {
     MOUNT_OR_SKIP(medium, TestMedium::Exfat, 32);
@@ -303,10 +304,11 @@ TEST(MediaSignal, EndsTheDriverWithNothingPartialOrTemporaryLeft)
         // Both copies may be under way; each is under a temporary name, and
         // no target name exists yet.
         const auto tree = ListTree(medium->Path());
-        const auto temps = std::count_if(tree.begin(), tree.end(),
-                                         [](const std::string& name) { return name.starts_with("Disk001/.vantrel-"); });
+        const auto temps = std::count_if(tree.begin(), tree.end(), [](const std::string& name) {
+            return name.starts_with(".vantrel-") && name.find("/.vantrel-") != std::string::npos;
+        });
         EXPECT_GE(temps, 1) << "the copy in progress is not under a temporary name:\n" << lines;
-        EXPECT_EQ(tree.size(), 1u + temps) << testing::PrintToString(tree);
+        EXPECT_EQ(tree.size(), 2u + temps) << testing::PrintToString(tree);  // Disk001 and the staging folder
         ::kill(child, signal);
         int status = 0;
         ::waitpid(child, &status, 0);

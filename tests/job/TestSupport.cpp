@@ -83,7 +83,9 @@ std::vector<std::string> LeftoverTemps(const std::string& root)
 {
     std::vector<std::string> temps;
     for (const auto& name : ListTree(root)) {
-        if (name.substr(name.rfind('/') + 1).rfind(".vantrel-", 0) == 0)
+        // A staging folder ("…/") counts too.
+        const std::string path = name.ends_with('/') ? name.substr(0, name.size() - 1) : name;
+        if (path.substr(path.rfind('/') + 1).rfind(".vantrel-", 0) == 0)
             temps.push_back(name);
     }
     return temps;

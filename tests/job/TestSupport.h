@@ -87,7 +87,7 @@ class TestMedium {
 public:
     // Ext4FailingWrites: ext4 on an image that lies on a tmpfs of a quarter
     // of its size; writes to the device fail once that is full.
-    enum Kind { Tmpfs, ReadOnlyTmpfs, Exfat, Fat32, Ext4, Ext4FailingWrites };
+    enum Kind { Tmpfs, ReadOnlyTmpfs, Exfat, Fat32, Ext4, Ext4FailingWrites, Ntfs };
     // Null with why set when this machine cannot mount it; the test then
     // skips with that reason.
     static std::unique_ptr<TestMedium> Mount(Kind kind, int megabytes, std::string& why);
@@ -102,6 +102,19 @@ public:
     std::int64_t BytesWrittenToDevice() const;
     // Whether the device of an Ext4FailingWrites medium has run out of room.
     bool DeviceFull() const;
+    // The image file under a FAT32, exFAT, NTFS or ext4 medium.
+    std::string Image() const { return m_dir / "image"; }
+    // Unmounts the medium now and waits for its driver to have written
+    // everything and ended, so the image can be read; false with why when
+    // it does not.
+    bool Unmount(std::string& why);
+    // Detaches the mount at once (umount -l) while the mount point stays, as
+    // a medium pulled under a fixed mount point: what is open on it goes on
+    // working until closed. The driver ends after that (WaitForDriver).
+    void UnmountLazily();
+    // Waits, at most ten seconds, until no process runs with the mount point
+    // among its arguments: the FUSE driver has written and ended.
+    bool WaitForDriver() const;
 
 private:
     TestMedium() = default;
@@ -115,7 +128,7 @@ private:
 // Every file and folder below root, relative, folders with a trailing "/".
 std::vector<std::string> ListTree(const std::string& root);
 
-// Files whose name starts like the copy layer's temporary files.
+// Files and folders whose name starts like the copy layer's temporary files.
 std::vector<std::string> LeftoverTemps(const std::string& root);
 
 // Records every call that changes something, in order, as one text each;

@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <system_error>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -167,6 +170,7 @@ const char* TestMedium::Name(Kind kind)
     case Fat32: return "FAT32";
     case Ext4: return "ext4";
     case Ext4FailingWrites: return "failing ext4";
+    case Ntfs: return "NTFS";
     }
     return "?";
 }
@@ -177,7 +181,7 @@ std::unique_ptr<TestMedium> TestMedium::Mount(Kind kind, int megabytes, std::str
         why = std::string("mounting a ") + Name(kind) + " medium needs root";
         return nullptr;
     }
-    const bool fuse = kind == Exfat || kind == Fat32;
+    const bool fuse = kind == Exfat || kind == Fat32 || kind == Ntfs;
     if (fuse && ::access("/dev/fuse", R_OK | W_OK) != 0) {
         why = "no usable /dev/fuse for the FUSE driver";
         return nullptr;
@@ -219,6 +223,16 @@ std::unique_ptr<TestMedium> TestMedium::Mount(Kind kind, int megabytes, std::str
         }
         medium->m_mounted = Quietly("truncate -s " + size + " '" + image + "' && mkfs.fat -F 32 '" + image + "'")
             && Quietly("fusefat '" + image + "'" + at + " -o rw+");
+        break;
+    case Ntfs:
+        if (!Have("mkntfs") || !Have("ntfs-3g") || !Have("losetup")) {
+            why = "ntfs-3g or losetup is missing";
+            return nullptr;
+        }
+        // Through FUSE on a block device, as exFAT: the same mount type.
+        if (!formatOnLoop("mkntfs -F -Q"))
+            return nullptr;
+        medium->m_mounted = Quietly("ntfs-3g " + medium->m_loopDevice + at);
         break;
     case Ext4:
     case Ext4FailingWrites:
@@ -266,6 +280,44 @@ bool TestMedium::DeviceFull() const
 {
     struct statvfs backing {};
     return !m_backing.empty() && ::statvfs(m_backing.c_str(), &backing) == 0 && backing.f_bavail == 0;
+}
+
+bool TestMedium::WaitForDriver() const
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        bool running = false;
+        for (const auto& process : fs::directory_iterator("/proc")) {
+            std::ifstream cmdline(process.path() / "cmdline", std::ios::binary);
+            const std::string args((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
+            running = running || args.find(m_mountPoint + '\0') != std::string::npos;
+        }
+        if (!running)
+            return true;
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+bool TestMedium::Unmount(std::string& why)
+{
+    if (m_mounted && !Quietly("umount '" + m_mountPoint + "'")) {
+        why = "umount " + m_mountPoint + " failed";
+        return false;
+    }
+    m_mounted = false;
+    if (!WaitForDriver()) {
+        why = "the driver of " + m_mountPoint + " did not end";
+        return false;
+    }
+    return true;
+}
+
+void TestMedium::UnmountLazily()
+{
+    if (m_mounted && Quietly("umount -l '" + m_mountPoint + "'"))
+        m_mounted = false;
 }
 
 TestMedium::~TestMedium()
