@@ -19,7 +19,8 @@ namespace {
 
 const char* const kUsage =
     "usage: vantrel-drive --dest DIR --medium 0..7 [--albums 5..50] [--seed N]\n"
-    "                     [--from FILE] [--pause-at BYTES] [--workers N] [PATH...]\n"
+    "                     [--from FILE] [--pause-at BYTES] [--workers N] [--no-verify]\n"
+    "                     [PATH...]\n"
     "Runs one copy job with every PATH (and every line of FILE) as a selected\n"
     "source file and prints each message of the job as one line.\n"
     "  --medium  0: 74 min / 650 MB, 1: 80 min / 700 MB, 2: 32 MB, 3: 64 MB,\n"
@@ -31,6 +32,8 @@ const char* const kUsage =
     "            and wait for a signal\n"
     "  --workers   copies made at the same time; without it as many as the\n"
     "            program picks for this machine\n"
+    "  --no-verify  do not read the copies back from the medium after the\n"
+    "            flush (by default every copy is read back and compared)\n"
     "SIGINT, SIGTERM and SIGHUP (on Windows Ctrl+C, Ctrl+Break and closing the\n"
     "console) end the run after removing the copy in progress; the driver then\n"
     "ends as the signal asks.\n";
@@ -114,6 +117,10 @@ int Drive(const std::vector<std::string>& argv)
         }
         if (arg == "--help")
             return std::cout << kUsage, 0;
+        if (arg == "--no-verify") {
+            settings.Verify = false;
+            continue;
+        }
         if (arg != "--dest" && arg != "--medium" && arg != "--albums" && arg != "--seed" && arg != "--from"
             && arg != "--pause-at" && arg != "--workers")
             return Unusable("unknown option " + arg);

@@ -11,6 +11,7 @@
 #include "SizeProbe.h"
 #include "Paths.h"
 #include "SpaceBudget.h"
+#include "Verify.h"
 
 namespace {
 
@@ -86,6 +87,7 @@ void TCopyJob::RunSteps(const TJobSettings& settings, TJobHost& host)
     m_sourceKeys.clear();
     m_keyFolder.clear();
     m_newFolders.clear();
+    m_madeCopies.clear();
 
     host.EnableCopy(false);
     host.ShowStatus("Init");
@@ -101,6 +103,8 @@ void TCopyJob::ForgetRun()
     m_sourceFiles.clear();
     m_sourceKeys.clear();
     m_newFolders.clear();
+    m_madeCopies.clear();
+    m_madeCopies.shrink_to_fit();
     m_copyMemo.reset();
     m_settings = nullptr;
     m_host = nullptr;
@@ -296,10 +300,20 @@ void TCopyJob::DistributeCandidates()
     writeBehind.Finish();
     const FsResult flushed = flush.Flush();
     m_summary.FlushFailed = !flushed.ok;
+    // Also after a failed flush: the read-back names the copies it cost.
+    if (settings.Verify && !m_madeCopies.empty()) {
+        VerifyCopies();
+        if (StopRequested()) {
+            EndStopped();
+            return;
+        }
+    }
 
     std::string report;
     if (m_summary.Failed > 0)
         report = std::to_string(m_summary.Failed) + " File(s) konnten nicht kopiert werden.\n" + m_firstFailure;
+    if (m_summary.DataLostAfter >= 0)
+        report += "\n" + MediumHoldsLessLine(m_summary.DataLostAfter);
     if (!flushed.ok) {
         if (!report.empty())
             report += "\n";
@@ -373,6 +387,9 @@ void TCopyJob::CopyCandidate(const TCandidate& candidate, const std::string& fol
 FsResult TCopyJob::MakeCopy(const TCopyOrder& order, const std::function<bool(std::int64_t)>& proceed) const
 {
     TCopyRequest request;
+    std::optional<TContentHash> hash;
+    if (m_settings->Verify)
+        request.hash = &hash.emplace();
     request.expectedBytes = order.Bytes;
     request.mayReplace = [this](const TFileId& existing) {
         return !std::binary_search(m_sourceFiles.begin(), m_sourceFiles.end(), existing);
@@ -380,7 +397,10 @@ FsResult TCopyJob::MakeCopy(const TCopyOrder& order, const std::function<bool(st
     request.proceed = proceed;
     request.memo = m_copyMemo.get();
     request.targetFolderNew = order.FolderNew;
-    return CopyFileReplacing(order.Source, order.Target, request);
+    FsResult result = CopyFileReplacing(order.Source, order.Target, request);
+    if (result.ok && hash)
+        result.contentHash = hash->Digest(order.Bytes);
+    return result;
 }
 
 void TCopyJob::RetireDoneCopies()
@@ -413,6 +433,10 @@ void TCopyJob::RetireCopy(TCopyWorkers::TDone done)
         return;
     if (result.ok) {
         ++m_summary.Copied;
+        if (m_settings->Verify) {
+            done.Order.ContentHash = result.contentHash;
+            m_madeCopies.push_back(std::move(done.Order));
+        }
     } else {
         ++m_summary.Failed;
         if (result.refused)

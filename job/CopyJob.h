@@ -26,6 +26,7 @@ struct TJobSettings {
     std::int32_t MediumIndex = 0;     // row of MediumCapacity, 0 to kMediumCount - 1
     bool MakeAlbums = false;
     std::int32_t TracksPerAlbum = 5;  // 5 to 50; read only when MakeAlbums is set
+    bool Verify = true;               // read every copy back from the medium after the flush
 };
 
 // Bytes per medium, in the order of the window's medium list. The discs keep
@@ -75,6 +76,8 @@ struct TRunSummary {
     std::int32_t Disks = 0;       // disk folders opened
     bool FlushFailed = false;     // the medium reported a failed write at the end
     bool Stopped = false;         // ended early by RequestStop
+    std::int32_t Differing = 0;   // copies the medium gave back otherwise (also in Failed, not in Copied)
+    std::int64_t DataLostAfter = -1;  // bytes of the run the medium kept before it lost data; -1: no such point
 };
 
 class TCopyJob {
@@ -120,6 +123,7 @@ private:
     bool GatherCandidates();     // false when the run ended early
     void DistributeCandidates();
     void EndStopped();
+    void VerifyCopies();  // reads back every copy made; Differing and the counts tell what it found
     void CopyCandidate(const TCandidate& candidate, const std::string& folder, const std::string& copyName);
     FsResult MakeCopy(const TCopyOrder& order, const std::function<bool(std::int64_t)>& proceed) const;
     void RetireDoneCopies();   // those done at the head, in the order they were drawn
@@ -154,4 +158,5 @@ private:
     int m_copyWorkers = 0;
     TCopyWorkers* m_workers = nullptr;     // while the distribution runs
     std::unique_ptr<TCopyMemo> m_copyMemo; // what the run's copies learnt about the destination
+    std::vector<TCopyOrder> m_madeCopies;  // in the order of the draws, with their hashes, for the read-back
 };

@@ -22,6 +22,7 @@ struct TCopyOrder {
     std::string Target;
     std::int64_t Bytes = 0;
     bool FolderNew = false;  // Target's folder was made by this run
+    std::uint64_t ContentHash = 0;  // of the bytes copied, once made, for the read-back
 };
 
 class TCopyWorkers {

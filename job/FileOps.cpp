@@ -84,9 +84,10 @@ bool KernelCopyRefused(int code)
 // request waits for one chunk, not for the whole of a large file.
 class ContentCopier {
 public:
-    // kernel: whether to try copy_file_range first.
-    ContentCopier(int in, int out, const std::function<bool(std::int64_t)>& proceed, bool kernel)
-        : m_in(in), m_out(out), m_proceed(proceed), m_kernel(kernel) {}
+    // kernel: whether to try copy_file_range first; hash: given the bytes read.
+    ContentCopier(int in, int out, const std::function<bool(std::int64_t)>& proceed, bool kernel,
+                  TContentHash* hash = nullptr)
+        : m_in(in), m_out(out), m_proceed(proceed), m_kernel(kernel && !hash), m_hash(hash) {}
 
     // Why copy_file_range could not be used between these two file systems
     // at all (EXDEV, ENOSYS, EOPNOTSUPP); 0 when it could or was not tried.
@@ -182,6 +183,8 @@ private:
             // zeros would pass off a damaged file as copied.
             if (got == 0)
                 return kSourceChanged;
+            if (m_hash)
+                m_hash->Add(inPos, m_buffer.get(), static_cast<size_t>(got));
             inPos += got;
             for (ssize_t done = 0; done < got;) {
                 const ssize_t put = ::pwrite(m_out, m_buffer.get() + done, static_cast<size_t>(got - done), outPos);
@@ -204,6 +207,7 @@ private:
     int m_out;
     const std::function<bool(std::int64_t)>& m_proceed;
     bool m_kernel;
+    TContentHash* m_hash;
     int m_kernelRefusal = 0;
     std::int64_t m_written = 0;
     off_t m_fileSize = 0;
@@ -513,7 +517,8 @@ FsResult CopyFileReplacing(const std::string& source, const std::string& target,
     // A source on a file system the destination cannot share blocks with
     // goes straight to reading and writing.
     const auto sourceDevice = static_cast<std::uint64_t>(st.st_dev);
-    ContentCopier copier(in.Get(), out.Get(), request.proceed, !(memo && memo->NoKernelCopyFrom(sourceDevice)));
+    ContentCopier copier(in.Get(), out.Get(), request.proceed, !(memo && memo->NoKernelCopyFrom(sourceDevice)),
+                         request.hash);
     const int copied = copier.CopyContent(st);
     if (memo && copier.KernelRefusal())
         memo->SetNoKernelCopyFrom(sourceDevice);

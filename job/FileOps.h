@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "ContentHash.h"
 #include "FileId.h"
 #include "Names.h"
 #include "SpaceBudget.h"
@@ -23,6 +24,7 @@ struct FsResult {
     bool refused = false;  // not made because mayReplace said no
     bool changed = false;  // the source is no longer the file that was measured
     bool stopped = false;  // abandoned because proceed said no
+    std::uint64_t contentHash = 0;  // of the bytes copied, where the copy was asked to take one
 
     static FsResult Refused()
     {
@@ -120,6 +122,11 @@ struct TCopyRequest {
     // a name of its own: no file can be in the way, and none is looked for
     // where the file system has no rename that refuses to replace.
     bool targetFolderNew = false;
+    // Given every byte of the content as the copy reads it, so the copy can
+    // be checked on the medium later without reading the source again. The
+    // bytes then pass through this process: a copy the kernel makes by
+    // itself would leave nothing to hash.
+    TContentHash* hash = nullptr;
 };
 
 // Copies content, and permission bits and modification time where the file

@@ -11,24 +11,26 @@ set -euo pipefail
 # want), a font, fontconfig's headers (the program reads the font
 # configuration early, see app/StartupWarmUp.h), chmcmd (fp-utils) for the
 # help file and chmlib for reading it at run time. chmlib's few entry points
-# are declared in help/, so its -dev package is not needed.
+# are declared in help/, so its -dev package is not needed. xxHash hashes
+# every copy for the read-back (the Windows build takes its header too).
 runtime=(
   cmake g++ make
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins fonts-dejavu-core libfontconfig-dev
-  libchm1 fp-utils
+  libchm1 fp-utils libxxhash-dev
 )
 # dpkg-shlibdeps and file (used by CPack), lintian and appstreamcli.
 package=(
   dpkg-dev file lintian appstream
 )
 # GoogleTest (libgtest-dev brings its sources), Google Benchmark, the X tests,
-# the media tests' FUSE drivers and mkfs tools, the locale and resource tests,
+# the media tests' FUSE drivers and mkfs tools (python3-fusepy for the tests'
+# own faulty medium), the locale and resource tests,
 # rsync, one of the peers bench/copy_vs_peers.sh compares with, and the
 # session bus the start-up benchmark gives the programs it starts.
 tests=(
   libgtest-dev libbenchmark-dev
   xvfb xauth xdotool libx11-dev desktop-file-utils
-  exfat-fuse exfatprogs fusefat dosfstools fuse3 e2fsprogs mount
+  exfat-fuse exfatprogs fusefat dosfstools fuse3 e2fsprogs mount python3-fusepy
   locales
   binutils-mingw-w64-x86-64
   rsync dbus-daemon
