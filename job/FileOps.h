@@ -122,10 +122,10 @@ struct TCopyRequest {
     // a name of its own: no file can be in the way, and none is looked for
     // where the file system has no rename that refuses to replace.
     bool targetFolderNew = false;
-    // Given every byte of the content as the copy reads it, so the copy can
-    // be checked on the medium later without reading the source again. The
-    // bytes then pass through this process: a copy the kernel makes by
-    // itself would leave nothing to hash.
+    // Given every byte of the content as the copy reads it, in order, so the
+    // copy can be checked on the medium later without reading the source
+    // again from its disk. Where the kernel copies by itself, the bytes of
+    // each chunk are read back from the memory that copy just filled.
     TContentHash* hash = nullptr;
 };
 

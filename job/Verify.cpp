@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <fstream>
 #include <memory>
+#include <sstream>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "ContentHash.h"
@@ -34,6 +37,40 @@ void InjectReadBackFromCache(bool fromCache)
 bool ReadBackFromCacheInjected()
 {
     return g_readFromCache.load();
+}
+
+void PrepareReadBack(const std::string& folder)
+{
+    if (g_readFromCache.load(std::memory_order_relaxed))
+        return;
+    // A FUSE driver of a block device (exfat-fuse, ntfs-3g) reads the device
+    // through the system's cache of it, which still holds what was written:
+    // that cache is dropped too, where this process may open the device.
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0)
+        return;
+    const std::string device = std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev));
+    std::ifstream table("/proc/self/mountinfo");
+    for (std::string line; std::getline(table, line);) {
+        std::istringstream fields(line);
+        std::string id, parent, majorMinor, field, type, source;
+        fields >> id >> parent >> majorMinor;
+        if (majorMinor != device)
+            continue;
+        while (fields >> field && field != "-") {
+        }
+        fields >> type >> source;
+        if (type != "fuseblk" && type.rfind("fuseblk.", 0) != 0)
+            return;
+        const int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0)
+            return;
+        struct stat dev {};
+        if (::fstat(fd, &dev) == 0 && S_ISBLK(dev.st_mode))
+            ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
+        return;
+    }
 }
 
 FsResult ReadBackHash(const std::string& path, const std::function<bool(std::int64_t)>& proceed,

@@ -11,6 +11,10 @@
 
 #include "FileOps.h"
 
+// Before the copies under folder are read back: drops what the system still
+// caches of the medium beyond the copies' own pages, where it can.
+void PrepareReadBack(const std::string& folder);
+
 // Reads the file at path from the medium, not from the system's cache of it,
 // and hashes its content as TContentHash does; bytes receives how many it
 // read. proceed is asked after every chunk with the bytes read so far; false

@@ -35,6 +35,7 @@ void TCopyJob::VerifyCopies()
         total += copy.Bytes;
     host.SetProgressMax(kSteps);
     host.SetProgressPosition(0);
+    PrepareReadBack(m_settings->DestinationPath);
     std::int32_t shown = 0;
     const auto show = [&](std::int64_t bytes) {
         const auto step = static_cast<std::int32_t>(std::min<std::int64_t>(bytes * kSteps / total, kSteps));

@@ -32,6 +32,11 @@ bool ReadBackFromCacheInjected()
     return g_readFromCache.load();
 }
 
+void PrepareReadBack(const std::string&)
+{
+    // Unbuffered reads pass every cache of the system.
+}
+
 FsResult ReadBackHash(const std::string& path, const std::function<bool(std::int64_t)>& proceed,
                       std::uint64_t& hash, std::int64_t& bytes)
 {

@@ -286,3 +286,77 @@ TEST_F(VerifyMediaTest, DriverVerifiesUnlessTold)
 }
 
 }  // namespace
+
+namespace {
+
+// The image file behind the loop device a mount point's file system is on.
+std::string BackingImageOf(const std::string& mountPoint)
+{
+    std::ifstream table("/proc/self/mountinfo");
+    for (std::string line; std::getline(table, line);) {
+        std::istringstream fields(line);
+        std::string id, parent, device, root, point, field, type, source;
+        fields >> id >> parent >> device >> root >> point;
+        if (point != mountPoint)
+            continue;
+        while (fields >> field && field != "-") {
+        }
+        fields >> type >> source;
+        if (source.rfind("/dev/loop", 0) != 0)
+            return {};
+        std::ifstream backing("/sys/block/" + source.substr(5) + "/loop/backing_file");
+        std::string image;
+        std::getline(backing, image);
+        return image;
+    }
+    return {};
+}
+
+// exfat-fuse reads the device through the system's cache of the device, not
+// of the file: a copy changed on the device behind it (here in its image)
+// is seen only once that cache is dropped as well.
+TEST_F(VerifyMediaTest, ChangeOnTheDeviceUnderExfatFuseIsSeen)
+{
+    std::string why;
+    const auto medium = TestMedium::Mount(TestMedium::Exfat, 32, why);
+    if (!medium)
+        GTEST_SKIP() << why;
+    const std::string image = BackingImageOf(medium->Path());
+    ASSERT_FALSE(image.empty());
+    const std::string song = PatternBytes(kMiB, 77);
+    const std::string path = Source("one.mp3");
+    WriteFile(path, song);
+
+    class Damaging : public RecordingHost {
+    public:
+        using RecordingHost::RecordingHost;
+        void ShowStatus(const std::string& text) override
+        {
+            RecordingHost::ShowStatus(text);
+            if (text != "Prüfe die Kopien")
+                return;
+            // The copy's bytes in the image, found by their content; one byte
+            // of them changed on the "device".
+            std::fstream file(image, std::ios::in | std::ios::out | std::ios::binary);
+            const std::string all((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            const std::size_t at = all.find(needle);
+            ASSERT_NE(at, std::string::npos);
+            file.seekp(static_cast<std::streamoff>(at + 100));
+            file.put(static_cast<char>(all[at + 100] ^ 0x5A));
+            file.flush();
+        }
+        std::string image;
+        std::string needle;
+    } damaging(SelectedEntries({path}));
+    damaging.image = image;
+    damaging.needle = song.substr(0, 4096);
+    settings.DestinationPath = medium->Path();
+    settings.MediumIndex = kMb32;
+    job.Run(settings, damaging);
+    EXPECT_EQ(job.LastRun().Failed, 1);
+    const Calls warnings = damaging.Warnings();
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("001_one.mp3: Inhalt auf dem Medium weicht ab"), std::string::npos) << warnings[0];
+}
+
+}  // namespace
