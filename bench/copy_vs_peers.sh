@@ -25,7 +25,9 @@
 #   bench/copy_vs_peers.sh [path/to/vantrel-drive]
 #   ROUNDS=3 by default; ONLY="small big tmpfs exfat" picks workloads;
 #   CONTENDERS="drive cp rsync tar" picks the contenders and their turn order;
-#   WORK=/some/folder puts sources and destinations there (default /tmp).
+#   WORK=/some/folder puts sources and destinations there (default /tmp);
+#   NO_VERIFY=1 runs the driver with --no-verify (no read-back after the
+#   flush), to see what the read-back costs.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -84,7 +86,7 @@ timed() {  # name, src folder, dest folder
   start="$(now)"
   case "$name" in
     drive)
-      "$drive" --dest "$dest" --medium 6 --seed 1 --from "$src.list" >"$work/drive.out"
+      "$drive" --dest "$dest" --medium 6 --seed 1 --from "$src.list" ${NO_VERIFY:+--no-verify} >"$work/drive.out"
       sync ;;
     cp) cp -r --preserve=mode,timestamps "$src"/. "$dest"/ && sync ;;
     rsync) rsync -a "$src"/ "$dest"/ && sync ;;

@@ -58,6 +58,7 @@ Informationen: 1 File(s) wieder deselektiert.
 Status: Init Filecopy
 Status: Kopiere Files Disk 1
 Status: Schreibe auf das Medium
+Status: Prüfe die Kopien
 Status: Fertig
 copied 2, deselected 1, failed 0, disks 1"
 for n in 001 002; do
@@ -66,7 +67,8 @@ for n in 001 002; do
 done
 
 rm -rf "$work/out"/*
-run=("$drive" --dest "$work/out" --medium 0 --albums 5 --seed 1 -- "$work/src/a.mp3")
+# --no-verify leaves out the read-back after the flush.
+run=("$drive" --dest "$work/out" --medium 0 --albums 5 --seed 1 --no-verify -- "$work/src/a.mp3")
 expect "albums" "Status: Init
 Status: Hole Fileinfos
 Status: Init Filecopy
