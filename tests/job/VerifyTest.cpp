@@ -67,6 +67,16 @@ protected:
     }
 };
 
+// root/relative as the job names it, with the platform's separator.
+std::string JobPathOf(const std::string& root, const std::string& relative)
+{
+    std::string path = root;
+    std::size_t begin = 0;
+    for (std::size_t slash; (slash = relative.find('/', begin)) != std::string::npos; begin = slash + 1)
+        path = JoinPath(path, relative.substr(begin, slash - begin));
+    return JoinPath(path, relative.substr(begin));
+}
+
 bool Called(const RecordingHost& h, const std::string& call)
 {
     return std::find(h.calls.begin(), h.calls.end(), call) != h.calls.end();
@@ -112,15 +122,16 @@ TEST_F(VerifyTest, CopyThatDiffersOnTheMediumFails)
         TempDir out;
         ReadBackHost damaged;
         MakeSelectedSources(damaged, 4, 5000, "song", ".mp3");
-        std::string victim;
+        std::string victim, victimNamed;
         damaged.atReadBack = [&] {
             std::vector<std::string> copies;
             for (const std::string& entry : ListTree(out.Path()))
                 if (entry.back() != '/')
-                    copies.push_back(out / entry);
+                    copies.push_back(entry);
             std::sort(copies.begin(), copies.end());
             ASSERT_EQ(copies.size(), 4u);
-            victim = copies[1];
+            victim = out / copies[1];
+            victimNamed = JobPathOf(out.Path(), copies[1]);
             c.damage(victim);
         };
         settings.DestinationPath = out.Path();
@@ -134,7 +145,7 @@ TEST_F(VerifyTest, CopyThatDiffersOnTheMediumFails)
         EXPECT_EQ(job.LastRun().DataLostAfter, -1) << c.name;
         const auto warning = Warning(damaged);
         ASSERT_TRUE(warning) << c.name;
-        const std::string named = "1 File(s) konnten nicht kopiert werden.\n" + victim + ": ";
+        const std::string named = "1 File(s) konnten nicht kopiert werden.\n" + victimNamed + ": ";
         EXPECT_EQ(warning->substr(0, named.size()), named) << c.name;
         if (c.sameContentReason) {
             EXPECT_EQ(*warning, named + "Inhalt auf dem Medium weicht ab") << c.name;
@@ -182,7 +193,8 @@ TEST_F(VerifyTest, FailuresFromOnePointOnSayTheMediumHoldsLess)
     EXPECT_EQ(job.LastRun().Failed, 3);
     EXPECT_EQ(job.LastRun().DataLostAfter, 3 << 20);
     EXPECT_EQ(Warning(counterfeit),
-              "3 File(s) konnten nicht kopiert werden.\n" + copies[3]
+              "3 File(s) konnten nicht kopiert werden.\n"
+                  + JobPathOf(dest.Path(), copies[3].substr(dest.Path().size() + 1))
                   + ": Inhalt auf dem Medium weicht ab\nDas Medium fasst vermutlich weniger, als es angibt: nach "
                     "etwa 3,0 MB dieses Laufs hat es keine Daten mehr behalten.");
     EXPECT_EQ(copies.size(), 6u);  // the damaged copies stay
