@@ -21,7 +21,7 @@ namespace {
 const char* const kUsage =
     "usage: vantrel-drive --dest DIR --medium 0..7 [--albums 5..50] [--seed N]\n"
     "                     [--from FILE] [--pause-at BYTES] [--workers N]\n"
-    "                     [--answer ja|nein] [--progress] [PATH...]\n"
+    "                     [--answer ja|nein] [--progress] [--no-verify] [PATH...]\n"
     "Runs one copy job with every PATH (and every line of FILE) as a selected\n"
     "source file or folder (a folder gives every file below it, hidden ones\n"
     "left out) and prints each message of the job as one line.\n"
@@ -38,6 +38,8 @@ const char* const kUsage =
     "            than the free space, disk folders already there); without it\n"
     "            ja, so the driver copies as the window does after Ja\n"
     "  --progress  print the progress text, at most once a second\n"
+    "  --no-verify  do not read the copies back from the medium after the\n"
+    "            flush (by default every copy is read back and compared)\n"
     "SIGINT, SIGTERM and SIGHUP (on Windows Ctrl+C, Ctrl+Break and closing the\n"
     "console) end the run after removing the copy in progress; the driver then\n"
     "ends as the signal asks.\n";
@@ -144,6 +146,10 @@ int Drive(const std::vector<std::string>& argv)
             return std::cout << kUsage, 0;
         if (arg == "--progress") {
             progress = true;
+            continue;
+        }
+        if (arg == "--no-verify") {
+            settings.Verify = false;
             continue;
         }
         if (arg != "--dest" && arg != "--medium" && arg != "--albums" && arg != "--seed" && arg != "--from"

@@ -26,7 +26,9 @@
 #   bench/copy_vs_peers.sh [path/to/vantrel-drive]
 #   ROUNDS=3 by default; ONLY="small big tmpfs exfat" picks workloads;
 #   CONTENDERS="drive cp rsync tar" picks the contenders and their turn order;
-#   WORK=/some/folder puts sources and destinations there (default /tmp).
+#   WORK=/some/folder puts sources and destinations there (default /tmp);
+#   NO_VERIFY=1 runs the driver with --no-verify (no read-back after the
+#   flush), to see what the read-back costs.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -85,7 +87,7 @@ timed() {  # name, src folder, dest folder
   start="$(now)"
   case "$name" in
     drive)
-      "$drive" --dest "$dest" --medium 6 --seed 1 --from "$src.list" >"$work/drive.out"
+      "$drive" --dest "$dest" --medium 6 --seed 1 --from "$src.list" ${NO_VERIFY:+--no-verify} >"$work/drive.out"
       # The driver's own end and the sync after it, apart: the driver's
       # flush promises the data is on the medium at its end, so a sync after
       # it that takes long means the promise was broken.

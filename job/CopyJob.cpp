@@ -18,6 +18,7 @@
 #include "SizeProbe.h"
 #include "Paths.h"
 #include "SpaceBudget.h"
+#include "Verify.h"
 
 namespace {
 
@@ -112,6 +113,7 @@ struct TCopyJob::TCopyEnvironment {
     bool FlushEach = false;
     bool OneWriter = false;
     mutable std::mutex WriterLock;     // held while a copy's data is written, where OneWriter
+    bool Verify = false;               // hash the bytes copied, for the read-back
 };
 
 void TCopyJob::RunSteps(const TJobSettings& settings, TJobHost& host)
@@ -124,6 +126,7 @@ void TCopyJob::RunSteps(const TJobSettings& settings, TJobHost& host)
     m_sourceKeys.clear();
     m_newFolders.clear();
     m_lostReason.clear();
+    m_madeCopies.clear();
 
     host.EnableCopy(false);
     host.ShowStatus("Init");
@@ -147,6 +150,8 @@ void TCopyJob::ForgetRun()
     m_staging.reset();
     m_destination.reset();
     m_mountWatch.reset();
+    m_madeCopies.clear();
+    m_madeCopies.shrink_to_fit();
     m_settings = nullptr;
     m_host = nullptr;
 }
@@ -479,6 +484,7 @@ void TCopyJob::DistributeCandidates()
     environment->SourceFiles = std::move(m_sourceFiles);
     environment->FlushEach = m_flushEachCopy;
     environment->OneWriter = m_oneWriter;
+    environment->Verify = settings.Verify;
     m_copyEnvironment = environment;
     m_lastPlaceCheck = std::chrono::steady_clock::now();
     m_mountWatch = std::make_unique<TMountWatch>();
@@ -593,6 +599,15 @@ void TCopyJob::DistributeCandidates()
     writeBehind.Finish();
     const FsResult flushed = flush.Flush();
     m_summary.FlushFailed = !flushed.ok;
+    // Also after a failed flush: the read-back names the copies it cost.
+    // A destination that went away cannot be read back by its path.
+    if (settings.Verify && !m_madeCopies.empty() && !lost) {
+        VerifyCopies();
+        if (StopRequested()) {
+            EndStopped();
+            return;
+        }
+    }
 
     std::string report;
     if (lost) {
@@ -605,6 +620,8 @@ void TCopyJob::DistributeCandidates()
             report += "\n";
         report += std::to_string(m_summary.Failed) + " File(s) konnten nicht kopiert werden.\n" + m_firstFailure;
     }
+    if (m_summary.DataLostAfter >= 0)
+        report += "\n" + MediumHoldsLessLine(m_summary.DataLostAfter);
     if (!flushed.ok) {
         if (!report.empty())
             report += "\n";
@@ -715,6 +732,9 @@ FsResult TCopyJob::MakeCopy(const TCopyEnvironment& environment, const TCopyOrde
                             const std::function<bool(std::int64_t)>& proceed)
 {
     TCopyRequest request;
+    std::optional<TContentHash> hash;
+    if (environment.Verify)
+        request.hash = &hash.emplace();
     request.expectedBytes = order.Bytes;
     request.mayReplace = [&environment](const TFileId& existing) {
         return !std::binary_search(environment.SourceFiles.begin(), environment.SourceFiles.end(), existing);
@@ -728,6 +748,8 @@ FsResult TCopyJob::MakeCopy(const TCopyEnvironment& environment, const TCopyOrde
     if (environment.OneWriter)
         request.writerLock = &environment.WriterLock;
     FsResult result = CopyFileReplacing(order.Source, order.Target, request);
+    if (result.ok && hash)
+        result.contentHash = hash->Digest(order.Bytes);
     if (!result.ok && result.code != 0 && !OutOfSpace(result)) {
         // Some drivers answer a full medium otherwise (fusefat: EPERM); the
         // user needs the real cause where the free space tells it.
@@ -843,6 +865,14 @@ void TCopyJob::RetireCopy(TCopyWorkers::TDone done)
         }
         if (const auto folder = m_folderCopies.find(entry); folder != m_folderCopies.end())
             ++folder->second;
+        if (m_settings->Verify) {
+            done.Order.ContentHash = result.contentHash;
+            // The read-back needs the copy's name only; the staging folder
+            // goes as soon as the last copy has left it.
+            done.Order.Staged.reset();
+            done.Order.Folder.reset();
+            m_madeCopies.push_back(std::move(done.Order));
+        }
     } else {
         ++m_summary.Failed;
         if (result.refused)

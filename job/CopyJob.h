@@ -33,6 +33,7 @@ struct TJobSettings {
     std::int32_t MediumIndex = 0;     // row of MediumCapacity, 0 to kMediumCount - 1
     bool MakeAlbums = false;
     std::int32_t TracksPerAlbum = 5;  // 5 to 50; read only when MakeAlbums is set
+    bool Verify = true;               // read every copy back from the medium after the flush
 };
 
 // Bytes per medium, in the order of the window's medium list. The discs keep
@@ -98,6 +99,8 @@ struct TRunSummary {
     bool Stopped = false;         // ended early by RequestStop
     bool Declined = false;        // a question before copying was answered Nein
     bool Refused = false;         // ended before anything was done: settings or destination unusable
+    std::int32_t Differing = 0;   // copies the medium gave back otherwise (also in Failed, not in Copied)
+    std::int64_t DataLostAfter = -1;  // bytes of the run the medium kept before it lost data; -1: no such point
 };
 
 class TCopyJob {
@@ -153,6 +156,7 @@ private:
     void DeselectUncopiedFolders();
     void DistributeCandidates();
     void EndStopped();
+    void VerifyCopies();  // reads back every copy made; Differing and the counts tell what it found
     void CopyCandidate(const TCandidate& candidate, const std::string& folder, const std::string& copyName);
     struct TCopyEnvironment;
     static FsResult MakeCopy(const TCopyEnvironment& environment, const TCopyOrder& order,
@@ -221,4 +225,5 @@ private:
     bool m_flushEachCopy = false;          // the destination's copies are flushed one by one
     // What the copies read, shared with copies that a stop left behind.
     std::shared_ptr<const TCopyEnvironment> m_copyEnvironment;
+    std::vector<TCopyOrder> m_madeCopies;  // in the order of the draws, with their hashes, for the read-back
 };

@@ -28,6 +28,7 @@ struct TCopyOrder {
     // Where copies go into place in the order of the draws: the copy's
     // file, staged by the copier and placed when the job takes it back.
     std::shared_ptr<TStagedCopy> Staged;
+    std::uint64_t ContentHash = 0;  // of the bytes copied, once made, for the read-back
 };
 
 class TCopyWorkers {

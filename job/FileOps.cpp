@@ -87,9 +87,10 @@ bool KernelCopyRefused(int code)
 // request waits for one chunk, not for the whole of a large file.
 class ContentCopier {
 public:
-    // kernel: whether to try copy_file_range first.
-    ContentCopier(int in, int out, const std::function<bool(std::int64_t)>& proceed, bool kernel)
-        : m_in(in), m_out(out), m_proceed(proceed), m_kernel(kernel) {}
+    // kernel: whether to try copy_file_range first; hash: given the bytes copied.
+    ContentCopier(int in, int out, const std::function<bool(std::int64_t)>& proceed, bool kernel,
+                  TContentHash* hash = nullptr)
+        : m_in(in), m_out(out), m_proceed(proceed), m_kernel(kernel), m_hash(hash) {}
 
     // Why copy_file_range could not be used between these two file systems
     // at all (EXDEV, ENOSYS, EOPNOTSUPP); 0 when it could or was not tried.
@@ -141,6 +142,42 @@ private:
         return !m_proceed || m_proceed(m_written);
     }
 
+    // The bytes the kernel just copied never reach this process; they are
+    // read once more for the hash, from the pages that copy has just read
+    // (in memory: no second read from the source's disk). Still cheaper on
+    // ext4 than moving the bytes through here (1 GiB in 5 MiB files: 2.4 s
+    // against 4.3 s, copy and flush). A source changed in between is caught
+    // by the check of its time after the copy.
+    int HashSource(off_t offset, off_t length)
+    {
+        EnsureBuffer();
+        while (length > 0) {
+            const auto want = static_cast<size_t>(std::min<off_t>(length, static_cast<off_t>(m_bufferSize)));
+            const ssize_t got = ::pread(m_in, m_buffer.get(), want, offset);
+            if (got < 0) {
+                if (errno == EINTR)
+                    continue;
+                return errno;
+            }
+            if (got == 0)
+                return kSourceChanged;
+            m_hash->Add(offset, m_buffer.get(), static_cast<size_t>(got));
+            offset += got;
+            length -= got;
+        }
+        return 0;
+    }
+    void EnsureBuffer()
+    {
+        if (!m_buffer) {
+            // No larger than the file and not zeroed: a small file's copy
+            // would otherwise spend more on its buffer (a fresh mapping of
+            // 256 KiB, its pages zeroed) than on its bytes.
+            m_bufferSize = static_cast<size_t>(std::clamp<off_t>(m_fileSize, 1, off_t{256} * 1024));
+            m_buffer = std::make_unique_for_overwrite<char[]>(m_bufferSize);
+        }
+    }
+
     // Copies length bytes at offset to the same offset of out.
     int CopyRange(off_t offset, off_t length)
     {
@@ -151,6 +188,10 @@ private:
                 const ssize_t n = ::copy_file_range(m_in, &inPos, m_out, &outPos,
                                                     static_cast<size_t>(std::min(length, kChunk)), 0);
                 if (n > 0) {
+                    if (m_hash) {
+                        if (const int rc = HashSource(inPos - n, n))
+                            return rc;
+                    }
                     length -= n;
                     if (!Proceed(n))
                         return kStopped;
@@ -167,13 +208,7 @@ private:
                 m_kernel = false;
                 continue;
             }
-            if (!m_buffer) {
-                // No larger than the file and not zeroed: a small file's copy
-                // would otherwise spend more on its buffer (a fresh mapping of
-                // 256 KiB, its pages zeroed) than on its bytes.
-                m_bufferSize = static_cast<size_t>(std::clamp<off_t>(m_fileSize, 1, off_t{256} * 1024));
-                m_buffer = std::make_unique_for_overwrite<char[]>(m_bufferSize);
-            }
+            EnsureBuffer();
             const size_t want = static_cast<size_t>(std::min<off_t>(length, static_cast<off_t>(m_bufferSize)));
             const ssize_t got = ::pread(m_in, m_buffer.get(), want, inPos);
             if (got < 0) {
@@ -185,6 +220,8 @@ private:
             // zeros would pass off a damaged file as copied.
             if (got == 0)
                 return kSourceChanged;
+            if (m_hash)
+                m_hash->Add(inPos, m_buffer.get(), static_cast<size_t>(got));
             inPos += got;
             for (ssize_t done = 0; done < got;) {
                 const ssize_t put = ::pwrite(m_out, m_buffer.get() + done, static_cast<size_t>(got - done), outPos);
@@ -207,6 +244,7 @@ private:
     int m_out;
     const std::function<bool(std::int64_t)>& m_proceed;
     bool m_kernel;
+    TContentHash* m_hash;
     int m_kernelRefusal = 0;
     std::int64_t m_written = 0;
     off_t m_fileSize = 0;
@@ -651,7 +689,8 @@ FsResult CopyUnderTempName(const std::string& source, const std::string& target,
     // A source on a file system the destination cannot share blocks with
     // goes straight to reading and writing.
     const auto sourceDevice = static_cast<std::uint64_t>(st.st_dev);
-    ContentCopier copier(in.Get(), out.Get(), request.proceed, !(memo && memo->NoKernelCopyFrom(sourceDevice)));
+    ContentCopier copier(in.Get(), out.Get(), request.proceed, !(memo && memo->NoKernelCopyFrom(sourceDevice)),
+                         request.hash);
     const int copied = copier.CopyContent(st);
     if (writing.owns_lock())
         writing.unlock();

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "ContentHash.h"
 #include "FileId.h"
 #include "Names.h"
 #include "SpaceBudget.h"
@@ -23,6 +24,7 @@ struct FsResult {
     bool refused = false;  // not made because mayReplace said no
     bool changed = false;  // the source is no longer the file that was measured
     bool stopped = false;  // abandoned because proceed said no
+    std::uint64_t contentHash = 0;  // of the bytes copied, where the copy was asked to take one
 
     static FsResult Refused()
     {
@@ -199,6 +201,11 @@ struct TCopyRequest {
     // one writer at a time gives each copy contiguous clusters on FAT and
     // exFAT.
     std::mutex* writerLock = nullptr;
+    // Given every byte of the content as the copy reads it, in order, so the
+    // copy can be checked on the medium later without reading the source
+    // again from its disk. Where the kernel copies by itself, the bytes of
+    // each chunk are read back from the memory that copy just filled.
+    TContentHash* hash = nullptr;
 };
 
 // Copies content, and permission bits and modification time where the file

@@ -65,7 +65,9 @@ TFileId IdOf(const BY_HANDLE_FILE_INFORMATION& info)
 // Copies the first size bytes, asking proceed after every chunk, so a stop
 // request waits for one chunk, not for the whole of a large file. Returns 0,
 // a Win32 error code, kSourceChanged when the source ends early, or kStopped.
-DWORD CopyContent(HANDLE in, HANDLE out, std::int64_t size, const std::function<bool(std::int64_t)>& proceed)
+// hash, when given, takes the bytes read.
+DWORD CopyContent(HANDLE in, HANDLE out, std::int64_t size, const std::function<bool(std::int64_t)>& proceed,
+                  TContentHash* hash)
 {
     std::vector<char> buffer(1 << 20);
     std::int64_t written = 0;
@@ -78,6 +80,8 @@ DWORD CopyContent(HANDLE in, HANDLE out, std::int64_t size, const std::function<
         // zeros would pass off a damaged file as copied.
         if (got == 0)
             return kSourceChanged;
+        if (hash)
+            hash->Add(written, buffer.data(), got);
         for (DWORD done = 0; done < got;) {
             DWORD put = 0;
             if (!::WriteFile(out, buffer.data() + done, got - done, &put, nullptr))
@@ -315,7 +319,7 @@ FsResult CopyFileReplacing(const std::string& source, const std::string& target,
     // take it for a leftover.
     DWORD copied = 0;
     try {
-        copied = CopyContent(in.Get(), out.Get(), size, request.proceed);
+        copied = CopyContent(in.Get(), out.Get(), size, request.proceed, request.hash);
     } catch (...) {
         fail(0);
         throw;

@@ -11,11 +11,12 @@ set -euo pipefail
 # want), a font, fontconfig's headers (the program reads the font
 # configuration early, see app/StartupWarmUp.h), chmcmd (fp-utils) for the
 # help file and chmlib for reading it at run time. chmlib's few entry points
-# are declared in help/, so its -dev package is not needed.
+# are declared in help/, so its -dev package is not needed. xxHash hashes
+# every copy for the read-back (the Windows build takes its header too).
 runtime=(
   cmake g++ make
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins fonts-dejavu-core libfontconfig-dev
-  libchm1 fp-utils
+  libchm1 fp-utils libxxhash-dev
 )
 # dpkg-shlibdeps and file (used by CPack), lintian and appstreamcli.
 package=(

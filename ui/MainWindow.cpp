@@ -257,6 +257,14 @@ void TForm1::CreateControls()
     sTracks->SetValue(5);
     sTracks->setEnabled(true);
 
+    // Under the album row, in the same column: a row of its own keeps the
+    // group's rhythm. Checked at every start; the read-back is what proves
+    // the copies are on the medium.
+    Verify = Named(new QCheckBox(QStringLiteral("Verify copies"), GroupBox2), "Verify");
+    Verify->setGeometry(192, 128, 121, 17);
+    Verify->setTristate(false);
+    Verify->setChecked(true);
+
     BindShellViews(SourceDirs, SourceFiles);
 
     connect(SelectAll1, &QAction::triggered, this, &TForm1::SelectAll1Click);
@@ -267,7 +275,7 @@ void TForm1::CreateControls()
 void TForm1::SetTabOrder()
 {
     const QList<QWidget*> order = {SourceDirs, SourceFiles, DestDirs, Size,
-                                   Go,         Status,      Albums,   sTracks};
+                                   Go,         Status,      Albums,   sTracks, Verify};
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
@@ -301,6 +309,7 @@ TJobSettings TForm1::JobSettings() const
     settings.MediumIndex = Size->currentIndex();
     settings.MakeAlbums = Albums->isChecked();
     settings.TracksPerAlbum = sTracks->Value();  // the text as it stands, 5 to 50
+    settings.Verify = Verify->isChecked();
     return settings;
 }
 

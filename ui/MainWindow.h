@@ -69,6 +69,7 @@ public:
     QCheckBox* Albums = nullptr;
     TSpinEdit* sTracks = nullptr;
     QLabel* lTracks = nullptr;
+    QCheckBox* Verify = nullptr;  // "Verify copies": read every copy back after the flush
     // XPManifest1 has no counterpart here: the manifest only matters to the
     // Windows build, which takes it from res/.
 

@@ -37,11 +37,17 @@ void PrintTo(const SequenceCase& c, std::ostream* os)
 
 const Calls kStart = {"EnableCopy(false)", "ShowStatus(Init)", "SetProgressPosition(0)",
                       "ShowStatus(Hole Fileinfos)", "RepaintWindow"};
-// Every copy is on the medium before "Fertig"; the result comes just before it.
-Calls Finish(const std::string& result)
+// Every copy is on the medium before "Fertig", and read back from it: the bar
+// runs over the bytes in a thousand steps, moving as each copy is checked.
+// The result comes just before "Fertig".
+Calls Finish(const std::string& result, std::initializer_list<int> positions)
 {
-    return {"ShowStatus(Schreibe auf das Medium)", "RepaintWindow", "ShowResult(" + result + ")",
-            "ShowStatus(Fertig)", "EnableCopy(true)"};
+    Calls calls = {"ShowStatus(Schreibe auf das Medium)", "RepaintWindow", "ShowStatus(Prüfe die Kopien)",
+                   "RepaintWindow", "SetProgressMax(1000)", "SetProgressPosition(0)"};
+    for (int position : positions)
+        calls.push_back("SetProgressPosition(" + std::to_string(position) + ")");
+    calls.insert(calls.end(), {"ShowResult(" + result + ")", "ShowStatus(Fertig)", "EnableCopy(true)"});
+    return calls;
 }
 const Calls kNothingLeft = {"ShowWarning(Zumindest ein File auswählen!)", "EnableCopy(true)",
                             "ShowStatus(Kein File ausgewählt)", "RepaintWindow"};
@@ -74,7 +80,7 @@ const SequenceCase kSequences[] = {
             "StepProgress", "ShowInformation(1 File(s) wieder deselektiert.)",
             "SetProgressPosition(0)", "ShowStatus(Init Filecopy)", "RepaintWindow", "SetProgressMax(2)",
             "ShowStatus(Kopiere Files Disk 1)", "RepaintWindow", "StepProgress", "StepProgress"},
-           Finish("2 Files, 1 Disk, 0 MB kopiert")}),
+           Finish("2 Files, 1 Disk, 0 MB kopiert", {700, 1000})}),
      {true, false, false, true}, {0, 1, 3}, {"Disk001/", "Disk001/001_*", "Disk001/002_*"}},
     {"all fit, none deselected",
      {{"only.mp3", 1, true}},
@@ -82,7 +88,7 @@ const SequenceCase kSequences[] = {
            {"SetProgressMax(1)", "StepProgress", "SetProgressPosition(0)", "ShowStatus(Init Filecopy)",
             "RepaintWindow", "SetProgressMax(1)", "ShowStatus(Kopiere Files Disk 1)", "RepaintWindow",
             "StepProgress"},
-           Finish("1 File, 1 Disk, 0 MB kopiert")}),
+           Finish("1 File, 1 Disk, 0 MB kopiert", {1000})}),
      {true}, {0}, {"Disk001/", "Disk001/001_only.mp3"}},
 };
 
@@ -200,6 +206,8 @@ TEST_F(CopyJobTest, CapacityBoundary)
         RecordingHost one({TSourceEntry{MakeSource(std::string(c.name) + ".bin", c.size), true}});
         settings.DestinationPath = out.Path();
         settings.MediumIndex = c.medium;
+        // Gigabytes of holes: a read-back would read every one of them.
+        settings.Verify = false;
         job.SetSeed(1);
         job.Run(settings, one);
 
@@ -258,6 +266,7 @@ TEST_F(CopyJobTest, AlbumFolders)
         settings.MediumIndex = kMb32;
         settings.MakeAlbums = true;
         settings.TracksPerAlbum = c.tracks;
+        settings.Verify = false;  // the bar as the copying leaves it
         job.SetSeed(7);
         job.Run(settings, albumHost);
 
@@ -300,6 +309,7 @@ TEST_F(CopyJobTest, NumbersBeyond999)
         settings.DestinationPath = out.Path();
         settings.MediumIndex = c.medium;
         settings.MakeAlbums = false;
+        settings.Verify = false;  // the calls and the bar as the copying leaves them
         job.SetSeed(3);
         job.Run(settings, countHost);
 
@@ -345,6 +355,7 @@ TEST_F(CopyJobTest, TodaysDiscsHoldWholeGigabytes)
         RecordingHost discHost;
         const auto byName = MakeSelectedSources(discHost, c.candidates, 1LL << 30, "g", ".bin");
         settings = {out.Path(), c.medium, false, 5};
+        settings.Verify = false;  // gigabytes of holes: a read-back would read every one of them
         job.SetSeed(5);
         job.Run(settings, discHost);
 
@@ -507,6 +518,7 @@ TEST_F(CopyJobTest, FailedCopiesAreReported)
     WriteFile(dest / "Disk002", "in the way");
     ASSERT_TRUE(fs::create_directory(PathOf(dest / "Disk003")));
     WriteFile(dest / "Disk003/notes.txt", "mine");
+    settings.Verify = false;  // the calls and the bar as the copying leaves them
     Run(kMb32);
 
     ASSERT_EQ(ListTree(dest.Path()).size(), 6u);  // Disk001/ + copy, Disk002, Disk003/ + copy + notes
@@ -673,8 +685,11 @@ TEST_F(CopyJobTest, FailedFlushIsReportedNotFertig)
     Run(kMb32);
     InjectFlushFailure(0);
 
-    const Calls tail(host.calls.end() - 6, host.calls.end());
-    EXPECT_EQ(tail, (Calls{"ShowStatus(Schreibe auf das Medium)", "RepaintWindow",
+    // The copies are still read back: a failed write costs some of them.
+    const Calls tail(host.calls.end() - 11, host.calls.end());
+    EXPECT_EQ(tail, (Calls{"ShowStatus(Schreibe auf das Medium)", "RepaintWindow", "ShowStatus(Prüfe die Kopien)",
+                           "RepaintWindow", "SetProgressMax(1000)", "SetProgressPosition(0)",
+                           "SetProgressPosition(1000)",
                            "ShowWarning(Schreiben auf das Medium fehlgeschlagen: " + dest.Path() + ": "
                                + Reason(ErrorCode("io")) + ")",
                            "ShowResult(1 File, 1 Disk, 0 MB kopiert)", "ShowStatus(Fertig mit Fehlern)",

@@ -59,6 +59,7 @@ Informationen: 1 File(s) wieder deselektiert.
 Status: Init Filecopy
 Status: Kopiere Files Disk 1
 Status: Schreibe auf das Medium
+Status: Prüfe die Kopien
 Result: 2 Files, 1 Disk, 0 MB kopiert
 Status: Fertig
 copied 2, deselected 1, failed 0, disks 1"
@@ -69,7 +70,8 @@ done
 
 rm -rf "$work/out"/*
 # 32 MB: a medium larger than the free space of /tmp would ask first.
-run=("$drive" --dest "$work/out" --medium 2 --albums 5 --seed 1 -- "$work/src/a.mp3")
+# --no-verify leaves out the read-back after the flush.
+run=("$drive" --dest "$work/out" --medium 2 --albums 5 --seed 1 --no-verify -- "$work/src/a.mp3")
 expect "albums" "Status: Init
 Status: Hole Fileinfos
 Status: Init Filecopy

@@ -36,6 +36,7 @@ Status: Hole Fileinfos
 Status: Init Filecopy
 Status: Kopiere Files Disk 1
 Status: Schreibe auf das Medium
+Status: Prüfe die Kopien
 Status: Fertig
 copied 4, deselected 0, failed 0, disks 1"
 [ "$out" = "$want" ] || fail "output was

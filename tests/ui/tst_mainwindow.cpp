@@ -199,6 +199,25 @@ const QList<ControlRow>& ControlTable()
              const int needed = f.Albums->fontMetrics().horizontalAdvance(f.Albums->text().trimmed());
              QVERIFY2(needed <= room, qPrintable(QStringLiteral("%1 > %2").arg(needed).arg(room)));
          }},
+        {"Verify", "QCheckBox", "GroupBox2", {192, 128, 121, 17}, "Verify copies", true,
+         [](TForm1& f) -> QObject* { return f.Verify; },
+         [](TForm1& f) {
+             QVERIFY(f.Verify->isChecked());
+             QVERIFY(!f.Verify->isTristate());
+             QStyleOptionButton option;
+             option.initFrom(f.Verify);
+             option.text = f.Verify->text();
+             const int room = f.Verify->style()
+                 ->subElementRect(QStyle::SE_CheckBoxContents, &option, f.Verify).width();
+             const int needed = f.Verify->fontMetrics().horizontalAdvance(f.Verify->text());
+             QVERIFY2(needed <= room, qPrintable(QStringLiteral("%1 > %2").arg(needed).arg(room)));
+             // In the album row's column, clear of every other control of the group.
+             QCOMPARE(f.Verify->x(), f.Albums->x());
+             for (QWidget* other : f.GroupBox2->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                 if (other != f.Verify && other->isVisibleTo(&f) && other != f.DestDirs)
+                     QVERIFY2(!other->geometry().intersects(f.Verify->geometry()), qPrintable(other->objectName()));
+             }
+         }},
         {"sTracks", "TSpinEdit", "GroupBox2", {312, 101, 41, 22}, "5", true,
          [](TForm1& f) -> QObject* { return f.sTracks; },
          [](TForm1& f) {
@@ -303,6 +322,8 @@ private slots:
     void wholeCopyFromWindow();
     void copyWithoutSelectionWarns();
     void freeSpaceFillFromTheWindow();
+    void verifyCopiesChoice_data();
+    void verifyCopiesChoice();
     void goPressedEveryWay_data();
     void goPressedEveryWay();
     void runPaintsAtOnce();
@@ -361,6 +382,7 @@ void TestForm::afterStartUp()
     QCOMPARE(shown ? shown->rowCount(form->SourceFiles->rootIndex()) : 0, 0);
     QCOMPARE(form->Size->currentText(), QStringLiteral("74 min / 650 MB"));
     QVERIFY(form->Albums->isChecked());
+    QVERIFY(form->Verify->isChecked());
     QVERIFY(form->sTracks->isEnabled());
     QCOMPARE(form->sTracks->text(), QStringLiteral("5"));
     QCOMPARE(form->Status->text(), QString());
@@ -374,6 +396,7 @@ void TestForm::afterStartUp()
     QCOMPARE(settings.MediumIndex, 0);
     QVERIFY(settings.MakeAlbums);
     QCOMPARE(settings.TracksPerAlbum, 5);
+    QVERIFY(settings.Verify);
 
     // Select All on the empty list does nothing, twice.
     form->SelectAll1Click();
@@ -657,8 +680,9 @@ void TestForm::wholeCopyFromWindow()
         const QString name = QFileInfo(QString::fromStdString(form->SourcePath(i))).fileName();
         QCOMPARE(form->IsSourceSelected(i), name != QLatin1String("leer.mp3"));
     }
-    QCOMPARE(form->MyDone->maximum(), 7);
-    QCOMPARE(form->MyDone->value(), 7);
+    // The bar ends full after the read-back, which runs it over the bytes.
+    QCOMPARE(form->MyDone->maximum(), 1000);
+    QCOMPARE(form->MyDone->value(), 1000);
     QVERIFY(form->Go->isEnabled());
     QCOMPARE(form->sTracks->text(), QStringLiteral("0"));  // the job read it, nobody changed it
     QVERIFY(!form->Auswahl->isVisible());
@@ -698,6 +722,55 @@ void TestForm::freeSpaceFillFromTheWindow()
     QCOMPARE(boxes.Boxes[0].text, QStringLiteral("2 File(s) passen nicht mehr auf das Medium."));
     QCOMPARE(Tree(stick).size(), 5);
     QCOMPARE(SelectedEntries(*form), 5);
+}
+
+void TestForm::verifyCopiesChoice_data()
+{
+    QTest::addColumn<bool>("verify");
+    QTest::newRow("checked, as at start") << true;
+    QTest::newRow("unchecked") << false;
+}
+
+// The window's statuses of a whole run: "Prüfe die Kopien" after the flush
+// while "Verify copies" is checked, none when it is not.
+void TestForm::verifyCopiesChoice()
+{
+    QFETCH(bool, verify);
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    QDir dir(root.path());
+    QVERIFY(dir.mkdir("src") && dir.mkdir("out"));
+    const QString source = root.filePath("src");
+    const QString out = root.filePath("out");
+    for (const char* name : {"a.mp3", "b.mp3", "c.mp3"})
+        QVERIFY(MakeFile(source + '/' + name, 5000));
+
+    auto form = ShowForm();
+    QVERIFY(form);
+    QVERIFY(form->Verify->isChecked());
+    QVERIFY(OpenSourceFolder(*form, source, 3));
+    form->SelectAll1->trigger();
+    form->DestDirs->SelectPath(out);
+    QTRY_COMPARE(form->DestDirs->SelectedPath(), out);
+    form->Size->setCurrentIndex(2);
+    form->Albums->setChecked(false);
+    if (!verify)
+        QTest::mouseClick(form->Verify, Qt::LeftButton);
+    QCOMPARE(form->Verify->isChecked(), verify);
+    QCOMPARE(form->JobSettings().Verify, verify);
+
+    QStringList statuses;
+    connect(form->Status, &QLineEdit::textChanged, form.get(), [&](const QString& text) { statuses << text; });
+    form->Go->click();
+    QTRY_COMPARE_WITH_TIMEOUT(form->Status->text(), QStringLiteral("Fertig"), 20000);
+    QStringList expected = {"Init", "Hole Fileinfos", "Init Filecopy", "Kopiere Files Disk 1",
+                            "Schreibe auf das Medium"};
+    if (verify)
+        expected << QStringLiteral("Prüfe die Kopien");
+    expected << "Fertig";
+    QCOMPARE(statuses, expected);
+    QCOMPARE(Tree(out).size(), 3);
+    QCOMPARE(form->Verify->isChecked(), verify);  // the choice stays for the next run
 }
 
 void TestForm::copyWithoutSelectionWarns()

@@ -20,7 +20,7 @@ namespace {
 QString FocusedControl(const TForm1& form)
 {
     const QStringList names = {"SourceDirs", "SourceFiles", "DestDirs", "Size", "Go",
-                               "Status",     "MyDone",      "Albums",   "sTracks",
+                               "Status",     "MyDone",      "Albums",   "sTracks", "Verify",
                                "Auswahl",    "lTracks",     "GroupBox1", "GroupBox2"};
     for (QWidget* w = QApplication::focusWidget(); w && w != &form; w = w->parentWidget()) {
         if (names.contains(w->objectName()))
@@ -59,8 +59,8 @@ void TestFormFocus::tabRound_data()
     QTest::addColumn<QStringList>("round");
 
     const QStringList forwards = {"SourceFiles", "DestDirs", "Size", "Go", "Status",
-                                  "Albums",      "sTracks",  "SourceDirs"};
-    QStringList backwards = {"sTracks", "Albums", "Status", "Go", "Size",
+                                  "Albums",      "sTracks",  "Verify", "SourceDirs"};
+    QStringList backwards = {"Verify", "sTracks", "Albums", "Status", "Go", "Size",
                              "DestDirs", "SourceFiles", "SourceDirs"};
     QTest::newRow("Tab") << false << forwards;
     QTest::newRow("Shift+Tab") << true << backwards;
@@ -93,7 +93,7 @@ void TestFormFocus::ctrlAOnlyInSourceFiles_data()
     QTest::addColumn<QString>("control");
     QTest::addColumn<bool>("selectsAll");
 
-    for (const char* name : {"SourceDirs", "DestDirs", "Size", "Go", "Status", "Albums", "sTracks"})
+    for (const char* name : {"SourceDirs", "DestDirs", "Size", "Go", "Status", "Albums", "sTracks", "Verify"})
         QTest::newRow(name) << QString::fromLatin1(name) << false;
     QTest::newRow("SourceFiles") << QStringLiteral("SourceFiles") << true;
 }

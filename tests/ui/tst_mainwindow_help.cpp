@@ -39,7 +39,7 @@ private slots:
     {
         QTest::addColumn<QString>("control");
         for (const char* name : {"SourceDirs", "SourceFiles", "DestDirs", "Size", "Go", "Status",
-                                 "Albums", "sTracks"})
+                                 "Albums", "sTracks", "Verify"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
     void f1OnEveryControlAsksForContextOne()

@@ -1,0 +1,362 @@
+// The read-back on media that lie, mounted through FUSE by faulty_medium.py:
+// one that keeps only the first bytes written and acknowledges the rest, one
+// that changes a byte of one file whenever it is read, and an honest one;
+// and on tmpfs and ext4. Needs root, /dev/fuse and python3-fusepy.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <thread>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "CopyJobFixture.h"
+#include "Verify.h"
+
+extern char** environ;
+
+namespace {
+
+bool Mounted(const std::string& folder)
+{
+    std::ifstream table("/proc/self/mountinfo");
+    for (std::string line; std::getline(table, line);) {
+        std::istringstream fields(line);
+        std::string id, parent, device, root, point;
+        fields >> id >> parent >> device >> root >> point;
+        if (point == folder)
+            return true;
+    }
+    return false;
+}
+
+// The medium of faulty_medium.py, mounted for one test and unmounted with it.
+class FaultyMedium {
+public:
+    // Null with why set when this machine cannot mount it.
+    static std::unique_ptr<FaultyMedium> Mount(const std::vector<std::string>& options, std::string& why)
+    {
+        if (::geteuid() != 0) {
+            why = "mounting a FUSE medium needs root";
+            return nullptr;
+        }
+        if (::access("/dev/fuse", R_OK | W_OK) != 0) {
+            why = "no usable /dev/fuse";
+            return nullptr;
+        }
+        if (std::system("/usr/bin/python3 -c 'import fusepy' >/dev/null 2>&1") != 0) {
+            why = "python3-fusepy is missing";
+            return nullptr;
+        }
+        std::unique_ptr<FaultyMedium> medium(new FaultyMedium);
+        medium->m_mountPoint = medium->m_dir / "mnt";
+        fs::create_directory(PathOf(medium->m_mountPoint));
+        std::vector<std::string> args = {"/usr/bin/python3", VANTREL_FAULTY_MEDIUM, medium->m_mountPoint};
+        args.insert(args.end(), options.begin(), options.end());
+        std::vector<char*> argv;
+        for (auto& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        if (::posix_spawn(&medium->m_pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+            why = "faulty_medium.py could not be started";
+            return nullptr;
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!Mounted(medium->m_mountPoint)) {
+            int status = 0;
+            if (::waitpid(medium->m_pid, &status, WNOHANG) == medium->m_pid) {
+                medium->m_pid = -1;
+                why = "faulty_medium.py ended without mounting";
+                return nullptr;
+            }
+            if (std::chrono::steady_clock::now() > deadline) {
+                why = "faulty_medium.py did not mount in time";
+                return nullptr;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return medium;
+    }
+    ~FaultyMedium()
+    {
+        if (Mounted(m_mountPoint) && std::system(("umount '" + m_mountPoint + "'").c_str()) != 0)
+            std::system(("umount -l '" + m_mountPoint + "'").c_str());
+        if (m_pid > 0) {
+            // The driver ends with its mount; one that does not is ended.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            int status = 0;
+            while (::waitpid(m_pid, &status, WNOHANG) == 0) {
+                if (std::chrono::steady_clock::now() > deadline) {
+                    ::kill(m_pid, SIGKILL);
+                    ::waitpid(m_pid, &status, 0);
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        }
+    }
+    const std::string& Path() const { return m_mountPoint; }
+
+private:
+    FaultyMedium() = default;
+    TempDir m_dir;
+    std::string m_mountPoint;
+    pid_t m_pid = -1;
+};
+
+constexpr std::int64_t kMiB = 1 << 20;
+
+class VerifyMediaTest : public CopyJobTest {
+protected:
+    // Ten songs of 1 MiB, one of them x.mp3, copied to dest; a 64 MB medium.
+    void CopyTen(const std::string& destination, int workers)
+    {
+        // Real bytes, not the fixture's sparse files: every lost block shows.
+        for (int i = 0; i < 10; ++i) {
+            const std::string path = Source(i < 9 ? "song" + std::to_string(i) + ".mp3" : "x.mp3");
+            WriteFile(path, PatternBytes(kMiB, 300 + static_cast<std::uint32_t>(i)));
+            host.entries.push_back(TSourceEntry{path, true});
+        }
+        settings.DestinationPath = destination;
+        settings.MediumIndex = kMb64;
+        job.SetSeed(11);
+        job.SetCopyWorkers(workers);
+        job.Run(settings, host);
+    }
+    std::string Warning() const
+    {
+        const Calls warnings = host.Warnings();
+        return warnings.empty() ? std::string() : warnings[0];
+    }
+    bool ReadBack() const
+    {
+        return std::find(host.calls.begin(), host.calls.end(), "ShowStatus(Prüfe die Kopien)") != host.calls.end();
+    }
+};
+
+const std::string kHoldsLess = "Das Medium fasst vermutlich weniger, als es angibt";
+
+TEST_F(VerifyMediaTest, HonestMediumNoFalseAlarm)
+{
+    std::string why;
+    const auto medium = FaultyMedium::Mount({}, why);
+    if (!medium)
+        GTEST_SKIP() << why;
+    CopyTen(medium->Path(), 0);
+    EXPECT_TRUE(ReadBack());
+    EXPECT_EQ(job.LastRun().Copied, 10);
+    EXPECT_EQ(job.LastRun().Failed, 0);
+    EXPECT_EQ(Warning(), "");
+    EXPECT_EQ(host.calls.end()[-2], "ShowStatus(Fertig)");
+}
+
+// A stick that keeps 3 MiB and acknowledges the rest. Copied one after the
+// other, the first three copies are whole and the other seven lost.
+TEST_F(VerifyMediaTest, CounterfeitMediumIsCaught)
+{
+    std::string why;
+    const auto medium = FaultyMedium::Mount({"--lose-after", std::to_string(3 * kMiB)}, why);
+    if (!medium)
+        GTEST_SKIP() << why;
+    CopyTen(medium->Path(), 1);
+    EXPECT_EQ(job.LastRun().Copied, 3);
+    EXPECT_EQ(job.LastRun().Failed, 7);
+    EXPECT_EQ(job.LastRun().Differing, 7);
+    EXPECT_EQ(job.LastRun().DataLostAfter, 3 * kMiB);
+    const std::string warning = Warning();
+    EXPECT_EQ(warning.rfind("7 File(s) konnten nicht kopiert werden.\n" + medium->Path() + "/Disk001/004_", 0), 0u)
+        << warning;
+    EXPECT_NE(warning.find(": Inhalt auf dem Medium weicht ab\n" + kHoldsLess + ": nach etwa 3,0 MB"), std::string::npos)
+        << warning;
+    EXPECT_EQ(host.calls.end()[-2], "ShowStatus(Fertig mit Fehlern)");
+    EXPECT_EQ(ListTree(medium->Path()).size(), 11u);  // every copy left in place
+}
+
+TEST_F(VerifyMediaTest, CounterfeitMediumIsCaughtWithSeveralWorkers)
+{
+    std::string why;
+    const auto medium = FaultyMedium::Mount({"--lose-after", std::to_string(3 * kMiB)}, why);
+    if (!medium)
+        GTEST_SKIP() << why;
+    CopyTen(medium->Path(), 4);
+    // Copies made at the same time share the 3 MiB; at most three are whole.
+    EXPECT_LE(job.LastRun().Copied, 3);
+    EXPECT_EQ(job.LastRun().Copied + job.LastRun().Failed, 10);
+    EXPECT_NE(Warning().find(kHoldsLess), std::string::npos) << Warning();
+}
+
+// Without the cache drop before the read-back, the counterfeit passes: the
+// system still holds the pages written and hands them out. This is what the
+// drop is for.
+TEST_F(VerifyMediaTest, ReadBackFromTheCacheWouldMissTheCounterfeit)
+{
+    std::string why;
+    const auto medium = FaultyMedium::Mount({"--lose-after", std::to_string(3 * kMiB)}, why);
+    if (!medium)
+        GTEST_SKIP() << why;
+    InjectReadBackFromCache(true);
+    CopyTen(medium->Path(), 1);
+    InjectReadBackFromCache(false);
+    EXPECT_TRUE(ReadBack());
+    EXPECT_EQ(job.LastRun().Failed, 0);
+    EXPECT_EQ(Warning(), "");
+}
+
+TEST_F(VerifyMediaTest, ByteFlippedOnReadFailsThatCopyOnly)
+{
+    std::string why;
+    const auto medium = FaultyMedium::Mount({"--flip", "_x.mp3"}, why);
+    if (!medium)
+        GTEST_SKIP() << why;
+    CopyTen(medium->Path(), 0);
+    EXPECT_EQ(job.LastRun().Copied, 9);
+    EXPECT_EQ(job.LastRun().Failed, 1);
+    std::string flipped;
+    for (const std::string& entry : ListTree(medium->Path()))
+        if (entry.ends_with("_x.mp3"))
+            flipped = medium->Path() + "/" + entry;
+    ASSERT_FALSE(flipped.empty());
+    EXPECT_EQ(Warning(), "1 File(s) konnten nicht kopiert werden.\n" + flipped
+                             + ": Inhalt auf dem Medium weicht ab");
+    EXPECT_EQ(host.calls.end()[-2], "ShowStatus(Fertig mit Fehlern)");
+}
+
+TEST_F(VerifyMediaTest, KernelMediaPass)
+{
+    for (const auto kind : {TestMedium::Tmpfs, TestMedium::Ext4}) {
+        std::string why;
+        const auto medium = TestMedium::Mount(kind, 64, why);
+        if (!medium) {
+            std::printf("note: %s left out: %s\n", TestMedium::Name(kind), why.c_str());
+            continue;
+        }
+        for (int workers : {1, 0}) {
+            host = RecordingHost();
+            const std::string destination = medium->Path() + "/run" + std::to_string(workers);
+            fs::create_directory(PathOf(destination));
+            CopyTen(destination, workers);
+            EXPECT_TRUE(ReadBack()) << TestMedium::Name(kind);
+            EXPECT_EQ(job.LastRun().Failed, 0) << TestMedium::Name(kind);
+            EXPECT_EQ(Warning(), "") << TestMedium::Name(kind);
+            EXPECT_EQ(host.calls.end()[-2], "ShowStatus(Fertig)") << TestMedium::Name(kind);
+        }
+    }
+}
+
+// vantrel-drive as the user runs it on the counterfeit stick: the failures by
+// default, and with --no-verify the old "copied 10, failed 0".
+TEST_F(VerifyMediaTest, DriverVerifiesUnlessTold)
+{
+    for (const bool verify : {true, false}) {
+        std::string why;
+        const auto medium = FaultyMedium::Mount({"--lose-after", std::to_string(3 * kMiB)}, why);
+        if (!medium)
+            GTEST_SKIP() << why;
+        std::string list;
+        for (int i = 0; i < 10; ++i) {
+            const std::string path = src / ("d" + std::to_string(i) + ".mp3");
+            WriteFile(path, PatternBytes(kMiB, 500 + i));
+            list += " '" + path + "'";
+        }
+        const std::string command = std::string(VANTREL_DRIVE) + " --dest '" + medium->Path()
+            + "' --medium 3 --seed 1 --workers 1" + (verify ? "" : " --no-verify") + list + " 2>&1";
+        std::string output;
+        if (FILE* pipe = ::popen(command.c_str(), "r")) {
+            char buffer[4096];
+            while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+                output.append(buffer, n);
+            ::pclose(pipe);
+        }
+        if (verify) {
+            EXPECT_NE(output.find("Status: Prüfe die Kopien\n"), std::string::npos) << output;
+            EXPECT_NE(output.find(kHoldsLess), std::string::npos) << output;
+            EXPECT_NE(output.find("copied 3, deselected 0, failed 7, disks 1\n"), std::string::npos) << output;
+        } else {
+            EXPECT_EQ(output.find("Prüfe die Kopien"), std::string::npos) << output;
+            EXPECT_NE(output.find("copied 10, deselected 0, failed 0, disks 1\n"), std::string::npos) << output;
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The image file behind the loop device a mount point's file system is on.
+std::string BackingImageOf(const std::string& mountPoint)
+{
+    std::ifstream table("/proc/self/mountinfo");
+    for (std::string line; std::getline(table, line);) {
+        std::istringstream fields(line);
+        std::string id, parent, device, root, point, field, type, source;
+        fields >> id >> parent >> device >> root >> point;
+        if (point != mountPoint)
+            continue;
+        while (fields >> field && field != "-") {
+        }
+        fields >> type >> source;
+        if (source.rfind("/dev/loop", 0) != 0)
+            return {};
+        std::ifstream backing("/sys/block/" + source.substr(5) + "/loop/backing_file");
+        std::string image;
+        std::getline(backing, image);
+        return image;
+    }
+    return {};
+}
+
+// exfat-fuse reads the device through the system's cache of the device, not
+// of the file: a copy changed on the device behind it (here in its image)
+// is seen only once that cache is dropped as well.
+TEST_F(VerifyMediaTest, ChangeOnTheDeviceUnderExfatFuseIsSeen)
+{
+    std::string why;
+    const auto medium = TestMedium::Mount(TestMedium::Exfat, 32, why);
+    if (!medium)
+        GTEST_SKIP() << why;
+    const std::string image = BackingImageOf(medium->Path());
+    ASSERT_FALSE(image.empty());
+    const std::string song = PatternBytes(kMiB, 77);
+    const std::string path = Source("one.mp3");
+    WriteFile(path, song);
+
+    class Damaging : public RecordingHost {
+    public:
+        using RecordingHost::RecordingHost;
+        void ShowStatus(const std::string& text) override
+        {
+            RecordingHost::ShowStatus(text);
+            if (text != "Prüfe die Kopien")
+                return;
+            // The copy's bytes in the image, found by their content; one byte
+            // of them changed on the "device".
+            std::fstream file(image, std::ios::in | std::ios::out | std::ios::binary);
+            const std::string all((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            const std::size_t at = all.find(needle);
+            ASSERT_NE(at, std::string::npos);
+            file.seekp(static_cast<std::streamoff>(at + 100));
+            file.put(static_cast<char>(all[at + 100] ^ 0x5A));
+            file.flush();
+        }
+        std::string image;
+        std::string needle;
+    } damaging(SelectedEntries({path}));
+    damaging.image = image;
+    damaging.needle = song.substr(0, 4096);
+    settings.DestinationPath = medium->Path();
+    settings.MediumIndex = kMb32;
+    job.Run(settings, damaging);
+    EXPECT_EQ(job.LastRun().Failed, 1);
+    const Calls warnings = damaging.Warnings();
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("001_one.mp3: Inhalt auf dem Medium weicht ab"), std::string::npos) << warnings[0];
+}
+
+}  // namespace

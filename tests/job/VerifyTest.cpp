@@ -1,0 +1,285 @@
+// The read-back after the flush, the same on every platform: what a copy that
+// changed on the medium does to the run, the "holds less" line, a stop while
+// the copies are read back, and the hash the read-back compares with.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+
+#include "ContentHash.h"
+#include "CopyJobFixture.h"
+#include "Paths.h"
+#include "Verify.h"
+
+namespace {
+
+// Runs what a test does to the medium at the moment the job starts reading
+// the copies back: after the flush, as a medium that lost or changed data.
+class ReadBackHost : public RecordingHost {
+public:
+    using RecordingHost::RecordingHost;
+    void ShowStatus(const std::string& text) override
+    {
+        RecordingHost::ShowStatus(text);
+        if (text == "Prüfe die Kopien" && atReadBack)
+            atReadBack();
+    }
+    void SetProgressPosition(std::int32_t position) override
+    {
+        RecordingHost::SetProgressPosition(position);
+        if (atProgress)
+            atProgress(position);
+    }
+    std::function<void()> atReadBack;
+    std::function<void(std::int32_t)> atProgress;
+};
+
+class VerifyTest : public CopyJobTest {
+protected:
+    // count sources of size bytes each, copied in one disk folder of a 64 MB
+    // medium; returns the copies in the order of their numbers.
+    std::vector<std::string> RunWith(ReadBackHost& readBackHost, int count, std::int64_t size)
+    {
+        MakeSelectedSources(readBackHost, count, size, "song", ".mp3");
+        settings.DestinationPath = dest.Path();
+        settings.MediumIndex = kMb64;
+        job.SetSeed(5);
+        job.Run(settings, readBackHost);
+        return CopiesInOrder();
+    }
+    std::vector<std::string> CopiesInOrder() const
+    {
+        std::vector<std::string> copies;
+        for (const std::string& entry : ListTree(dest.Path()))
+            if (entry.back() != '/')
+                copies.push_back(dest / entry);
+        std::sort(copies.begin(), copies.end());
+        return copies;
+    }
+    std::optional<std::string> Warning(const RecordingHost& h) const
+    {
+        const Calls warnings = h.Warnings();
+        if (warnings.empty())
+            return std::nullopt;
+        EXPECT_EQ(warnings.size(), 1u);
+        return warnings[0];
+    }
+};
+
+// root/relative as the job names it, with the platform's separator.
+std::string JobPathOf(const std::string& root, const std::string& relative)
+{
+    std::string path = root;
+    std::size_t begin = 0;
+    for (std::size_t slash; (slash = relative.find('/', begin)) != std::string::npos; begin = slash + 1)
+        path = JoinPath(path, relative.substr(begin, slash - begin));
+    return JoinPath(path, relative.substr(begin));
+}
+
+bool Called(const RecordingHost& h, const std::string& call)
+{
+    return std::find(h.calls.begin(), h.calls.end(), call) != h.calls.end();
+}
+
+TEST_F(VerifyTest, OffSkipsTheReadBack)
+{
+    host.entries = SelectedEntries({MakeSource("a.mp3", 100), MakeSource("b.mp3", 200)});
+    settings.Verify = false;
+    Run(kMb32);
+    const Calls tail(host.calls.end() - 6, host.calls.end());
+    EXPECT_EQ(tail, (Calls{"StepProgress", "StepProgress", "ShowStatus(Schreibe auf das Medium)", "RepaintWindow",
+                           "ShowStatus(Fertig)", "EnableCopy(true)"}));
+    EXPECT_FALSE(Called(host, "ShowStatus(Prüfe die Kopien)"));
+    EXPECT_EQ(job.LastRun().Copied, 2);
+}
+
+// A copy the medium gives back otherwise fails, is named, and stays where it is.
+struct DamageCase {
+    const char* name;
+    std::function<void(const std::string& copy)> damage;
+    bool leftInPlace;
+    bool sameContentReason;  // "Inhalt auf dem Medium weicht ab", not the system's reason for a failed read
+};
+const DamageCase kDamages[] = {
+    {"a byte changed",
+     [](const std::string& copy) {
+         std::string bytes = ReadFile(copy);
+         bytes[bytes.size() / 2] ^= 0x01;
+         WriteFile(copy, bytes);
+     },
+     true, true},
+    {"cut short", [](const std::string& copy) { WriteFile(copy, ReadFile(copy).substr(0, 1000)); }, true, true},
+    {"longer", [](const std::string& copy) { WriteFile(copy, ReadFile(copy) + "x"); }, true, true},
+    {"zeros where data was",
+     [](const std::string& copy) { WriteFile(copy, std::string(ReadFile(copy).size(), '\0')); }, true, true},
+    {"gone", [](const std::string& copy) { fs::remove(PathOf(copy)); }, false, false},
+};
+
+TEST_F(VerifyTest, CopyThatDiffersOnTheMediumFails)
+{
+    for (const DamageCase& c : kDamages) {
+        TempDir out;
+        ReadBackHost damaged;
+        MakeSelectedSources(damaged, 4, 5000, "song", ".mp3");
+        std::string victim, victimNamed;
+        damaged.atReadBack = [&] {
+            std::vector<std::string> copies;
+            for (const std::string& entry : ListTree(out.Path()))
+                if (entry.back() != '/')
+                    copies.push_back(entry);
+            std::sort(copies.begin(), copies.end());
+            ASSERT_EQ(copies.size(), 4u);
+            victim = out / copies[1];
+            victimNamed = JobPathOf(out.Path(), copies[1]);
+            c.damage(victim);
+        };
+        settings.DestinationPath = out.Path();
+        settings.MediumIndex = kMb64;
+        job.SetSeed(5);
+        job.Run(settings, damaged);
+
+        EXPECT_EQ(job.LastRun().Copied, 3) << c.name;
+        EXPECT_EQ(job.LastRun().Failed, 1) << c.name;
+        EXPECT_EQ(job.LastRun().Differing, 1) << c.name;
+        EXPECT_EQ(job.LastRun().DataLostAfter, -1) << c.name;
+        const auto warning = Warning(damaged);
+        ASSERT_TRUE(warning) << c.name;
+        const std::string named = "1 File(s) konnten nicht kopiert werden.\n" + victimNamed + ": ";
+        EXPECT_EQ(warning->substr(0, named.size()), named) << c.name;
+        if (c.sameContentReason) {
+            EXPECT_EQ(*warning, named + "Inhalt auf dem Medium weicht ab") << c.name;
+        } else {
+            EXPECT_GT(warning->size(), named.size() + 1) << c.name;  // the system's reason
+        }
+        EXPECT_EQ(fs::exists(PathOf(victim)), c.leftInPlace) << c.name;
+        EXPECT_EQ(damaged.calls.end()[-2], "ShowStatus(Fertig mit Fehlern)") << c.name;
+        EXPECT_EQ(damaged.calls.back(), "EnableCopy(true)") << c.name;
+    }
+}
+
+TEST_F(VerifyTest, NoFalseAlarm)
+{
+    // Small, large, sparse and several disk folders: every copy reads back.
+    ReadBackHost fine;
+    MakeSelectedSources(fine, 3, 1, "tiny", ".bin");
+    MakeSelectedSources(fine, 3, 300000, "mid", ".bin");
+    MakeSelectedSources(fine, 3, 20 << 20, "sparse", ".bin");
+    settings.DestinationPath = dest.Path();
+    settings.MediumIndex = kMb32;
+    job.SetSeed(2);
+    job.Run(settings, fine);
+    EXPECT_GE(job.LastRun().Disks, 2);
+    EXPECT_EQ(job.LastRun().Copied, 9);
+    EXPECT_EQ(job.LastRun().Failed, 0);
+    EXPECT_EQ(fine.Warnings(), Calls{});
+    EXPECT_TRUE(Called(fine, "ShowStatus(Prüfe die Kopien)"));
+    EXPECT_EQ(fine.progressPosition, 1000);
+    EXPECT_EQ(fine.calls.end()[-2], "ShowStatus(Fertig)");
+}
+
+TEST_F(VerifyTest, FailuresFromOnePointOnSayTheMediumHoldsLess)
+{
+    ReadBackHost counterfeit;
+    // From the fourth copy of six on, the medium kept nothing: zeros.
+    counterfeit.atReadBack = [&] {
+        const auto copies = CopiesInOrder();
+        ASSERT_EQ(copies.size(), 6u);
+        for (std::size_t i = 3; i < copies.size(); ++i)
+            WriteFile(copies[i], std::string(1 << 20, '\0'));
+    };
+    const auto copies = RunWith(counterfeit, 6, 1 << 20);
+    EXPECT_EQ(job.LastRun().Copied, 3);
+    EXPECT_EQ(job.LastRun().Failed, 3);
+    EXPECT_EQ(job.LastRun().DataLostAfter, 3 << 20);
+    EXPECT_EQ(Warning(counterfeit),
+              "3 File(s) konnten nicht kopiert werden.\n"
+                  + JobPathOf(dest.Path(), copies[3].substr(dest.Path().size() + 1))
+                  + ": Inhalt auf dem Medium weicht ab\nDas Medium fasst vermutlich weniger, als es angibt: nach "
+                    "etwa 3,0 MB dieses Laufs hat es keine Daten mehr behalten.");
+    EXPECT_EQ(copies.size(), 6u);  // the damaged copies stay
+}
+
+TEST_F(VerifyTest, StopWhileReadingBackEndsAbgebrochenAndKeepsTheCopies)
+{
+    ReadBackHost stopping;
+    stopping.atProgress = [&](std::int32_t position) {
+        if (position > 0 && Called(stopping, "ShowStatus(Prüfe die Kopien)"))
+            job.RequestStop();
+    };
+    job.SetCopyWorkers(1);  // read one after the other: the stop comes after the first
+    const auto copies = RunWith(stopping, 20, 3000);
+    EXPECT_EQ(copies.size(), 20u);
+    EXPECT_TRUE(job.LastRun().Stopped);
+    EXPECT_EQ(job.LastRun().Failed, 0);
+    EXPECT_EQ(stopping.Warnings(), Calls{});
+    const Calls tail(stopping.calls.end() - 2, stopping.calls.end());
+    EXPECT_EQ(tail, (Calls{"ShowStatus(Abgebrochen)", "EnableCopy(true)"}));
+    EXPECT_LT(stopping.progressPosition, 1000);
+    CheckedCopies();
+}
+
+// Where the medium stopped keeping data, from the copies in the order made.
+struct LossCase {
+    const char* name;
+    std::vector<bool> differs;  // per copy of 10 bytes
+    int overlap;
+    std::int64_t after;  // -1: no such point
+};
+const LossCase kLosses[] = {
+    {"nothing lost", {false, false, false}, 0, -1},
+    {"one copy at the end", {false, false, true}, 0, -1},
+    {"one copy in the middle", {false, true, false}, 3, -1},
+    {"from the third on", {false, false, true, true, true}, 0, 20},
+    {"every copy", {true, true, true}, 0, 0},
+    {"a good copy made beside the first lost one", {false, true, false, true, true}, 1, 20},
+    {"... but not when copies are made one by one", {false, true, false, true, true}, 0, -1},
+    {"a lost copy long before", {true, false, false, false, true, true}, 2, -1},
+};
+
+TEST(VerifyLossTest, DataLostAfter)
+{
+    for (const LossCase& c : kLosses) {
+        std::vector<TVerifiedCopy> copies;
+        for (bool differs : c.differs)
+            copies.push_back(TVerifiedCopy{10, differs});
+        EXPECT_EQ(DataLostAfter(copies, c.overlap).value_or(-1), c.after) << c.name;
+    }
+}
+
+TEST(VerifyLossTest, LineInTheUnitsOfTheMediumList)
+{
+    EXPECT_EQ(MediumHoldsLessLine(3 << 20),
+              "Das Medium fasst vermutlich weniger, als es angibt: nach etwa 3,0 MB dieses Laufs hat es keine "
+              "Daten mehr behalten.");
+    EXPECT_NE(MediumHoldsLessLine(std::int64_t{15} << 30).find("etwa 15,0 GB dieses"), std::string::npos);
+}
+
+// The hash a copy takes matches the one of the whole content read back, in
+// whatever pieces it came, holes included.
+TEST(ContentHashTest, PiecesAndHolesHashAsTheWholeContent)
+{
+    const std::string data = PatternBytes(300000, 9);
+    std::string withHoles = data;
+    std::fill(withHoles.begin() + 1000, withHoles.begin() + 200000, '\0');
+    std::fill(withHoles.begin() + 290000, withHoles.end(), '\0');
+
+    TContentHash pieces;
+    pieces.Add(0, data.data(), 7);
+    pieces.Add(7, data.data() + 7, 100000);
+    pieces.Add(100007, data.data() + 100007, data.size() - 100007);
+    EXPECT_EQ(pieces.Digest(static_cast<std::int64_t>(data.size())), TContentHash::Of(data.data(), data.size()));
+
+    TContentHash sparse;
+    sparse.Add(0, withHoles.data(), 1000);
+    sparse.Add(200000, withHoles.data() + 200000, 90000);
+    EXPECT_EQ(sparse.Digest(static_cast<std::int64_t>(withHoles.size())),
+              TContentHash::Of(withHoles.data(), withHoles.size()));
+    EXPECT_NE(sparse.Digest(static_cast<std::int64_t>(withHoles.size())), TContentHash::Of(data.data(), data.size()));
+
+    sparse.Reset();
+    sparse.Add(0, data.data(), data.size());
+    EXPECT_EQ(sparse.Digest(static_cast<std::int64_t>(data.size())), TContentHash::Of(data.data(), data.size()));
+}
+
+}  // namespace
