@@ -148,6 +148,8 @@ Informationen: 1 File(s) wieder deselektiert.
 Status: Init Filecopy
 Status: Kopiere Files Disk 1
 Status: Schreibe auf das Medium
+Status: Prüfe die Kopien
+Result: 3 Files, 1 Disk, 0 MB kopiert
 Status: Fertig
 copied 3, deselected 1, failed 0, disks 1"
 [ "$(ls "$work/out/Disk001" | sed 's/^[0-9]*_//' | sort | tr '\n' ' ')" = "a.mp3 t1.mp3 t2.mp3 " ] \

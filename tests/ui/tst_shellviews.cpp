@@ -543,39 +543,37 @@ void TestShellViews::newFolderFromTheList()
     list.NewFolderAction()->trigger();
     CloseActivePopup();
 
-    // The list shows files only: the tree selects the new folder and opens
-    // its name, and the list follows into it.
+    // The list shows folders too: the new one is selected there and its name
+    // opened, and the tree stays where it is.
     QVERIFY(QFileInfo(src + "/Neuer Ordner").isDir());
-    QCOMPARE(tree.SelectedPath(), src + "/Neuer Ordner");
-    QLineEdit* editor = OpenEditor(tree);
+    QCOMPARE(tree.SelectedPath(), src);
+    QLineEdit* editor = OpenEditor(list);
     QVERIFY(editor);
     QCOMPARE(editor->text(), QStringLiteral("Neuer Ordner"));
     QTest::keyClick(editor, Qt::Key_Escape);
-    QCOMPARE(list.Folder(), src + "/Neuer Ordner");
+    QTRY_COMPARE(list.EntryCount(), 3);
 
     // With an entry selected, the entry's menu has it, for the folder shown.
-    tree.SelectPath(src);
-    QTRY_VERIFY(list.IsLoaded());
-    list.selectionModel()->select(EntryIndex(list, 0),
+    int file = -1;
+    for (int i = 0; i < list.EntryCount(); ++i)
+        if (EntryIndex(list, i).data().toString() == QStringLiteral("1.mp3"))
+            file = i;
+    QVERIFY(file >= 0);
+    list.selectionModel()->select(EntryIndex(list, file),
                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    SendContextMenu(list, EntryPoint(list, 0));
+    SendContextMenu(list, EntryPoint(list, file));
     QCOMPARE(QApplication::activePopupWidget(), list.ItemMenu());
     QCOMPARE(list.ItemMenu()->NewFolderIn(), src);
     QVERIFY(list.ItemMenu()->NewFolderAction()->isEnabled());
     list.ItemMenu()->NewFolderAction()->trigger();
     CloseActivePopup();
     QVERIFY(QFileInfo(src + "/Neuer Ordner (2)").isDir());
-    QCOMPARE(tree.SelectedPath(), src + "/Neuer Ordner (2)");
-    QVERIFY(OpenEditor(tree));
-    QTest::keyClick(OpenEditor(tree), Qt::Key_Escape);
+    QCOMPARE(tree.SelectedPath(), src);
+    QVERIFY(OpenEditor(list));
+    QTest::keyClick(OpenEditor(list), Qt::Key_Escape);
 
-    // A list that shows folders as well keeps the new one to itself: there
-    // it is selected and its name opened, and the tree stays.
-    tree.SelectPath(src);
-    QTRY_VERIFY(list.IsLoaded());
-    auto* files = qobject_cast<QFileSystemModel*>(list.model());
-    QVERIFY(files);
-    files->setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot);
+    // A name typed into the editor is the folder's name; only the new folder
+    // is selected.
     QTRY_COMPARE(list.EntryCount(), 4);
     list.NewFolderIn(src);
     QVERIFY(QFileInfo(src + "/Neuer Ordner (3)").isDir());

@@ -211,9 +211,10 @@ void TestShellViewsLook::slowSecondClickDoesNotRename()
     QVERIFY(QTest::qWaitForWindowExposed(&views.window));
     views.tree->SelectPath(temp.filePath("Ordner"));
     views.list->SetFolder(temp.path());
-    QTRY_COMPARE(views.list->EntryCount(), 1);
+    QTRY_COMPARE(views.list->EntryCount(), 2);  // the folder, then the file
 
-    const QPoint file = views.list->visualRect(EntryIndex(*views.list, 0)).center();
+    const int fileRow = EntryIndex(*views.list, 0).data().toString() == QStringLiteral("lied.mp3") ? 0 : 1;
+    const QPoint file = views.list->visualRect(EntryIndex(*views.list, fileRow)).center();
     const QPoint folder = views.tree->visualRect(views.tree->currentIndex()).center();
     // Click, pause longer than a double click, click the selected item again.
     for (auto [view, at] : {std::pair<QAbstractItemView*, QPoint>{views.list, file}, {views.tree, folder}}) {
@@ -276,7 +277,7 @@ void TestShellViewsLook::cutNamesShowWholeInToolTips()
     views.tree->SelectPath(temp.path());
     QTRY_COMPARE(views.tree->model()->rowCount(views.tree->currentIndex()), 2);
     views.tree->expand(views.tree->currentIndex());
-    QTRY_COMPARE(views.list->EntryCount(), 2);
+    QTRY_COMPARE(views.list->EntryCount(), 4);  // the two folders, then the two files
 
     auto toolTipAt = [](QAbstractItemView* view, const QModelIndex& index) {
         QToolTip::hideText();  // goes after a short delay
@@ -300,9 +301,16 @@ void TestShellViewsLook::cutNamesShowWholeInToolTips()
     QVERIFY(!IsTextCut(views.tree, shortFolder));
     QCOMPARE(toolTipAt(views.tree, shortFolder), QString());
 
-    int longRow = EntryIndex(*views.list, 0).data().toString() == longFile ? 0 : 1;
+    int longRow = -1;
+    int shortRow = -1;
+    for (int i = 0; i < views.list->EntryCount(); ++i) {
+        const QString name = EntryIndex(*views.list, i).data().toString();
+        longRow = name == longFile ? i : longRow;
+        shortRow = name == QStringLiteral("k.mp3") ? i : shortRow;
+    }
+    QVERIFY(longRow >= 0 && shortRow >= 0);
     QCOMPARE(toolTipAt(views.list, EntryIndex(*views.list, longRow)), longFile);
-    QCOMPARE(toolTipAt(views.list, EntryIndex(*views.list, 1 - longRow)), QString());
+    QCOMPARE(toolTipAt(views.list, EntryIndex(*views.list, shortRow)), QString());
     QToolTip::hideText();
 }
 
