@@ -33,7 +33,7 @@ std::vector<TCandidate> MakeCandidates(std::size_t count)
 
 // Draws at random and deletes until the pool is empty, as the distribution
 // does; returns the bytes drawn.
-std::int64_t DrawAndDeleteAll(CandidatePool& pool, std::mt19937_64& random)
+std::int64_t DrawAndDeleteAll(TCandidatePool& pool, std::mt19937_64& random)
 {
     std::int64_t bytes = 0;
     while (pool.Count() > 0) {
@@ -50,7 +50,7 @@ void BM_AppendThenDrawAndDeleteAll(benchmark::State& state)
     const auto count = static_cast<std::size_t>(state.range(0));
     const std::vector<TCandidate> candidates = MakeCandidates(count);
     std::mt19937_64 random(2);
-    CandidatePool pool;
+    TCandidatePool pool;
     for (auto _ : state) {
         pool.Clear();
         for (const auto& candidate : candidates)
@@ -70,7 +70,7 @@ void BM_AppendKeyedThenDrawAndDeleteAll(benchmark::State& state)
     const bool keyed = !CollatesInByteOrder();
     std::vector<std::string> keys(count);
     std::mt19937_64 random(2);
-    CandidatePool pool;
+    TCandidatePool pool;
     for (auto _ : state) {
         pool.Clear();
         state.PauseTiming();

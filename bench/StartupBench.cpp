@@ -41,7 +41,7 @@ namespace {
 constexpr int kWidth = 727;
 constexpr int kHeight = 439;
 
-using Clock = std::chrono::steady_clock;
+using TClock = std::chrono::steady_clock;
 
 double Median(std::vector<double> values)
 {
@@ -54,9 +54,9 @@ double Median(std::vector<double> values)
 // after 30 seconds or when the program ends first.
 bool WaitForMainWindowMap(Display* display, pid_t child)
 {
-    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(30);
+    const TClock::time_point deadline = TClock::now() + std::chrono::seconds(30);
     const int fd = ConnectionNumber(display);
-    while (Clock::now() < deadline) {
+    while (TClock::now() < deadline) {
         while (XPending(display) > 0) {
             XEvent event;
             XNextEvent(display, &event);
@@ -84,7 +84,7 @@ double TimeStart(Display* display, const std::string& program, const std::string
 {
     // Events of earlier runs (their windows going away) do not count.
     XSync(display, True);
-    const Clock::time_point start = Clock::now();
+    const TClock::time_point start = TClock::now();
     const pid_t child = fork();
     if (child == 0) {
         if (bus.empty())
@@ -102,7 +102,7 @@ double TimeStart(Display* display, const std::string& program, const std::string
     if (child < 0)
         return -1;
     const bool mapped = WaitForMainWindowMap(display, child);
-    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    const double ms = std::chrono::duration<double, std::milli>(TClock::now() - start).count();
     kill(child, SIGTERM);
     int status = 0;
     waitpid(child, &status, 0);
@@ -167,15 +167,15 @@ int main(int argc, char* argv[])
     if (bus.Address.empty())
         std::printf("no dbus-daemon (Debian package dbus-daemon): the settings with a session bus are left out\n");
 
-    struct Setting {
+    struct TSetting {
         const char* name;
         bool userIcons;
         bool sessionBus;
     };
-    const Setting settings[] = {{"plain home, session bus", false, true},
+    const TSetting settings[] = {{"plain home, session bus", false, true},
                                 {"home with an uncached user icon folder, session bus", true, true},
                                 {"plain home, no session bus", false, false}};
-    for (const Setting& setting : settings) {
+    for (const TSetting& setting : settings) {
         if (setting.sessionBus && bus.Address.empty())
             continue;
         const std::string home = MakeHome(base, setting.userIcons ? "icons" : "plain", setting.userIcons);

@@ -57,9 +57,9 @@ std::string OneLine(const std::string& text)
     return line;
 }
 
-class ConsoleHost : public TJobHost {
+class TConsoleHost : public TJobHost {
 public:
-    ConsoleHost(std::vector<TSourceEntry> entries, bool answer, bool progress)
+    TConsoleHost(std::vector<TSourceEntry> entries, bool answer, bool progress)
         : m_entries(std::move(entries)), m_answer(answer), m_progress(progress) {}
 
     void EnableCopy(bool) override {}
@@ -212,7 +212,7 @@ int Drive(const std::vector<std::string>& argv)
     for (const auto& path : paths)
         entries.push_back(TSourceEntry{path, true});
 
-    ConsoleHost host(std::move(entries), answer, progress);
+    TConsoleHost host(std::move(entries), answer, progress);
     TCopyJob job;
     job.SetSeed(seed);
     if (workers)

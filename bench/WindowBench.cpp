@@ -44,7 +44,7 @@ double Median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-struct Round {
+struct TRound {
     double selectAll = 0;
     double window = 0;
     double drive = 0;
@@ -52,9 +52,9 @@ struct Round {
 
 // One round in the window: Select All, then Copy; the clock stops when the
 // job opens its information box, which is the end of gathering.
-std::optional<Round> WindowRound(TForm1& form, int files)
+std::optional<TRound> WindowRound(TForm1& form, int files)
 {
-    Round round;
+    TRound round;
     QElapsedTimer clock;
     clock.start();
     form.SelectAll1Click();
@@ -212,7 +212,7 @@ bool Measure(int files, int rounds)
 
     std::vector<double> selectAll, window, drive;
     for (int r = 0; r < rounds; ++r) {  // in turns, so load from elsewhere spreads evenly
-        const std::optional<Round> w = WindowRound(form, files);
+        const std::optional<TRound> w = WindowRound(form, files);
         const std::optional<double> d = DriveRound(list.fileName(), root.filePath(QStringLiteral("out")));
         if (!w || !d)
             return false;

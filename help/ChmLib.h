@@ -18,7 +18,7 @@ struct chmUnitInfo {
     char path[kChmMaxPathLen + 1];
 };
 
-using ChmEnumerator = int (*)(chmFile* h, chmUnitInfo* ui, void* context);
+using TChmEnumerator = int (*)(chmFile* h, chmUnitInfo* ui, void* context);
 }
 
 constexpr int kChmResolveSuccess = 0;
@@ -29,7 +29,7 @@ struct TChmLib {
     int (*resolve)(chmFile* h, const char* objPath, chmUnitInfo* ui);
     std::int64_t (*retrieve)(chmFile* h, chmUnitInfo* ui, unsigned char* buf,
                              std::uint64_t addr, std::int64_t len);
-    int (*enumerate)(chmFile* h, int what, ChmEnumerator e, void* context);
+    int (*enumerate)(chmFile* h, int what, TChmEnumerator e, void* context);
 };
 
 // The entry points of the loaded library; nullptr when the control is not installed.

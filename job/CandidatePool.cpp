@@ -41,7 +41,7 @@ int CompareFrom(const std::string& a, const std::string& b, std::size_t offset)
 
 // A candidate's place in the sort: sixteen bytes of its key as two numbers,
 // and its slot.
-struct SortEntry {
+struct TSortEntry {
     std::uint64_t High;
     std::uint64_t Low;
     std::uint32_t Slot;
@@ -52,33 +52,33 @@ struct SortEntry {
 // which the entries differ at all: after the start all keys share, paths in
 // a few folders differ in only some of them. Much cheaper than comparisons,
 // which the processor mispredicts half the time.
-void SortByNumbers(std::vector<SortEntry>& entries)
+void SortByNumbers(std::vector<TSortEntry>& entries)
 {
     if (entries.size() < 2)
         return;
     std::uint64_t differHigh = 0;
     std::uint64_t differLow = 0;
-    for (const SortEntry& entry : entries) {
+    for (const TSortEntry& entry : entries) {
         differHigh |= entry.High ^ entries[0].High;
         differLow |= entry.Low ^ entries[0].Low;
     }
-    std::vector<SortEntry> buffer(entries.size());
+    std::vector<TSortEntry> buffer(entries.size());
     std::vector<std::uint32_t> starts(256);
     for (int pass = 0; pass < 16; ++pass) {
         const bool high = pass >= 8;
         const int shift = 8 * (pass % 8);
         if (((high ? differHigh : differLow) >> shift & 0xff) == 0)
             continue;
-        const auto digit = [&](const SortEntry& entry) {
+        const auto digit = [&](const TSortEntry& entry) {
             return static_cast<std::size_t>((high ? entry.High : entry.Low) >> shift & 0xff);
         };
         std::fill(starts.begin(), starts.end(), 0);
-        for (const SortEntry& entry : entries)
+        for (const TSortEntry& entry : entries)
             ++starts[digit(entry)];
         std::uint32_t start = 0;
         for (std::uint32_t& count : starts)
             start += std::exchange(count, start);
-        for (const SortEntry& entry : entries)
+        for (const TSortEntry& entry : entries)
             buffer[starts[digit(entry)]++] = entry;
         entries.swap(buffer);
     }
@@ -120,7 +120,7 @@ int SelectBit(std::uint64_t word, int k)
 
 }  // namespace
 
-void CandidatePool::Clear()
+void TCandidatePool::Clear()
 {
     m_slots.clear();
     m_keys.clear();
@@ -134,7 +134,7 @@ void CandidatePool::Clear()
     m_lastIndex = -1;
 }
 
-void CandidatePool::Append(TCandidate candidate, std::string key)
+void TCandidatePool::Append(TCandidate candidate, std::string key)
 {
     m_slots.push_back(std::move(candidate));
     if (!key.empty() || !m_keys.empty()) {
@@ -146,12 +146,12 @@ void CandidatePool::Append(TCandidate candidate, std::string key)
     ++m_count;
 }
 
-std::int32_t CandidatePool::Count() const
+std::int32_t TCandidatePool::Count() const
 {
     return m_count;
 }
 
-const TCandidate& CandidatePool::At(std::int32_t index) const
+const TCandidate& TCandidatePool::At(std::int32_t index) const
 {
     Arrange();
     m_lastPlace = PlaceOf(index);
@@ -159,7 +159,7 @@ const TCandidate& CandidatePool::At(std::int32_t index) const
     return m_slots[m_order[m_lastPlace]];
 }
 
-void CandidatePool::Delete(std::int32_t index)
+void TCandidatePool::Delete(std::int32_t index)
 {
     Arrange();
     const std::size_t place = index == m_lastIndex ? m_lastPlace : PlaceOf(index);
@@ -170,7 +170,7 @@ void CandidatePool::Delete(std::int32_t index)
     --m_count;
 }
 
-void CandidatePool::Arrange() const
+void TCandidatePool::Arrange() const
 {
     if (m_sorted)
         return;
@@ -224,12 +224,12 @@ void CandidatePool::Arrange() const
                 - key.begin());
         }
     }
-    std::vector<SortEntry> entries(kept);
+    std::vector<TSortEntry> entries(kept);
     for (std::size_t i = 0; i < kept; ++i)
         entries[i] = {Chunk(keyOf(i), skip), Chunk(keyOf(i), skip + 8), static_cast<std::uint32_t>(i)};
     SortByNumbers(entries);
     // Where the numbers are equal the keys decide, as the collation would.
-    const auto before = [&](const SortEntry& a, const SortEntry& b) {
+    const auto before = [&](const TSortEntry& a, const TSortEntry& b) {
         const std::string& keyA = keyOf(a.Slot);
         const std::string& keyB = keyOf(b.Slot);
         if (keyA.size() > skip + 16 || keyB.size() > skip + 16) {
@@ -245,7 +245,7 @@ void CandidatePool::Arrange() const
         return a.Slot < b.Slot;
     };
     for (auto run = entries.begin(); run != entries.end();) {
-        const auto end = std::find_if(run + 1, entries.end(), [&](const SortEntry& entry) {
+        const auto end = std::find_if(run + 1, entries.end(), [&](const TSortEntry& entry) {
             return entry.High != run->High || entry.Low != run->Low;
         });
         if (end - run > 1)
@@ -261,7 +261,7 @@ void CandidatePool::Arrange() const
     m_sorted = true;
 }
 
-void CandidatePool::MarkAllLive(std::size_t count) const
+void TCandidatePool::MarkAllLive(std::size_t count) const
 {
     m_arranged = count;
     const std::size_t words = (count + 63) / 64;
@@ -282,7 +282,7 @@ void CandidatePool::MarkAllLive(std::size_t count) const
     }
 }
 
-std::size_t CandidatePool::PlaceOf(std::int32_t index) const
+std::size_t TCandidatePool::PlaceOf(std::int32_t index) const
 {
     assert(index >= 0 && index < m_count);
     // Descend the tree to the word that holds the live place with exactly

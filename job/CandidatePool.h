@@ -13,7 +13,7 @@ struct TCandidate {
     std::int32_t SourceIndex = -1;   // its entry in the source list
 };
 
-class CandidatePool {
+class TCandidatePool {
 public:
     void Clear();
     // key: CollationKey(candidate.Path), where the caller has made it already

@@ -162,7 +162,7 @@ bool TCopyJob::DestinationUsable()
     // empty text, when no real folder is chosen; the disk folders would then
     // land in whatever folder the process runs in.
     const std::string& dest = m_settings->DestinationPath;
-    FsResult folder = IsAbsolutePath(dest) ? CheckFolder(dest) : FsResult{false, "kein absoluter Pfad"};
+    TFsResult folder = IsAbsolutePath(dest) ? CheckFolder(dest) : TFsResult{false, "kein absoluter Pfad"};
     // Held open for the whole run: everything is made relative to it, so
     // nothing lands elsewhere should its path come to lead elsewhere.
     if (folder.ok)
@@ -170,7 +170,7 @@ bool TCopyJob::DestinationUsable()
     if (m_destination) {
         m_names = NameRulesOf(dest);
         m_fileKeys = std::make_unique<TFileKeys>(m_names);
-        m_flushEachCopy = FlushMethodOf(dest) == FlushMethod::EachCopy;
+        m_flushEachCopy = FlushMethodOf(dest) == TFlushMethod::EachCopy;
         // Players on FAT and exFAT play a folder in the order of its
         // entries, and their clusters come as the data arrive.
         m_oneWriter = IsFatOrExfat(dest);
@@ -228,9 +228,9 @@ bool TCopyJob::GatherCandidates()
     }
     gathering.MakeKeys = !CollatesInByteOrder();
     m_gathering = &gathering;
-    struct Forget {
+    struct TForget {
         TGathering*& gathering;
-        ~Forget() { gathering = nullptr; }
+        ~TForget() { gathering = nullptr; }
     } forget{m_gathering};
     m_pool.Clear();
     m_poolBytes = 0;
@@ -494,7 +494,7 @@ void TCopyJob::DistributeCandidates()
         // gains entries at its end and players play 001 first. Where it
         // cannot be made, they are written in place, out of order at worst.
         RemoveLeftoverTemps(*m_destination);
-        FsResult why;
+        TFsResult why;
         m_staging = TFolderHandle::CreateStaging(m_destination, why);
         // It takes a cluster of the free space.
         if (m_staging && FillsFreeSpace())
@@ -510,9 +510,9 @@ void TCopyJob::DistributeCandidates()
         },
         m_chunkObserver, m_stopRequested);
     m_workers = &workers;
-    struct Forget {
+    struct TForget {
         TCopyWorkers*& workers;
-        ~Forget() { workers = nullptr; }
+        ~TForget() { workers = nullptr; }
     } forget{m_workers};
 
     std::int32_t diskNo = 1;
@@ -597,7 +597,7 @@ void TCopyJob::DistributeCandidates()
     host.ShowStatus("Schreibe auf das Medium");
     host.RepaintWindow();
     writeBehind.Finish();
-    const FsResult flushed = flush.Flush();
+    const TFsResult flushed = flush.Flush();
     m_summary.FlushFailed = !flushed.ok;
     // Also after a failed flush: the read-back names the copies it cost.
     // A destination that went away cannot be read back by its path.
@@ -713,11 +713,11 @@ void TCopyJob::CopyCandidate(const TCandidate& candidate, const std::string& fol
     // device and inode (MakeCopy) check again where they are stable.
     m_handedEntries.push_back(candidate.SourceIndex);
     if (std::binary_search(m_sourceKeys.begin(), m_sourceKeys.end(), m_fileKeys->OfName(folder, copyName)))
-        m_workers->HandOutcome(std::move(order), FsResult::Refused());
+        m_workers->HandOutcome(std::move(order), TFsResult::Refused());
     else if (!order.Folder)
         m_workers->HandOutcome(std::move(order), open != m_openFolders.end() && !open->second.Made.ok
                                                      ? open->second.Made
-                                                     : FsResult{.ok = false, .error = "no folder"});
+                                                     : TFsResult{.ok = false, .error = "no folder"});
     else
         m_workers->Hand(std::move(order));
     const std::string& dest = m_settings->DestinationPath;
@@ -728,7 +728,7 @@ void TCopyJob::CopyCandidate(const TCandidate& candidate, const std::string& fol
     ReportProgress();
 }
 
-FsResult TCopyJob::MakeCopy(const TCopyEnvironment& environment, const TCopyOrder& order,
+TFsResult TCopyJob::MakeCopy(const TCopyEnvironment& environment, const TCopyOrder& order,
                             const std::function<bool(std::int64_t)>& proceed)
 {
     TCopyRequest request;
@@ -747,7 +747,7 @@ FsResult TCopyJob::MakeCopy(const TCopyEnvironment& environment, const TCopyOrde
     request.stageIn = order.Staged.get();
     if (environment.OneWriter)
         request.writerLock = &environment.WriterLock;
-    FsResult result = CopyFileReplacing(order.Source, order.Target, request);
+    TFsResult result = CopyFileReplacing(order.Source, order.Target, request);
     if (result.ok && hash)
         result.contentHash = hash->Digest(order.Bytes);
     if (!result.ok && result.code != 0 && !OutOfSpace(result)) {
@@ -762,7 +762,7 @@ FsResult TCopyJob::MakeCopy(const TCopyEnvironment& environment, const TCopyOrde
     return result;
 }
 
-FsResult TCopyJob::PlaceCopy(const TCopyOrder& order)
+TFsResult TCopyJob::PlaceCopy(const TCopyOrder& order)
 {
     const TCopyEnvironment& environment = *m_copyEnvironment;
     TCopyRequest request;
@@ -789,7 +789,7 @@ bool TCopyJob::DestinationLost(bool always)
     if (!always && !mountsChanged && now - m_lastPlaceCheck < std::chrono::milliseconds(50))
         return false;
     m_lastPlaceCheck = now;
-    const FsResult inPlace = m_destination->StillInPlace();
+    const TFsResult inPlace = m_destination->StillInPlace();
     if (inPlace.ok)
         return false;
     m_lostReason = inPlace.error;
@@ -828,7 +828,7 @@ void TCopyJob::RetireAllCopies()
 
 void TCopyJob::RetireCopy(TCopyWorkers::TDone done)
 {
-    FsResult& result = done.Outcome;
+    TFsResult& result = done.Outcome;
     // Outcomes come back in the order the copies were handed out.
     std::int32_t entry = -1;
     if (!m_handedEntries.empty()) {
@@ -894,7 +894,7 @@ void TCopyJob::OpenCopyFolder(const std::string& folder, const std::string& pare
     // Made in the folder held open, never by a path that may lead
     // elsewhere by now; a destination that has gone ends the run instead.
     if (DestinationLost()) {
-        open.Made = FsResult{.ok = false, .error = m_lostReason};
+        open.Made = TFsResult{.ok = false, .error = m_lostReason};
         return;
     }
     const auto parentFolder = m_openFolders.find(parent);
@@ -902,13 +902,13 @@ void TCopyJob::OpenCopyFolder(const std::string& folder, const std::string& pare
         : parentFolder != m_openFolders.end()                             ? parentFolder->second.Handle
                                                                           : nullptr;
     bool isNew = false;
-    FsResult made;
+    TFsResult made;
     if (parentHandle) {
         const auto writer = LockWriter();
         open.Handle = TFolderHandle::Create(*parentHandle, FileNameOf(folder), &isNew, made);
     } else {
         made = parentFolder != m_openFolders.end() ? parentFolder->second.Made
-                                                   : FsResult{.ok = false, .error = "no folder"};
+                                                   : TFsResult{.ok = false, .error = "no folder"};
     }
     open.Made = made;
     if (isNew)

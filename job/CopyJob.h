@@ -130,8 +130,8 @@ public:
     // Test seam: called as each copy goes on, with its target and the bytes
     // written so far. Always on the thread that runs Run, one call at a
     // time; the copy waits for it, others may go on meanwhile.
-    using ChunkObserver = std::function<void(const std::string& target, std::int64_t written)>;
-    void SetChunkObserver(ChunkObserver observer) { m_chunkObserver = std::move(observer); }
+    using TChunkObserver = std::function<void(const std::string& target, std::int64_t written)>;
+    void SetChunkObserver(TChunkObserver observer) { m_chunkObserver = std::move(observer); }
 
     // How many copies are made at the same time: 0 (the default) as many as
     // suit the machine, 1 one after the other, on the thread that runs Run.
@@ -159,9 +159,9 @@ private:
     void VerifyCopies();  // reads back every copy made; Differing and the counts tell what it found
     void CopyCandidate(const TCandidate& candidate, const std::string& folder, const std::string& copyName);
     struct TCopyEnvironment;
-    static FsResult MakeCopy(const TCopyEnvironment& environment, const TCopyOrder& order,
+    static TFsResult MakeCopy(const TCopyEnvironment& environment, const TCopyOrder& order,
                              const std::function<bool(std::int64_t)>& proceed);
-    FsResult PlaceCopy(const TCopyOrder& order);  // a staged copy, into its folder
+    TFsResult PlaceCopy(const TCopyOrder& order);  // a staged copy, into its folder
     void RetireDoneCopies();   // those done at the head, in the order they were drawn
     void RetireAllCopies();    // waits for every copy handed in
     void RetireCopy(TCopyWorkers::TDone done);
@@ -176,7 +176,7 @@ private:
 
     const TJobSettings* m_settings = nullptr;
     TJobHost* m_host = nullptr;
-    CandidatePool m_pool;
+    TCandidatePool m_pool;
     std::optional<std::uint64_t> m_fixedSeed;
     std::mt19937_64 m_random;
     std::vector<TFileId> m_sourceFiles;    // sorted; no copy may replace one of them
@@ -186,7 +186,7 @@ private:
     TFolderRef m_destination;              // the destination folder, held open for the run
     struct TOpenFolder {
         TFolderRef Handle;
-        FsResult Made;                     // why Handle is null
+        TFsResult Made;                     // why Handle is null
     };
     std::unordered_map<std::string, TOpenFolder> m_openFolders;  // of the current disk folder
     TFolderRef m_staging;                  // where copies wait to go into place in order; null: none
@@ -202,7 +202,7 @@ private:
     std::string m_lastError;
     // Shared with copies that a stop left behind, which may outlive the job.
     const std::shared_ptr<std::atomic<bool>> m_stopRequested = std::make_shared<std::atomic<bool>>(false);
-    ChunkObserver m_chunkObserver;
+    TChunkObserver m_chunkObserver;
     int m_copyWorkers = 0;
     TCopyWorkers* m_workers = nullptr;     // while the distribution runs
     // What the progress text counts: all that the distribution may copy, and

@@ -12,7 +12,7 @@ constexpr auto kStopPoll = std::chrono::milliseconds(100);
 
 }  // namespace
 
-TCopyWorkers::TCopyWorkers(int count, Copier copier, Observer observer, std::shared_ptr<const std::atomic<bool>> stop)
+TCopyWorkers::TCopyWorkers(int count, TCopier copier, TObserver observer, std::shared_ptr<const std::atomic<bool>> stop)
     : m_count(count < 1 ? 1 : count),
       m_observer(std::move(observer)),
       m_shared(std::make_shared<TShared>())
@@ -84,7 +84,7 @@ void TCopyWorkers::Hand(TCopyOrder order)
         const std::string& target = slot->Order.Target;
         const std::atomic<bool>& stop = *m_shared->Stop;
         slot->Outcome = stop.load(std::memory_order_relaxed)
-            ? FsResult::Stopped()
+            ? TFsResult::Stopped()
             : m_shared->Copy(slot->Order, [this, &target, &stop](std::int64_t written) {
                   if (m_observer)
                       m_observer(target, written);
@@ -100,7 +100,7 @@ void TCopyWorkers::Hand(TCopyOrder order)
     m_shared->WorkReady.notify_one();
 }
 
-void TCopyWorkers::HandOutcome(TCopyOrder order, FsResult outcome)
+void TCopyWorkers::HandOutcome(TCopyOrder order, TFsResult outcome)
 {
     auto slot = std::make_shared<TSlot>();
     slot->Order = std::move(order);
@@ -131,7 +131,7 @@ TCopyWorkers::TDone TCopyWorkers::TakeOldest()
     m_slots.pop_front();
     if (!slot->Done.load(std::memory_order_acquire)) {
         // Left behind: its worker still reads the order.
-        return TDone{slot->Order, FsResult::Stopped(), m_count > 1};
+        return TDone{slot->Order, TFsResult::Stopped(), m_count > 1};
     }
     return TDone{std::move(slot->Order), std::move(slot->Outcome), m_count > 1};
 }
@@ -156,9 +156,9 @@ void TCopyWorkers::WaitFor(TSlot& slot)
         return;
     std::unique_lock<std::mutex> lock(m_shared->Mutex);
     m_shared->Awaited = &slot;
-    struct Forget {
+    struct TForget {
         const TSlot*& awaited;
-        ~Forget() { awaited = nullptr; }
+        ~TForget() { awaited = nullptr; }
     } forget{m_shared->Awaited};
     WaitUntil(lock, [&] { return slot.Done.load(std::memory_order_relaxed); });
 }
@@ -241,9 +241,9 @@ void TCopyWorkers::Work(const std::shared_ptr<TShared>& sharedState)
             slot = std::move(shared.Queue.front());
             shared.Queue.pop_front();
         }
-        FsResult outcome;
+        TFsResult outcome;
         if (shared.Stop->load(std::memory_order_relaxed)) {
-            outcome = FsResult::Stopped();
+            outcome = TFsResult::Stopped();
         } else {
             const std::string& target = slot->Order.Target;
             try {
@@ -252,7 +252,7 @@ void TCopyWorkers::Work(const std::shared_ptr<TShared>& sharedState)
                 });
             } catch (const std::exception& error) {
                 // Out of memory, most likely; the copy layer left no file.
-                outcome = FsResult{.ok = false, .error = error.what()};
+                outcome = TFsResult{.ok = false, .error = error.what()};
             }
         }
         slot->Outcome = std::move(outcome);

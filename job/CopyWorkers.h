@@ -35,9 +35,9 @@ class TCopyWorkers {
 public:
     // Makes one copy; proceed goes into its TCopyRequest. Called on a worker
     // thread, several at once.
-    using Copier = std::function<FsResult(const TCopyOrder& order, const std::function<bool(std::int64_t)>& proceed)>;
+    using TCopier = std::function<TFsResult(const TCopyOrder& order, const std::function<bool(std::int64_t)>& proceed)>;
     // Told, on the job's thread, how far a copy has come.
-    using Observer = std::function<void(const std::string& target, std::int64_t written)>;
+    using TObserver = std::function<void(const std::string& target, std::int64_t written)>;
 
     // count threads (1: none, every copy is made in Hand; also when no
     // thread can be started). A copy that has not begun when stop is set is
@@ -45,7 +45,7 @@ public:
     // does not come back within kStopGrace of the stop (a source that no
     // longer answers) is left behind and counts as stopped: its thread
     // keeps the copier and stop alive until it returns.
-    TCopyWorkers(int count, Copier copier, Observer observer, std::shared_ptr<const std::atomic<bool>> stop);
+    TCopyWorkers(int count, TCopier copier, TObserver observer, std::shared_ptr<const std::atomic<bool>> stop);
     ~TCopyWorkers();  // waits for the copies under way, which stop, at most kStopGrace
     TCopyWorkers(const TCopyWorkers&) = delete;
     TCopyWorkers& operator=(const TCopyWorkers&) = delete;
@@ -54,7 +54,7 @@ public:
 
     // Hands in a copy, or an outcome known without copying (a refusal).
     void Hand(TCopyOrder order);
-    void HandOutcome(TCopyOrder order, FsResult outcome);
+    void HandOutcome(TCopyOrder order, TFsResult outcome);
 
     // Whether the oldest copy not yet taken back is done; never waits.
     bool OldestDone();
@@ -70,7 +70,7 @@ public:
     // Takes back the oldest copy handed in, waiting until it is done.
     struct TDone {
         TCopyOrder Order;
-        FsResult Outcome;
+        TFsResult Outcome;
         bool Overlapped = false;  // other copies were being made at the same time
     };
     TDone TakeOldest();
@@ -82,7 +82,7 @@ public:
 private:
     struct TSlot {
         TCopyOrder Order;
-        FsResult Outcome;
+        TFsResult Outcome;
         // Set by the worker once Outcome is written; read without the lock.
         std::atomic<bool> Done{false};
     };
@@ -94,7 +94,7 @@ private:
     // What the workers share with the job; a worker left behind holds it
     // after the job has gone.
     struct TShared {
-        Copier Copy;
+        TCopier Copy;
         bool Observed = false;  // whether chunk notes go to an observer
         std::shared_ptr<const std::atomic<bool>> Stop;
         std::mutex Mutex;
@@ -120,7 +120,7 @@ private:
 
     int m_count;
     std::size_t m_limit;
-    Observer m_observer;
+    TObserver m_observer;
     std::shared_ptr<TShared> m_shared;
     std::deque<std::shared_ptr<TSlot>> m_slots;  // handed in, not taken back; job's thread only
     std::optional<std::chrono::steady_clock::time_point> m_stopSeen;  // job's thread only

@@ -38,9 +38,9 @@ namespace {
 constexpr int kSourceChanged = -1;
 constexpr int kStopped = -2;
 
-FsResult Failure(int code)
+TFsResult Failure(int code)
 {
-    FsResult result{false, {}, code, false, false, false};
+    TFsResult result{false, {}, code, false, false, false};
     if (code == kSourceChanged) {
         result.code = 0;
         result.changed = true;
@@ -53,12 +53,12 @@ FsResult Failure(int code)
     return result;
 }
 
-class UniqueFd {
+class TUniqueFd {
 public:
-    explicit UniqueFd(int fd) : m_fd(fd) {}
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-    ~UniqueFd() { Close(); }
+    explicit TUniqueFd(int fd) : m_fd(fd) {}
+    TUniqueFd(const TUniqueFd&) = delete;
+    TUniqueFd& operator=(const TUniqueFd&) = delete;
+    ~TUniqueFd() { Close(); }
     int Get() const { return m_fd; }
     // The result of close matters for the written file: some file systems
     // report a failed write only here.
@@ -85,10 +85,10 @@ bool KernelCopyRefused(int code)
 
 // Moves the bytes of one copy, asking proceed after every chunk, so a stop
 // request waits for one chunk, not for the whole of a large file.
-class ContentCopier {
+class TContentCopier {
 public:
     // kernel: whether to try copy_file_range first; hash: given the bytes copied.
-    ContentCopier(int in, int out, const std::function<bool(std::int64_t)>& proceed, bool kernel,
+    TContentCopier(int in, int out, const std::function<bool(std::int64_t)>& proceed, bool kernel,
                   TContentHash* hash = nullptr)
         : m_in(in), m_out(out), m_proceed(proceed), m_kernel(kernel), m_hash(hash) {}
 
@@ -436,7 +436,7 @@ std::string SystemErrorText(int code)
     return std::system_category().message(code);
 }
 
-bool OutOfSpace(const FsResult& result)
+bool OutOfSpace(const TFsResult& result)
 {
     return !result.ok && (result.code == ENOSPC || result.code == EDQUOT);
 }
@@ -448,9 +448,9 @@ std::thread StartQuietThread(std::function<void()> body)
     sigset_t all, previous;
     sigfillset(&all);
     ::pthread_sigmask(SIG_SETMASK, &all, &previous);
-    struct Restore {
+    struct TRestore {
         const sigset_t& mask;
-        ~Restore() { ::pthread_sigmask(SIG_SETMASK, &mask, nullptr); }
+        ~TRestore() { ::pthread_sigmask(SIG_SETMASK, &mask, nullptr); }
     } restore{previous};
     return std::thread(std::move(body));
 }
@@ -461,15 +461,15 @@ bool IsFolder(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-FsResult CheckFolder(const std::string& path)
+TFsResult CheckFolder(const std::string& path)
 {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
         return Failure(errno);
-    return S_ISDIR(st.st_mode) ? FsResult{} : Failure(ENOTDIR);
+    return S_ISDIR(st.st_mode) ? TFsResult{} : Failure(ENOTDIR);
 }
 
-FsResult CreateFolder(const std::string& path, bool* made)
+TFsResult CreateFolder(const std::string& path, bool* made)
 {
     if (made)
         *made = false;
@@ -540,11 +540,11 @@ std::int64_t MaxFileBytesOf(const std::string& folder)
     return FamilyOf(folder) == TFsFamily::Fat ? (std::int64_t{1} << 32) - 1 : INT64_MAX;
 }
 
-FlushMethod FlushMethodOf(const std::string& folder)
+TFlushMethod FlushMethodOf(const std::string& folder)
 {
     struct stat st {};
     if (::stat(folder.c_str(), &st) != 0)
-        return FlushMethod::FileSystem;
+        return TFlushMethod::FileSystem;
     return FlushMethodOfMountType(MountTypeOf(st.st_dev));
 }
 
@@ -561,13 +561,13 @@ struct TTempName {
     int Dir = AT_FDCWD;  // the folder it is in
     std::string Name;
 };
-FsResult CopyUnderTempName(const std::string& source, const std::string& target, const TCopyRequest& request,
+TFsResult CopyUnderTempName(const std::string& source, const std::string& target, const TCopyRequest& request,
                            TTempName& temp);
 
 // Gives the closed file named in from the name name in to, replacing a file
 // there only where request's check allows it; the rename keeps the copy
 // whole under one name or the other. Removes named when it fails.
-FsResult PlaceNamed(const TAt& from, const std::string& named, const TAt& to, const std::string& name,
+TFsResult PlaceNamed(const TAt& from, const std::string& named, const TAt& to, const std::string& name,
                     const struct timespec (&times)[2], const TCopyRequest& request)
 {
     const auto fail = [&](int code) {
@@ -591,7 +591,7 @@ FsResult PlaceNamed(const TAt& from, const std::string& named, const TAt& to, co
         if (!request.targetFolderNew && request.mayReplace && ::fstatat(to.Dir, name.c_str(), &existing, 0) == 0
             && !request.mayReplace(TFileId{static_cast<std::uint64_t>(existing.st_dev),
                                            static_cast<std::uint64_t>(existing.st_ino)})) {
-            FsResult result = fail(EEXIST);
+            TFsResult result = fail(EEXIST);
             result.error.clear();
             result.code = 0;
             result.refused = true;
@@ -608,7 +608,7 @@ FsResult PlaceNamed(const TAt& from, const std::string& named, const TAt& to, co
 
 }  // namespace
 
-FsResult CopyFileReplacing(const std::string& source, const std::string& target,
+TFsResult CopyFileReplacing(const std::string& source, const std::string& target,
                            const TCopyRequest& request)
 {
     // An exception (no memory for the buffer, a proceed that throws) passes
@@ -626,11 +626,11 @@ FsResult CopyFileReplacing(const std::string& source, const std::string& target,
 
 namespace {
 
-FsResult CopyUnderTempName(const std::string& source, const std::string& target, const TCopyRequest& request,
+TFsResult CopyUnderTempName(const std::string& source, const std::string& target, const TCopyRequest& request,
                            TTempName& temp)
 {
     // O_NONBLOCK keeps a source that has turned into a FIFO from blocking.
-    UniqueFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    TUniqueFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (in.Get() < 0)
         return Failure(errno);
     struct stat st {};
@@ -678,7 +678,7 @@ FsResult CopyUnderTempName(const std::string& source, const std::string& target,
         if (fd < 0)
             return Failure(errno);
     }
-    UniqueFd out(fd);
+    TUniqueFd out(fd);
     auto fail = [&](int code) {
         out.Close();
         if (!named.empty())
@@ -689,7 +689,7 @@ FsResult CopyUnderTempName(const std::string& source, const std::string& target,
     // A source on a file system the destination cannot share blocks with
     // goes straight to reading and writing.
     const auto sourceDevice = static_cast<std::uint64_t>(st.st_dev);
-    ContentCopier copier(in.Get(), out.Get(), request.proceed, !(memo && memo->NoKernelCopyFrom(sourceDevice)),
+    TContentCopier copier(in.Get(), out.Get(), request.proceed, !(memo && memo->NoKernelCopyFrom(sourceDevice)),
                          request.hash);
     const int copied = copier.CopyContent(st);
     if (writing.owns_lock())
@@ -744,7 +744,7 @@ FsResult CopyUnderTempName(const std::string& source, const std::string& target,
         if (request.mayReplace && ::fstatat(to.Dir, targetName.c_str(), &existing, 0) == 0
             && !request.mayReplace(TFileId{static_cast<std::uint64_t>(existing.st_dev),
                                            static_cast<std::uint64_t>(existing.st_ino)})) {
-            FsResult result = fail(EEXIST);
+            TFsResult result = fail(EEXIST);
             result.error.clear();
             result.code = 0;
             result.refused = true;
@@ -766,7 +766,7 @@ FsResult CopyUnderTempName(const std::string& source, const std::string& target,
 
 }  // namespace
 
-FsResult PlaceStagedCopy(TStagedCopy& staged, const std::string& target, const TCopyRequest& request)
+TFsResult PlaceStagedCopy(TStagedCopy& staged, const std::string& target, const TCopyRequest& request)
 {
     if (!staged.Holds())
         return Failure(ENOENT);
@@ -790,7 +790,7 @@ void TStagedCopy::Drop()
 
 // The folders a run holds are opened for use as the base of the calls
 // ending in "at" only (O_PATH): that needs no right to list them.
-TFolderRef TFolderHandle::Open(const std::string& path, FsResult& why)
+TFolderRef TFolderHandle::Open(const std::string& path, TFsResult& why)
 {
     const int fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     struct stat st {};
@@ -804,7 +804,7 @@ TFolderRef TFolderHandle::Open(const std::string& path, FsResult& why)
                                                           static_cast<std::uint64_t>(st.st_ino)}));
 }
 
-TFolderRef TFolderHandle::Create(const TFolderHandle& parent, const std::string& name, bool* made, FsResult& why)
+TFolderRef TFolderHandle::Create(const TFolderHandle& parent, const std::string& name, bool* made, TFsResult& why)
 {
     if (made)
         *made = false;
@@ -837,7 +837,7 @@ TFolderRef TFolderHandle::Create(const TFolderHandle& parent, const std::string&
                                                 static_cast<std::uint64_t>(st.st_ino)}));
 }
 
-TFolderRef TFolderHandle::CreateStaging(const TFolderRef& parent, FsResult& why)
+TFolderRef TFolderHandle::CreateStaging(const TFolderRef& parent, TFsResult& why)
 {
     const int dir = static_cast<int>(parent->Native());
     for (int attempt = 0; attempt < 1000; ++attempt) {
@@ -884,13 +884,13 @@ TFolderHandle::~TFolderHandle()
     ::close(fd);
 }
 
-FsResult TFolderHandle::StillInPlace() const
+TFsResult TFolderHandle::StillInPlace() const
 {
     struct stat st {};
     if (::stat(m_path.c_str(), &st) != 0)
         return Failure(errno);
     if (static_cast<std::uint64_t>(st.st_dev) != m_id.Device || static_cast<std::uint64_t>(st.st_ino) != m_id.Inode) {
-        FsResult result;
+        TFsResult result;
         result.ok = false;
         result.error = "leads to another folder now (medium removed or unmounted?)";
         return result;
@@ -1027,7 +1027,7 @@ void TWriteBehind::End(bool wait)
 
 TFileSystemFlush::TFileSystemFlush(const std::string& folder)
     : m_handle(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)), m_openError(m_handle < 0 ? errno : 0),
-      m_syncAll(FlushMethodOf(folder) == FlushMethod::EachCopy)
+      m_syncAll(FlushMethodOf(folder) == TFlushMethod::EachCopy)
 {
 }
 
@@ -1035,7 +1035,7 @@ TFileSystemFlush::TFileSystemFlush(const TFolderHandle& folder)
     : m_handle(::openat(static_cast<int>(folder.Native()), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)),
       m_openError(m_handle < 0 ? errno : 0),
       m_folder(folder.Path()),
-      m_syncAll(FlushMethodOf(folder.Path()) == FlushMethod::EachCopy)
+      m_syncAll(FlushMethodOf(folder.Path()) == TFlushMethod::EachCopy)
 {
 }
 
@@ -1045,7 +1045,7 @@ TFileSystemFlush::~TFileSystemFlush()
         ::close(static_cast<int>(m_handle));
 }
 
-FsResult TFileSystemFlush::Flush()
+TFsResult TFileSystemFlush::Flush()
 {
     if (const int code = InjectedFlushFailure())
         return Failure(code);

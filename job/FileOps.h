@@ -16,7 +16,7 @@
 #include "Names.h"
 #include "SpaceBudget.h"
 
-struct FsResult {
+struct TFsResult {
     bool ok = true;
     std::string error;     // the system's reason when !ok
     int code = 0;          // the system's error code when !ok (errno; on Windows a Win32 error
@@ -26,28 +26,28 @@ struct FsResult {
     bool stopped = false;  // abandoned because proceed said no
     std::uint64_t contentHash = 0;  // of the bytes copied, where the copy was asked to take one
 
-    static FsResult Refused()
+    static TFsResult Refused()
     {
-        FsResult result;
+        TFsResult result;
         result.ok = false;
         result.refused = true;
         return result;
     }
-    static FsResult Stopped()
+    static TFsResult Stopped()
     {
-        FsResult result;
+        TFsResult result;
         result.ok = false;
         result.stopped = true;
         return result;
     }
 };
 
-// The system's text for one of its error codes, as FsResult::error gives it.
+// The system's text for one of its error codes, as TFsResult::error gives it.
 std::string SystemErrorText(int code);
 
 // Whether a failure was the medium running out of space (or of the user's
 // quota on it).
-bool OutOfSpace(const FsResult& result);
+bool OutOfSpace(const TFsResult& result);
 
 // Starts a thread that takes no asynchronous signals: they stay with the
 // program's own threads, where its handlers and waits expect them.
@@ -59,11 +59,11 @@ bool IsFolder(const std::string& path);
 // Why path is no folder the run can use, as the system tells it ("No such
 // file or directory", "Permission denied", "Not a directory"); ok when it is
 // an existing folder.
-FsResult CheckFolder(const std::string& path);
+TFsResult CheckFolder(const std::string& path);
 
 // Makes one folder level, never missing parents. An existing folder is
 // success; made tells whether this call made it.
-FsResult CreateFolder(const std::string& path, bool* made = nullptr);
+TFsResult CreateFolder(const std::string& path, bool* made = nullptr);
 
 // A folder held open by a run: the folders and copies the run makes in it
 // are made relative to this handle, so they land on the file system it was
@@ -74,15 +74,15 @@ using TFolderRef = std::shared_ptr<const TFolderHandle>;
 class TFolderHandle {
 public:
     // Opens the folder at path; null, with why, when it cannot be opened.
-    static TFolderRef Open(const std::string& path, FsResult& why);
+    static TFolderRef Open(const std::string& path, TFsResult& why);
     // Makes one folder level name in parent, or opens the folder that is
     // there; null, with why, when neither works or the folder found lies
     // on another file system than parent. made tells whether this call made it.
-    static TFolderRef Create(const TFolderHandle& parent, const std::string& name, bool* made, FsResult& why);
+    static TFolderRef Create(const TFolderHandle& parent, const std::string& name, bool* made, TFsResult& why);
     // Makes a hidden folder of this process in parent (a temporary name), to
     // stage copies in; it is removed, with the temporary files left in it,
     // when the last reference to it goes.
-    static TFolderRef CreateStaging(const TFolderRef& parent, FsResult& why);
+    static TFolderRef CreateStaging(const TFolderRef& parent, TFsResult& why);
     ~TFolderHandle();
     TFolderHandle(const TFolderHandle&) = delete;
     TFolderHandle& operator=(const TFolderHandle&) = delete;
@@ -90,7 +90,7 @@ public:
     const std::string& Path() const { return m_path; }
     std::intptr_t Native() const { return m_handle; }  // a file descriptor, or on Windows unused
     // Whether Path() still leads to the folder held; otherwise why not.
-    FsResult StillInPlace() const;
+    TFsResult StillInPlace() const;
 
 private:
     TFolderHandle(std::string path, std::intptr_t handle, TFileId id)
@@ -149,7 +149,7 @@ std::string CanonicalFolder(const std::string& folder);
 
 // Asked about the file that already sits at a copy's target; false keeps it
 // and the copy fails with refused set.
-using ReplaceCheck = std::function<bool(const TFileId& existing)>;
+using TReplaceCheck = std::function<bool(const TFileId& existing)>;
 
 // What the copies of one run have learnt about their destination, so the
 // next copies go straight to what works there: which source file systems it
@@ -178,7 +178,7 @@ struct TCopyRequest {
     // The size the source had when it was measured; a source of another size
     // is not copied (changed). -1 copies whatever size it has.
     std::int64_t expectedBytes = -1;
-    ReplaceCheck mayReplace;
+    TReplaceCheck mayReplace;
     // Asked as the copy goes on, with the bytes written so far; false
     // abandons the copy and removes what was written (stopped).
     std::function<bool(std::int64_t written)> proceed;
@@ -189,7 +189,7 @@ struct TCopyRequest {
     // where the file system has no rename that refuses to replace.
     bool targetFolderNew = false;
     // The copy is flushed to the medium before it gets its name, and a
-    // failed flush fails the copy (FlushMethod::EachCopy).
+    // failed flush fails the copy (TFlushMethod::EachCopy).
     bool flushEach = false;
     // The target's folder held open; the copy is made relative to it, under
     // the name of target's last part. Null: by target's path.
@@ -211,7 +211,7 @@ struct TCopyRequest {
 // Copies content, and permission bits and modification time where the file
 // system keeps them; replaces an existing target atomically, and leaves no
 // file at target when it fails. Holes of a sparse source stay holes.
-FsResult CopyFileReplacing(const std::string& source, const std::string& target,
+TFsResult CopyFileReplacing(const std::string& source, const std::string& target,
                            const TCopyRequest& request = {});
 
 // How a destination's copies reach its medium. A FUSE driver of its own
@@ -219,13 +219,13 @@ FsResult CopyFileReplacing(const std::string& source, const std::string& target,
 // of each file reaches it, and the device it writes to is flushed by the
 // system-wide sync alone. Kernel file systems and "fuseblk" mounts, whose
 // device the kernel knows, are flushed by syncfs.
-enum class FlushMethod { FileSystem, EachCopy };
-FlushMethod FlushMethodOfMountType(const std::string& mountType);
-FlushMethod FlushMethodOf(const std::string& folder);
+enum class TFlushMethod { FileSystem, EachCopy };
+TFlushMethod FlushMethodOfMountType(const std::string& mountType);
+TFlushMethod FlushMethodOf(const std::string& folder);
 // Moves a staged copy to target (in request.folder where set) with the
 // rules of CopyFileReplacing: an existing file is asked about and replaced
 // atomically, and a failure leaves nothing at target and nothing staged.
-FsResult PlaceStagedCopy(TStagedCopy& staged, const std::string& target, const TCopyRequest& request);
+TFsResult PlaceStagedCopy(TStagedCopy& staged, const std::string& target, const TCopyRequest& request);
 
 // A copy written whole under a temporary name in a staging folder on the
 // target's file system, waiting to be moved to its name; the file is
@@ -249,7 +249,7 @@ public:
     }
 
 private:
-    friend FsResult PlaceStagedCopy(TStagedCopy&, const std::string&, const TCopyRequest&);
+    friend TFsResult PlaceStagedCopy(TStagedCopy&, const std::string&, const TCopyRequest&);
     TFolderRef m_staging;
     std::string m_name;           // the temporary's name in the staging folder
     std::int64_t m_seconds = 0;   // the source's modification time
@@ -257,7 +257,7 @@ private:
 };
 
 // Writes everything still cached for the file system that holds a folder to
-// the medium (with FlushMethod::EachCopy also everything the system caches). Made before the first copy: the flush then reports every
+// the medium (with TFlushMethod::EachCopy also everything the system caches). Made before the first copy: the flush then reports every
 // write-back error the file system met from that moment on.
 class TFileSystemFlush {
 public:
@@ -266,7 +266,7 @@ public:
     ~TFileSystemFlush();
     TFileSystemFlush(const TFileSystemFlush&) = delete;
     TFileSystemFlush& operator=(const TFileSystemFlush&) = delete;
-    FsResult Flush();
+    TFsResult Flush();
 
 private:
     std::intptr_t m_handle;  // a file descriptor, or on Windows a HANDLE

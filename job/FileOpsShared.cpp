@@ -40,9 +40,9 @@ unsigned long TempNameProcess(const std::string& name)
     return process > INT_MAX ? 0 : static_cast<unsigned long>(process);
 }
 
-FlushMethod FlushMethodOfMountType(const std::string& mountType)
+TFlushMethod FlushMethodOfMountType(const std::string& mountType)
 {
-    return mountType == "fuse" || mountType.rfind("fuse.", 0) == 0 ? FlushMethod::EachCopy : FlushMethod::FileSystem;
+    return mountType == "fuse" || mountType.rfind("fuse.", 0) == 0 ? TFlushMethod::EachCopy : TFlushMethod::FileSystem;
 }
 
 void InjectFlushFailure(int code)

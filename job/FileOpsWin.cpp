@@ -16,9 +16,9 @@ namespace {
 constexpr DWORD kSourceChanged = 0xFFFFFFFF;
 constexpr DWORD kStopped = 0xFFFFFFFE;
 
-FsResult Failure(DWORD code)
+TFsResult Failure(DWORD code)
 {
-    FsResult result{false, {}, 0, false, false, false};
+    TFsResult result{false, {}, 0, false, false, false};
     if (code == kSourceChanged) {
         result.changed = true;
     } else if (code == kStopped) {
@@ -30,12 +30,12 @@ FsResult Failure(DWORD code)
     return result;
 }
 
-class UniqueHandle {
+class TUniqueHandle {
 public:
-    explicit UniqueHandle(HANDLE handle) : m_handle(handle) {}
-    UniqueHandle(const UniqueHandle&) = delete;
-    UniqueHandle& operator=(const UniqueHandle&) = delete;
-    ~UniqueHandle() { Close(); }
+    explicit TUniqueHandle(HANDLE handle) : m_handle(handle) {}
+    TUniqueHandle(const TUniqueHandle&) = delete;
+    TUniqueHandle& operator=(const TUniqueHandle&) = delete;
+    ~TUniqueHandle() { Close(); }
     HANDLE Get() const { return m_handle; }
     bool Valid() const { return m_handle != INVALID_HANDLE_VALUE; }
     bool Close()
@@ -112,7 +112,7 @@ HANDLE CreateTempFile(const std::string& folder, std::string& name)
 // The file that path names, without opening its content; false when none.
 bool ExistingFileId(const std::string& path, TFileId& id)
 {
-    UniqueHandle file(::CreateFileW(WidePath(path).c_str(), FILE_READ_ATTRIBUTES,
+    TUniqueHandle file(::CreateFileW(WidePath(path).c_str(), FILE_READ_ATTRIBUTES,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                     FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     BY_HANDLE_FILE_INFORMATION info {};
@@ -130,7 +130,7 @@ HANDLE OpenFolderHandle(const std::string& path)
                          FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
-FsResult PlaceNamed(const std::string& named, const std::string& target, const TCopyRequest& request);
+TFsResult PlaceNamed(const std::string& named, const std::string& target, const TCopyRequest& request);
 
 // The root of the volume that holds path ("C:\", "\\server\share\").
 std::wstring VolumeOf(const std::string& path)
@@ -149,7 +149,7 @@ std::string SystemErrorText(int code)
     return WinErrorText(static_cast<DWORD>(code));
 }
 
-bool OutOfSpace(const FsResult& result)
+bool OutOfSpace(const TFsResult& result)
 {
     const auto code = static_cast<DWORD>(result.code);
     return !result.ok && (code == ERROR_DISK_FULL || code == ERROR_HANDLE_DISK_FULL);
@@ -169,15 +169,15 @@ bool IsFolder(const std::string& path)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-FsResult CheckFolder(const std::string& path)
+TFsResult CheckFolder(const std::string& path)
 {
     const DWORD attributes = path.empty() ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributesW(WidePath(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return Failure(path.empty() ? ERROR_PATH_NOT_FOUND : ::GetLastError());
-    return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? FsResult{} : Failure(ERROR_DIRECTORY);
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? TFsResult{} : Failure(ERROR_DIRECTORY);
 }
 
-FsResult CreateFolder(const std::string& path, bool* made)
+TFsResult CreateFolder(const std::string& path, bool* made)
 {
     if (made)
         *made = false;
@@ -242,15 +242,15 @@ std::int64_t MaxFileBytesOf(const std::string& folder)
     return INT64_MAX;
 }
 
-FlushMethod FlushMethodOf(const std::string&)
+TFlushMethod FlushMethodOf(const std::string&)
 {
     // Every copy is flushed as it is made here already.
-    return FlushMethod::FileSystem;
+    return TFlushMethod::FileSystem;
 }
 
 std::string CanonicalFolder(const std::string& folder)
 {
-    UniqueHandle handle(::CreateFileW(WidePath(folder).c_str(), FILE_READ_ATTRIBUTES,
+    TUniqueHandle handle(::CreateFileW(WidePath(folder).c_str(), FILE_READ_ATTRIBUTES,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                       FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!handle.Valid())
@@ -272,11 +272,11 @@ std::string CanonicalFolder(const std::string& folder)
     return Utf8Of(final);
 }
 
-FsResult CopyFileReplacing(const std::string& source, const std::string& target, const TCopyRequest& request)
+TFsResult CopyFileReplacing(const std::string& source, const std::string& target, const TCopyRequest& request)
 {
     // Others may read and write the source meanwhile, as the size probe lets
     // them; the size check below catches a writer.
-    UniqueHandle in(::CreateFileW(WidePath(source).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+    TUniqueHandle in(::CreateFileW(WidePath(source).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                   OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!in.Valid())
         return Failure(::GetLastError());
@@ -305,7 +305,7 @@ FsResult CopyFileReplacing(const std::string& source, const std::string& target,
     if (request.writerLock)
         writing = std::unique_lock<std::mutex>(*request.writerLock);
     std::string named;
-    UniqueHandle out(CreateTempFile(folder, named));
+    TUniqueHandle out(CreateTempFile(folder, named));
     if (!out.Valid())
         return Failure(::GetLastError());
     auto fail = [&](DWORD code) {
@@ -348,7 +348,7 @@ FsResult CopyFileReplacing(const std::string& source, const std::string& target,
     return PlaceNamed(named, target, request);
 }
 
-FsResult PlaceStagedCopy(TStagedCopy& staged, const std::string& target, const TCopyRequest& request)
+TFsResult PlaceStagedCopy(TStagedCopy& staged, const std::string& target, const TCopyRequest& request)
 {
     if (!staged.Holds())
         return Failure(ERROR_FILE_NOT_FOUND);
@@ -369,7 +369,7 @@ namespace {
 
 // Gives the closed copy named the name target, replacing a file there only
 // where request's check allows it. Removes named when it fails.
-FsResult PlaceNamed(const std::string& named, const std::string& target, const TCopyRequest& request)
+TFsResult PlaceNamed(const std::string& named, const std::string& target, const TCopyRequest& request)
 {
     const auto fail = [&](DWORD code) {
         ::DeleteFileW(WidePath(named).c_str());
@@ -386,7 +386,7 @@ FsResult PlaceNamed(const std::string& named, const std::string& target, const T
         return fail(code);
     TFileId existing;
     if (request.mayReplace && ExistingFileId(target, existing) && !request.mayReplace(existing)) {
-        FsResult result = fail(ERROR_FILE_EXISTS);
+        TFsResult result = fail(ERROR_FILE_EXISTS);
         result.error.clear();
         result.code = 0;
         result.refused = true;
@@ -408,7 +408,7 @@ bool FolderIdOf(HANDLE folder, TFileId& id)
 
 }  // namespace
 
-TFolderRef TFolderHandle::Open(const std::string& path, FsResult& why)
+TFolderRef TFolderHandle::Open(const std::string& path, TFsResult& why)
 {
     // Windows has no calls relative to a folder; the handle held keeps the
     // folder from being removed or renamed, and tells whether its path
@@ -424,7 +424,7 @@ TFolderRef TFolderHandle::Open(const std::string& path, FsResult& why)
     return TFolderRef(new TFolderHandle(path, reinterpret_cast<std::intptr_t>(handle), id));
 }
 
-TFolderRef TFolderHandle::Create(const TFolderHandle& parent, const std::string& name, bool* made, FsResult& why)
+TFolderRef TFolderHandle::Create(const TFolderHandle& parent, const std::string& name, bool* made, TFsResult& why)
 {
     const std::string path = JoinPath(parent.Path(), name);
     why = CreateFolder(path, made);
@@ -438,7 +438,7 @@ TFolderRef TFolderHandle::Create(const TFolderHandle& parent, const std::string&
     return folder;
 }
 
-TFolderRef TFolderHandle::CreateStaging(const TFolderRef& parent, FsResult& why)
+TFolderRef TFolderHandle::CreateStaging(const TFolderRef& parent, TFsResult& why)
 {
     for (int attempt = 0; attempt < 1000; ++attempt) {
         const std::string path = JoinPath(parent->Path(), NextTempName(::GetCurrentProcessId()));
@@ -484,14 +484,14 @@ TFolderHandle::~TFolderHandle()
     ::RemoveDirectoryW(WidePath(m_path).c_str());
 }
 
-FsResult TFolderHandle::StillInPlace() const
+TFsResult TFolderHandle::StillInPlace() const
 {
-    UniqueHandle now(OpenFolderHandle(m_path));
+    TUniqueHandle now(OpenFolderHandle(m_path));
     TFileId id;
     if (!now.Valid() || !FolderIdOf(now.Get(), id))
         return Failure(::GetLastError());
     if (id != m_id) {
-        FsResult result;
+        TFsResult result;
         result.ok = false;
         result.error = "leads to another folder now (medium removed?)";
         return result;
@@ -540,7 +540,7 @@ TFileSystemFlush::~TFileSystemFlush()
         ::CloseHandle(reinterpret_cast<HANDLE>(m_handle));
 }
 
-FsResult TFileSystemFlush::Flush()
+TFsResult TFileSystemFlush::Flush()
 {
     if (const int code = InjectedFlushFailure())
         return Failure(static_cast<DWORD>(code));
@@ -552,7 +552,7 @@ FsResult TFileSystemFlush::Flush()
     const std::wstring root = VolumeOf(m_folder);
     if (root.size() == 3 && root[1] == L':') {
         const std::wstring device = L"\\\\.\\" + root.substr(0, 2);
-        UniqueHandle volume(::CreateFileW(device.c_str(), GENERIC_READ | GENERIC_WRITE,
+        TUniqueHandle volume(::CreateFileW(device.c_str(), GENERIC_READ | GENERIC_WRITE,
                                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
         if (volume.Valid() && !::FlushFileBuffers(volume.Get())) {
             const DWORD code = ::GetLastError();

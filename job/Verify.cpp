@@ -18,9 +18,9 @@ namespace {
 
 std::atomic<bool> g_readFromCache{false};
 
-FsResult ReadFailure(int code)
+TFsResult ReadFailure(int code)
 {
-    FsResult result;
+    TFsResult result;
     result.ok = false;
     result.code = code;
     result.error = SystemErrorText(code);
@@ -73,16 +73,16 @@ void PrepareReadBack(const std::string& folder)
     }
 }
 
-FsResult ReadBackHash(const std::string& path, const std::function<bool(std::int64_t)>& proceed,
+TFsResult ReadBackHash(const std::string& path, const std::function<bool(std::int64_t)>& proceed,
                       std::uint64_t& hash, std::int64_t& bytes)
 {
     bytes = 0;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         return ReadFailure(errno);
-    struct Closer {
+    struct TCloser {
         int fd;
-        ~Closer() { ::close(fd); }
+        ~TCloser() { ::close(fd); }
     } closer{fd};
     struct stat st {};
     if (::fstat(fd, &st) != 0)
@@ -113,7 +113,7 @@ FsResult ReadBackHash(const std::string& path, const std::function<bool(std::int
         content.Add(bytes, buffer.get(), static_cast<std::size_t>(got));
         bytes += got;
         if (proceed && !proceed(bytes))
-            return FsResult::Stopped();
+            return TFsResult::Stopped();
     }
     hash = content.Digest(bytes);
     // What was read back is no use in memory; leave the cache to the user's

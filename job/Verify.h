@@ -19,7 +19,7 @@ void PrepareReadBack(const std::string& folder);
 // and hashes its content as TContentHash does; bytes receives how many it
 // read. proceed is asked after every chunk with the bytes read so far; false
 // abandons the read (stopped). Nothing is changed on the medium.
-FsResult ReadBackHash(const std::string& path, const std::function<bool(std::int64_t)>& proceed,
+TFsResult ReadBackHash(const std::string& path, const std::function<bool(std::int64_t)>& proceed,
                       std::uint64_t& hash, std::int64_t& bytes);
 
 // One copy of a run as the read-back saw it, in the order the copies were made.

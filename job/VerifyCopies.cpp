@@ -54,7 +54,7 @@ void TCopyJob::VerifyCopies()
         [](const TCopyOrder& order, const std::function<bool(std::int64_t)>& proceed) {
             std::uint64_t hash = 0;
             std::int64_t bytes = 0;
-            FsResult result = ReadBackHash(order.Target, proceed, hash, bytes);
+            TFsResult result = ReadBackHash(order.Target, proceed, hash, bytes);
             if (result.ok && (bytes != order.Bytes || hash != order.ContentHash)) {
                 result.ok = false;
                 result.error = "Inhalt auf dem Medium weicht ab";
@@ -68,7 +68,7 @@ void TCopyJob::VerifyCopies()
     std::vector<TVerifiedCopy> seen;
     seen.reserve(m_madeCopies.size());
     const auto takeBack = [&](TCopyWorkers::TDone done) {
-        const FsResult& result = done.Outcome;
+        const TFsResult& result = done.Outcome;
         if (result.stopped)
             return;
         finished += done.Order.Bytes;

@@ -11,9 +11,9 @@ namespace {
 
 std::atomic<bool> g_readFromCache{false};
 
-FsResult ReadFailure(DWORD code)
+TFsResult ReadFailure(DWORD code)
 {
-    FsResult result;
+    TFsResult result;
     result.ok = false;
     result.code = static_cast<int>(code);
     result.error = WinErrorText(code);
@@ -37,7 +37,7 @@ void PrepareReadBack(const std::string&)
     // Unbuffered reads pass every cache of the system.
 }
 
-FsResult ReadBackHash(const std::string& path, const std::function<bool(std::int64_t)>& proceed,
+TFsResult ReadBackHash(const std::string& path, const std::function<bool(std::int64_t)>& proceed,
                       std::uint64_t& hash, std::int64_t& bytes)
 {
     bytes = 0;
@@ -58,10 +58,10 @@ FsResult ReadBackHash(const std::string& path, const std::function<bool(std::int
         ::CloseHandle(file);
         return ReadFailure(code);
     }
-    struct Release {
+    struct TRelease {
         HANDLE file;
         void* buffer;
-        ~Release()
+        ~TRelease()
         {
             ::VirtualFree(buffer, 0, MEM_RELEASE);
             ::CloseHandle(file);
@@ -78,7 +78,7 @@ FsResult ReadBackHash(const std::string& path, const std::function<bool(std::int
         content.Add(bytes, buffer, got);
         bytes += got;
         if (proceed && !proceed(bytes))
-            return FsResult::Stopped();
+            return TFsResult::Stopped();
     }
     hash = content.Digest(bytes);
     return {};

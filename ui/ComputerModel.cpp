@@ -151,7 +151,7 @@ TComputerModel::TComputerModel(const QList<TComputerPlace>& places, QObject* par
     : QAbstractItemModel(parent), m_places(places)
 {
     for (qsizetype i = 0; i < places.size(); ++i)
-        m_models.push_back(std::make_unique<PlaceModel>());
+        m_models.push_back(std::make_unique<TPlaceModel>());
     // The places' folders are read once the event loop runs: a window shows
     // up first, and its tree fills in right after. Asking for a folder
     // (IndexOf) reads them at once.
@@ -172,7 +172,7 @@ void TComputerModel::ListPlaces()
 
 void TComputerModel::StartPlace(int row)
 {
-    PlaceModel& entry = *m_models[std::size_t(row)];
+    TPlaceModel& entry = *m_models[std::size_t(row)];
     entry.Model = new TShellFsModel(this);
     entry.Model->setIconProvider(Icons());
     // Folders only; without QDir::Hidden the hidden ones stay out.
@@ -243,7 +243,7 @@ void TComputerModel::InsertPlace(int row, const TComputerPlace& place)
 {
     beginInsertRows(ComputerIndex(), row, row);
     m_places.insert(row, place);
-    m_models.insert(m_models.begin() + row, std::make_unique<PlaceModel>());
+    m_models.insert(m_models.begin() + row, std::make_unique<TPlaceModel>());
     endInsertRows();
     if (m_listed)
         StartPlace(row);
@@ -252,7 +252,7 @@ void TComputerModel::InsertPlace(int row, const TComputerPlace& place)
 void TComputerModel::RemovePlace(int row)
 {
     beginRemoveRows(ComputerIndex(), row, row);
-    std::unique_ptr<PlaceModel> gone = std::move(m_models[std::size_t(row)]);
+    std::unique_ptr<TPlaceModel> gone = std::move(m_models[std::size_t(row)]);
     m_models.erase(m_models.begin() + row);
     m_places.removeAt(row);
     endRemoveRows();
@@ -281,7 +281,7 @@ TShellIconProvider* TComputerModel::Icons() const
     return m_icons.get();
 }
 
-void TComputerModel::Connect(PlaceModel* place)
+void TComputerModel::Connect(TPlaceModel* place)
 {
     TShellFsModel* model = place->Model;
     auto open = [place](bool forwarded) { place->OpenChanges.push_back(forwarded); };
@@ -361,10 +361,10 @@ void TComputerModel::Connect(PlaceModel* place)
     connect(model, &QFileSystemModel::directoryLoaded, this, &TComputerModel::DirectoryLoaded);
 }
 
-const TComputerModel::Parent* TComputerModel::ParentFor(PlaceModel* place,
+const TComputerModel::TParent* TComputerModel::ParentFor(TPlaceModel* place,
                                                         const QModelIndex& sourceParent) const
 {
-    const QPair<const PlaceModel*, const void*> key(place, sourceParent.internalPointer());
+    const QPair<const TPlaceModel*, const void*> key(place, sourceParent.internalPointer());
     const auto found = m_parentOf.constFind(key);
     if (found != m_parentOf.constEnd() && (*found)->Source.isValid()
         && (*found)->Source == sourceParent) {
@@ -372,7 +372,7 @@ const TComputerModel::Parent* TComputerModel::ParentFor(PlaceModel* place,
     }
     // Parents of removed folders stay allocated: an index handed out earlier
     // may still point at them until the views drop it.
-    m_parents.push_back(std::make_unique<Parent>(Parent{place, QPersistentModelIndex(sourceParent)}));
+    m_parents.push_back(std::make_unique<TParent>(TParent{place, QPersistentModelIndex(sourceParent)}));
     m_parentOf.insert(key, m_parents.back().get());
     return m_parents.back().get();
 }
@@ -392,16 +392,16 @@ bool TComputerModel::IsPlace(const QModelIndex& index) const
     return index.isValid() && index.model() == this && index.internalPointer() == &m_placeLevel;
 }
 
-TComputerModel::PlaceModel* TComputerModel::PlaceOf(const QModelIndex& index) const
+TComputerModel::TPlaceModel* TComputerModel::PlaceOf(const QModelIndex& index) const
 {
     if (!index.isValid() || IsComputer(index))
         return nullptr;
     if (IsPlace(index))
         return index.row() < int(m_models.size()) ? m_models[std::size_t(index.row())].get() : nullptr;
-    return static_cast<const Parent*>(index.internalPointer())->Place;
+    return static_cast<const TParent*>(index.internalPointer())->Place;
 }
 
-int TComputerModel::RowOf(const PlaceModel* place) const
+int TComputerModel::RowOf(const TPlaceModel* place) const
 {
     for (std::size_t row = 0; row < m_models.size(); ++row) {
         if (m_models[row].get() == place)
@@ -415,16 +415,16 @@ QModelIndex TComputerModel::ToSource(const QModelIndex& index) const
     if (!index.isValid() || IsComputer(index))
         return {};
     if (IsPlace(index)) {
-        const PlaceModel* place = PlaceOf(index);
+        const TPlaceModel* place = PlaceOf(index);
         return place ? QModelIndex(place->Root) : QModelIndex();
     }
-    const Parent* parent = static_cast<const Parent*>(index.internalPointer());
+    const TParent* parent = static_cast<const TParent*>(index.internalPointer());
     if (!parent->Place || !parent->Source.isValid())
         return {};
     return parent->Place->Model->index(index.row(), 0, parent->Source);
 }
 
-bool TComputerModel::IsBelowPlace(const PlaceModel* place, QModelIndex source) const
+bool TComputerModel::IsBelowPlace(const TPlaceModel* place, QModelIndex source) const
 {
     const QModelIndex root = place->Root;
     if (!root.isValid())
@@ -436,7 +436,7 @@ bool TComputerModel::IsBelowPlace(const PlaceModel* place, QModelIndex source) c
     return false;
 }
 
-QModelIndex TComputerModel::FromSource(PlaceModel* place, const QModelIndex& source) const
+QModelIndex TComputerModel::FromSource(TPlaceModel* place, const QModelIndex& source) const
 {
     if (!source.isValid() || !IsBelowPlace(place, source))
         return {};
@@ -444,7 +444,7 @@ QModelIndex TComputerModel::FromSource(PlaceModel* place, const QModelIndex& sou
 }
 
 // source is the root of place or lies below it.
-QModelIndex TComputerModel::FromTrustedSource(PlaceModel* place, const QModelIndex& source) const
+QModelIndex TComputerModel::FromTrustedSource(TPlaceModel* place, const QModelIndex& source) const
 {
     if (!source.isValid())
         return {};
@@ -484,7 +484,7 @@ QModelIndex TComputerModel::IndexOf(const QString& path)
     ListPlaces();
     if (!QFileInfo(clean).isDir())
         return {};
-    PlaceModel* place = m_models[std::size_t(best)].get();
+    TPlaceModel* place = m_models[std::size_t(best)].get();
     return FromSource(place, place->Model->index(clean));
 }
 
@@ -496,7 +496,7 @@ QModelIndex TComputerModel::index(int row, int column, const QModelIndex& parent
         return row == 0 ? ComputerIndex() : QModelIndex();
     if (IsComputer(parent))
         return row < m_places.size() ? createIndex(row, 0, &m_placeLevel) : QModelIndex();
-    PlaceModel* place = PlaceOf(parent);
+    TPlaceModel* place = PlaceOf(parent);
     const QModelIndex sourceParent = ToSource(parent);
     if (!sourceParent.isValid() || row >= place->Model->rowCount(sourceParent))
         return {};
@@ -509,7 +509,7 @@ QModelIndex TComputerModel::parent(const QModelIndex& child) const
         return {};
     if (IsPlace(child))
         return ComputerIndex();
-    const Parent* parent = static_cast<const Parent*>(child.internalPointer());
+    const TParent* parent = static_cast<const TParent*>(child.internalPointer());
     return parent->Place ? FromTrustedSource(parent->Place, parent->Source) : QModelIndex();
 }
 

@@ -82,42 +82,42 @@ signals:
     void DirectoryLoaded(const QString& path);
 
 private:
-    struct PlaceModel;
+    struct TPlaceModel;
     // Stands for one parent below a place: every index of ours below a place
     // carries the Parent of its source parent as internal pointer. Place is
     // null once its place has left the computer node.
-    struct Parent {
-        PlaceModel* Place = nullptr;
+    struct TParent {
+        TPlaceModel* Place = nullptr;
         QPersistentModelIndex Source;
     };
     // One place's folders. Held by pointer, so the indexes below a place stay
     // whole while places come and go above it.
-    struct PlaceModel {
+    struct TPlaceModel {
         TShellFsModel* Model = nullptr;  // none until ListPlaces
         QPersistentModelIndex Root;
         std::vector<bool> OpenChanges;  // begin/end pairs of forwarded row changes
         QList<QPair<QModelIndex, QPersistentModelIndex>> SavedLayout;
     };
 
-    const Parent* ParentFor(PlaceModel* place, const QModelIndex& sourceParent) const;
-    PlaceModel* PlaceOf(const QModelIndex& index) const;  // null for the computer node
-    int RowOf(const PlaceModel* place) const;              // -1 once it has left
+    const TParent* ParentFor(TPlaceModel* place, const QModelIndex& sourceParent) const;
+    TPlaceModel* PlaceOf(const QModelIndex& index) const;  // null for the computer node
+    int RowOf(const TPlaceModel* place) const;              // -1 once it has left
     QModelIndex ToSource(const QModelIndex& index) const;
-    QModelIndex FromSource(PlaceModel* place, const QModelIndex& source) const;
-    QModelIndex FromTrustedSource(PlaceModel* place, const QModelIndex& source) const;
-    bool IsBelowPlace(const PlaceModel* place, QModelIndex source) const;
+    QModelIndex FromSource(TPlaceModel* place, const QModelIndex& source) const;
+    QModelIndex FromTrustedSource(TPlaceModel* place, const QModelIndex& source) const;
+    bool IsBelowPlace(const TPlaceModel* place, QModelIndex source) const;
     void ListPlaces();
     void StartPlace(int row);
     void InsertPlace(int row, const TComputerPlace& place);
     void RemovePlace(int row);
-    void Connect(PlaceModel* place);
+    void Connect(TPlaceModel* place);
     TShellIconProvider* Icons() const;
 
     QList<TComputerPlace> m_places;
-    std::vector<std::unique_ptr<PlaceModel>> m_models;  // one per place, in the same order
+    std::vector<std::unique_ptr<TPlaceModel>> m_models;  // one per place, in the same order
     bool m_listed = false;             // ListPlaces has run
     mutable std::unique_ptr<TShellIconProvider> m_icons;
-    Parent m_placeLevel;  // the parent of every place: the computer node
-    mutable std::vector<std::unique_ptr<Parent>> m_parents;
-    mutable QHash<QPair<const PlaceModel*, const void*>, Parent*> m_parentOf;
+    TParent m_placeLevel;  // the parent of every place: the computer node
+    mutable std::vector<std::unique_ptr<TParent>> m_parents;
+    mutable QHash<QPair<const TPlaceModel*, const void*>, TParent*> m_parentOf;
 };

@@ -12,10 +12,10 @@
 // behind, so 100,000 entries cost a handful of hand-overs, not 200,000. Of
 // the progress texts only the newest waits (m_progressText): it goes into
 // the queue before the next call of another kind, so it never overtakes one.
-struct TJobRunner::Op {
-    enum Kind { EnableCopy, Status, Repaint, ProgressMax, ProgressPosition, Walk, Information,
+struct TJobRunner::TOp {
+    enum TKind { EnableCopy, Status, Repaint, ProgressMax, ProgressPosition, Walk, Information,
                 Warning, Question, ProgressText, Result, Finished };
-    Kind kind;
+    TKind kind;
     std::int32_t value = 0;             // EnableCopy, ProgressMax, ProgressPosition; Walk: steps
     std::string text;                   // Status, Information, Warning, Question, ProgressText, Result
     std::vector<std::int32_t> deselect; // Walk: entries to deselect, before the steps
@@ -81,32 +81,32 @@ public:
         m_taken = 0;
     }
 
-    void EnableCopy(bool enabled) override { Post(Op::EnableCopy, enabled ? 1 : 0); }
-    void ShowStatus(const std::string& text) override { Post(Op::Status, 0, text); }
-    void RepaintWindow() override { Post(Op::Repaint); }
-    void SetProgressMax(std::int32_t count) override { Post(Op::ProgressMax, count); }
+    void EnableCopy(bool enabled) override { Post(TOp::EnableCopy, enabled ? 1 : 0); }
+    void ShowStatus(const std::string& text) override { Post(TOp::Status, 0, text); }
+    void RepaintWindow() override { Post(TOp::Repaint); }
+    void SetProgressMax(std::int32_t count) override { Post(TOp::ProgressMax, count); }
     void SetProgressPosition(std::int32_t position) override
     {
-        Post(Op::ProgressPosition, position);
+        Post(TOp::ProgressPosition, position);
     }
-    void StepProgress() override { Post(Op::Walk, 1); }
+    void StepProgress() override { Post(TOp::Walk, 1); }
     void ShowInformation(const std::string& text) override
     {
-        m_runner.PostAndWait(Op{Op::Information, 0, text, {}, {}});
+        m_runner.PostAndWait(TOp{TOp::Information, 0, text, {}, {}});
     }
     void ShowWarning(const std::string& text) override
     {
-        m_runner.PostAndWait(Op{Op::Warning, 0, text, {}, {}});
+        m_runner.PostAndWait(TOp{TOp::Warning, 0, text, {}, {}});
     }
     bool AskConfirmation(const std::string& text) override
     {
-        return m_runner.PostAndWait(Op{Op::Question, 0, text, {}, {}});
+        return m_runner.PostAndWait(TOp{TOp::Question, 0, text, {}, {}});
     }
     void ShowProgressText(const std::string& text, const std::string& copyInProgress) override
     {
-        m_runner.Post(Op{Op::ProgressText, 0, text, {}, copyInProgress});
+        m_runner.Post(TOp{TOp::ProgressText, 0, text, {}, copyInProgress});
     }
-    void ShowResult(const std::string& text) override { Post(Op::Result, 0, text); }
+    void ShowResult(const std::string& text) override { Post(TOp::Result, 0, text); }
     std::int32_t SourceCount() const override { return std::int32_t(m_selected.size()); }
     bool IsSourceSelected(std::int32_t index) const override
     {
@@ -125,7 +125,7 @@ public:
         if (!IsSourceSelected(index))
             return;
         m_selected[std::size_t(index)] = 0;
-        m_runner.Post(Op{Op::Walk, 0, {}, {index}, {}});
+        m_runner.Post(TOp{TOp::Walk, 0, {}, {index}, {}});
     }
 
 private:
@@ -142,9 +142,9 @@ private:
         m_chunkTaken.wait(lock, [&] { return index < m_taken.load() || m_cancelled; });
         return index < m_taken.load();
     }
-    void Post(Op::Kind kind, std::int32_t value = 0, std::string text = {})
+    void Post(TOp::TKind kind, std::int32_t value = 0, std::string text = {})
     {
-        m_runner.Post(Op{kind, value, std::move(text), {}, {}});
+        m_runner.Post(TOp{kind, value, std::move(text), {}, {}});
     }
 
     TJobRunner& m_runner;
@@ -202,7 +202,7 @@ bool TJobRunner::Start(const TJobSettings& settings)
             body(*m_job, settings, *m_host);
         else
             m_job->Run(settings, *m_host);
-        Post(Op{Op::Finished, 0, {}, {}, {}});
+        Post(TOp{TOp::Finished, 0, {}, {}, {}});
     });
     return true;
 }
@@ -230,27 +230,27 @@ void TJobRunner::RequestStop()
     }
 }
 
-void TJobRunner::Post(Op op)
+void TJobRunner::Post(TOp op)
 {
     std::lock_guard lock(m_mutex);
     if (m_abandoned)
         return;
-    if (op.kind == Op::ProgressText) {
-        m_progressText = std::make_unique<Op>(std::move(op));
+    if (op.kind == TOp::ProgressText) {
+        m_progressText = std::make_unique<TOp>(std::move(op));
         if (!m_drainPosted) {
             m_drainPosted = true;
             QMetaObject::invokeMethod(this, &TJobRunner::Drain, Qt::QueuedConnection);
         }
         return;
     }
-    if (op.kind != Op::Walk && m_progressText) {
+    if (op.kind != TOp::Walk && m_progressText) {
         m_ops.push_back(std::move(*m_progressText));
         m_progressText.reset();
     }
-    if (op.kind == Op::Walk && !m_ops.empty() && m_ops.back().kind == Op::Walk) {
+    if (op.kind == TOp::Walk && !m_ops.empty() && m_ops.back().kind == TOp::Walk) {
         // Deselections and steps act on different controls, so applying a
         // batch's deselections before its steps shows the same result.
-        Op& last = m_ops.back();
+        TOp& last = m_ops.back();
         last.value += op.value;
         last.deselect.insert(last.deselect.end(), op.deselect.begin(), op.deselect.end());
         return;
@@ -262,7 +262,7 @@ void TJobRunner::Post(Op op)
     }
 }
 
-bool TJobRunner::PostAndWait(Op op)
+bool TJobRunner::PostAndWait(TOp op)
 {
     std::unique_lock lock(m_mutex);
     if (m_stopped)
@@ -278,7 +278,7 @@ bool TJobRunner::PostAndWait(Op op)
 
 void TJobRunner::Drain()
 {
-    std::deque<Op> batch;
+    std::deque<TOp> batch;
     {
         std::lock_guard lock(m_mutex);
         batch.swap(m_ops);
@@ -288,22 +288,22 @@ void TJobRunner::Drain()
         }
         m_drainPosted = false;
     }
-    for (Op& op : batch)
+    for (TOp& op : batch)
         Apply(op);
 }
 
-void TJobRunner::Apply(Op& op)
+void TJobRunner::Apply(TOp& op)
 {
     switch (op.kind) {
-    case Op::EnableCopy: m_window.EnableCopy(op.value != 0); break;
-    case Op::Status: m_window.ShowStatus(op.text); break;
-    case Op::Repaint: m_window.RepaintWindow(); break;
-    case Op::ProgressMax: m_window.SetProgressMax(op.value); break;
-    case Op::ProgressPosition:
+    case TOp::EnableCopy: m_window.EnableCopy(op.value != 0); break;
+    case TOp::Status: m_window.ShowStatus(op.text); break;
+    case TOp::Repaint: m_window.RepaintWindow(); break;
+    case TOp::ProgressMax: m_window.SetProgressMax(op.value); break;
+    case TOp::ProgressPosition:
         m_progress = op.value;
         m_window.SetProgressPosition(op.value);
         break;
-    case Op::Walk:
+    case TOp::Walk:
         for (std::int32_t index : op.deselect)
             m_window.DeselectSource(index);
         // A batch of steps moves the bar once, to where the steps one by one
@@ -315,11 +315,11 @@ void TJobRunner::Apply(Op& op)
         }
         m_progress += op.value;
         break;
-    case Op::ProgressText: m_window.ShowProgressText(op.text, op.detail); break;
-    case Op::Result: m_window.ShowResult(op.text); break;
-    case Op::Information:
-    case Op::Warning:
-    case Op::Question: {
+    case TOp::ProgressText: m_window.ShowProgressText(op.text, op.detail); break;
+    case TOp::Result: m_window.ShowResult(op.text); break;
+    case TOp::Information:
+    case TOp::Warning:
+    case TOp::Question: {
         bool show;
         {
             std::lock_guard lock(m_mutex);
@@ -328,9 +328,9 @@ void TJobRunner::Apply(Op& op)
         bool answer = false;
         if (show) {
             m_inBox = true;
-            if (op.kind == Op::Information)
+            if (op.kind == TOp::Information)
                 m_window.ShowInformation(op.text);
-            else if (op.kind == Op::Warning)
+            else if (op.kind == TOp::Warning)
                 m_window.ShowWarning(op.text);
             else
                 answer = m_window.AskConfirmation(op.text);
@@ -344,7 +344,7 @@ void TJobRunner::Apply(Op& op)
         m_answered.notify_all();
         break;
     }
-    case Op::Finished: Join(); break;
+    case TOp::Finished: Join(); break;
     }
 }
 

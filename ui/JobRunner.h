@@ -57,13 +57,13 @@ signals:
 
 private:
     class TWorkerHost;
-    struct Op;
+    struct TOp;
 
     void TakeSnapshotChunk();
-    void Post(Op op);
-    bool PostAndWait(Op op);  // the answer to a question; false for the other boxes
+    void Post(TOp op);
+    bool PostAndWait(TOp op);  // the answer to a question; false for the other boxes
     void Drain();
-    void Apply(Op& op);
+    void Apply(TOp& op);
     void Join();
 
     TJobHost& m_window;
@@ -79,8 +79,8 @@ private:
     // Shared with the worker, under m_mutex.
     std::mutex m_mutex;
     std::condition_variable m_answered;
-    std::deque<Op> m_ops;
-    std::unique_ptr<Op> m_progressText;  // the newest progress text, not queued yet
+    std::deque<TOp> m_ops;
+    std::unique_ptr<TOp> m_progressText;  // the newest progress text, not queued yet
     bool m_drainPosted = false;
     bool m_boxPending = false;  // the worker waits for a box to be closed
     bool m_answer = false;      // Ja to the last question

@@ -50,12 +50,12 @@ TShellIconProvider::TShellIconProvider() : m_icons(SharedIcons())
 // the images are the same: one set serves them all, and each image is read
 // once. The last provider to go frees the set, so no pixmap outlives the
 // application.
-std::shared_ptr<const TShellIconProvider::Icons> TShellIconProvider::SharedIcons()
+std::shared_ptr<const TShellIconProvider::TIcons> TShellIconProvider::SharedIcons()
 {
-    static std::weak_ptr<const Icons> shared;
-    std::shared_ptr<const Icons> icons = shared.lock();
+    static std::weak_ptr<const TIcons> shared;
+    std::shared_ptr<const TIcons> icons = shared.lock();
     if (!icons) {
-        auto made = std::make_shared<Icons>();
+        auto made = std::make_shared<TIcons>();
         for (std::size_t i = 0; i < made->size(); ++i)
             (*made)[i] = VantrelShellIcon(static_cast<TShellIconKind>(i));
         icons = made;
@@ -104,7 +104,7 @@ QString TShellIconProvider::type(const QFileInfo& info) const
     return SuffixOf(info).Type;
 }
 
-TShellIconProvider::Suffix TShellIconProvider::SuffixOf(const QFileInfo& info) const
+TShellIconProvider::TSuffix TShellIconProvider::SuffixOf(const QFileInfo& info) const
 {
     const QString suffix = info.suffix();
     {
@@ -114,7 +114,7 @@ TShellIconProvider::Suffix TShellIconProvider::SuffixOf(const QFileInfo& info) c
             return *found;
     }
     const QMimeType mime = MimeOfName(info.fileName());
-    const Suffix computed{KindOfMime(mime), mime.comment().isEmpty() ? mime.name() : mime.comment()};
+    const TSuffix computed{KindOfMime(mime), mime.comment().isEmpty() ? mime.name() : mime.comment()};
     QMutexLocker lock(&m_mutex);
     return *m_suffixes.insert(suffix, computed);
 }

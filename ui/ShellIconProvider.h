@@ -36,20 +36,20 @@ public:
     static TShellIconKind KindOfFileName(const QString& fileName);
 
 private:
-    struct Suffix {
+    struct TSuffix {
         TShellIconKind Kind = TShellIconKind::File;
         QString Type;
     };
     // What the suffix of info gives, computed outside the lock the first time.
-    Suffix SuffixOf(const QFileInfo& info) const;
+    TSuffix SuffixOf(const QFileInfo& info) const;
 
-    using Icons = std::array<QIcon, static_cast<std::size_t>(TShellIconKind::Program) + 1>;
-    static std::shared_ptr<const Icons> SharedIcons();
+    using TIcons = std::array<QIcon, static_cast<std::size_t>(TShellIconKind::Program) + 1>;
+    static std::shared_ptr<const TIcons> SharedIcons();
 
     // Shared by all providers alive, made on the GUI thread with the first of
     // them; the models' threads only copy them.
-    std::shared_ptr<const Icons> m_icons;
+    std::shared_ptr<const TIcons> m_icons;
     // The models call in from their threads; no lock is held during a look-up.
     mutable QMutex m_mutex;
-    mutable QHash<QString, Suffix> m_suffixes;
+    mutable QHash<QString, TSuffix> m_suffixes;
 };

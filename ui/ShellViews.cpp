@@ -384,7 +384,7 @@ void TShellListView::Reload()
 {
     if (m_folder.isEmpty())
         return;
-    Restore restore;
+    TRestore restore;
     restore.Pending = true;
     for (int row = 0; row < EntryCount(); ++row) {
         if (IsEntrySelected(row))
@@ -453,7 +453,7 @@ void TShellListView::ShowFolder(const QString& folder, int sortColumn, Qt::SortO
     m_folder = folder;
     m_root = root;
     m_loaded = !root.isValid();
-    m_restore = Restore();
+    m_restore = TRestore();
     m_flags.clear();
     m_flagsDirty = true;
     m_names.clear();
@@ -516,7 +516,7 @@ void TShellListView::OnDirectoryLoaded(const QString& path)
             selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
         selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
         verticalScrollBar()->setValue(m_restore.Scroll);
-        m_restore = Restore();
+        m_restore = TRestore();
     }
     emit FolderLoaded();
 }

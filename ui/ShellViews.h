@@ -134,7 +134,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    struct Restore {
+    struct TRestore {
         bool Pending = false;
         QStringList Selected;
         QString Current;
@@ -159,7 +159,7 @@ private:
     QPersistentModelIndex m_root;
     QString m_folder;
     bool m_loaded = true;
-    Restore m_restore;
+    TRestore m_restore;
     QMenu* m_emptyMenu = nullptr;
     TShellItemMenu* m_itemMenu = nullptr;
     QAction* m_newFolder = nullptr;

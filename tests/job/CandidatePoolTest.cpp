@@ -12,7 +12,7 @@
 
 namespace {
 
-std::vector<std::string> PathsOf(const CandidatePool& pool)
+std::vector<std::string> PathsOf(const TCandidatePool& pool)
 {
     std::vector<std::string> paths;
     for (std::int32_t i = 0; i < pool.Count(); ++i)
@@ -20,9 +20,9 @@ std::vector<std::string> PathsOf(const CandidatePool& pool)
     return paths;
 }
 
-TEST(CandidatePool, KeepsAscendingPathOrderAndDeletesByIndex)
+TEST(TCandidatePool, KeepsAscendingPathOrderAndDeletesByIndex)
 {
-    CandidatePool pool;
+    TCandidatePool pool;
     EXPECT_EQ(pool.Count(), 0);
     for (const char* path : {"/m/c.mp3", "/m/a.mp3", "/m/d.mp3", "/m/b.mp3", "/m/a.mp3"})
         pool.Append(TCandidate{path, static_cast<std::int32_t>(std::strlen(path))});
@@ -48,10 +48,10 @@ TEST(CandidatePool, KeepsAscendingPathOrderAndDeletesByIndex)
 }
 
 // Random appends, reads and deletes against a plain sorted vector.
-TEST(CandidatePool, AgreesWithAPlainSortedList)
+TEST(TCandidatePool, AgreesWithAPlainSortedList)
 {
     std::mt19937 random(42);
-    CandidatePool pool;
+    TCandidatePool pool;
     std::vector<TCandidate> model;
     // The pool's order is the platform's collation, whatever the locale.
     const auto before = [](const TCandidate& a, const TCandidate& b) {
@@ -78,14 +78,14 @@ TEST(CandidatePool, AgreesWithAPlainSortedList)
     }
 }
 
-TEST(CandidatePool, SortsUnderTheUsersCollation)
+TEST(TCandidatePool, SortsUnderTheUsersCollation)
 {
     std::vector<std::string> paths;
     {
         const GermanCollation german;
         if (!german.Missing().empty())
             GTEST_SKIP() << german.Missing();
-        CandidatePool pool;
+        TCandidatePool pool;
         for (const char* path : {"/m/zebra.mp3", "/m/Birne.mp3", "/m/apfel.mp3", "/m/Äpfel.mp3", "/m/Zug.mp3"})
             pool.Append(TCandidate{path, 1});
         paths = PathsOf(pool);
@@ -97,7 +97,7 @@ TEST(CandidatePool, SortsUnderTheUsersCollation)
 // Keys made by the caller (the job makes them while it probes) order the
 // pool exactly as the keys the pool makes itself, also when only some
 // candidates bring one and survivors of deletions are sorted again.
-TEST(CandidatePool, KeysGivenByTheCallerKeepTheSameOrder)
+TEST(TCandidatePool, KeysGivenByTheCallerKeepTheSameOrder)
 {
     const GermanCollation german;
     if (!german.Missing().empty())
@@ -105,8 +105,8 @@ TEST(CandidatePool, KeysGivenByTheCallerKeepTheSameOrder)
     const std::vector<std::string> names = {"apfel", "Apfel", "Äpfel", "äpfel", "Birne", "birne",
                                             "Zug",   "zebra", "Track 10", "Track 9", "_x",   "x"};
     std::mt19937 random(7);
-    CandidatePool keyed;
-    CandidatePool plain;
+    TCandidatePool keyed;
+    TCandidatePool plain;
     int appended = 0;
     for (int round = 0; round < 30; ++round) {
         const int appends = static_cast<int>(random() % 20);
@@ -135,7 +135,7 @@ TEST(CandidatePool, KeysGivenByTheCallerKeepTheSameOrder)
 // the bytes where the collation calls two paths equal. Awkward names: case,
 // accents, digits, bytes that are no UTF-8, names that differ only far behind
 // a long common start or only in length.
-TEST(CandidatePool, OrderMatchesThePlainCollationForAwkwardNames)
+TEST(TCandidatePool, OrderMatchesThePlainCollationForAwkwardNames)
 {
     const std::string folder = "/home/user/Musik/Sammlung/";
     const std::vector<std::string> names = {
@@ -152,7 +152,7 @@ TEST(CandidatePool, OrderMatchesThePlainCollationForAwkwardNames)
         const std::string keyA = CollationKey(a), keyB = CollationKey(b);
         return keyA != keyB ? keyA < keyB : a < b;
     };
-    CandidatePool pool;
+    TCandidatePool pool;
     std::vector<std::string> expected;
     for (const std::string& name : names) {
         pool.Append(TCandidate{folder + name, 1});
@@ -162,7 +162,7 @@ TEST(CandidatePool, OrderMatchesThePlainCollationForAwkwardNames)
     EXPECT_EQ(PathsOf(pool), expected);
 
     // Paths with no common start at all, and one that is empty.
-    CandidatePool mixed;
+    TCandidatePool mixed;
     std::vector<std::string> mixedExpected = {"", "/b", "/a/\xff", "relative", "/a"};
     for (const std::string& path : mixedExpected)
         mixed.Append(TCandidate{path, 1});
@@ -174,7 +174,7 @@ TEST(CandidatePool, OrderMatchesThePlainCollationForAwkwardNames)
 // it, only far behind it, only in length or not at all: the pool's order,
 // and the order of equal paths, stay those of a plain stable sort, also when
 // newcomers join the survivors of a distribution.
-TEST(CandidatePool, ManySimilarPathsAgreeWithAStableSort)
+TEST(TCandidatePool, ManySimilarPathsAgreeWithAStableSort)
 {
     const bool byteOrder = CollatesInByteOrder();
     const auto before = [&](const TCandidate& a, const TCandidate& b) {
@@ -203,7 +203,7 @@ TEST(CandidatePool, ManySimilarPathsAgreeWithAStableSort)
             return folder + "\xff" + std::to_string(random() % 10);
         }
     };
-    const auto expectSameOrder = [](const CandidatePool& pool, const std::vector<TCandidate>& model) {
+    const auto expectSameOrder = [](const TCandidatePool& pool, const std::vector<TCandidate>& model) {
         ASSERT_EQ(pool.Count(), static_cast<std::int32_t>(model.size()));
         for (std::size_t i = 0; i < model.size(); ++i) {
             const TCandidate& candidate = pool.At(static_cast<std::int32_t>(i));
@@ -212,7 +212,7 @@ TEST(CandidatePool, ManySimilarPathsAgreeWithAStableSort)
         }
     };
 
-    CandidatePool pool;
+    TCandidatePool pool;
     std::vector<TCandidate> model;
     std::int32_t appended = 0;
     for (int batch = 0; batch < 2; ++batch) {
@@ -233,9 +233,9 @@ TEST(CandidatePool, ManySimilarPathsAgreeWithAStableSort)
 }
 
 // Equal paths keep the order they came in, so a seed always draws the same entry.
-TEST(CandidatePool, EqualPathsKeepTheirOrder)
+TEST(TCandidatePool, EqualPathsKeepTheirOrder)
 {
-    CandidatePool pool;
+    TCandidatePool pool;
     for (std::int32_t i = 0; i < 70; ++i)
         pool.Append(TCandidate{i % 2 ? "/m/b.mp3" : "/m/a.mp3", 1, i});
     for (std::int32_t i = 0; i < 35; ++i) {

@@ -130,14 +130,14 @@ TEST(FaultFsStop, TheDriverEndsWithin2sOfASignalWhileASourceHangs)
 
 // ---- Flushing a FUSE destination ------------------------------------------------------
 
-TEST(FlushMethod, FuseDriversOfTheirOwnAreFlushedCopyByCopy)
+TEST(TFlushMethod, FuseDriversOfTheirOwnAreFlushedCopyByCopy)
 {
-    const std::pair<const char*, FlushMethod> cases[] = {
-        {"ext4", FlushMethod::FileSystem},       {"vfat", FlushMethod::FileSystem},
-        {"tmpfs", FlushMethod::FileSystem},      {"fuseblk", FlushMethod::FileSystem},
-        {"fuse.fusefat", FlushMethod::EachCopy}, {"fuse.sshfs", FlushMethod::EachCopy},
-        {"fuse", FlushMethod::EachCopy},         {"fusectl", FlushMethod::FileSystem},
-        {"", FlushMethod::FileSystem},
+    const std::pair<const char*, TFlushMethod> cases[] = {
+        {"ext4", TFlushMethod::FileSystem},       {"vfat", TFlushMethod::FileSystem},
+        {"tmpfs", TFlushMethod::FileSystem},      {"fuseblk", TFlushMethod::FileSystem},
+        {"fuse.fusefat", TFlushMethod::EachCopy}, {"fuse.sshfs", TFlushMethod::EachCopy},
+        {"fuse", TFlushMethod::EachCopy},         {"fusectl", TFlushMethod::FileSystem},
+        {"", TFlushMethod::FileSystem},
     };
     for (const auto& [type, method] : cases)
         EXPECT_EQ(FlushMethodOfMountType(type), method) << type;
@@ -150,7 +150,7 @@ TEST(FaultFsFlush, AFailedFlushOfACopyFailsIt)
     FAULTFS_OR_SKIP(fs);
     TempDir src;
     const auto sources = Sources(src.Path(), 3, 5000);
-    EXPECT_EQ(FlushMethodOf(fs->Path()), FlushMethod::EachCopy);
+    EXPECT_EQ(FlushMethodOf(fs->Path()), TFlushMethod::EachCopy);
     {
         RecordingHost host(sources);
         TCopyJob job;

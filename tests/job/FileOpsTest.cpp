@@ -52,7 +52,7 @@ TEST_F(FileOpsTest, CreateFolderMakesOneLevel)
     };
     for (const auto& c : cases) {
         bool made = !c.made;
-        const FsResult result = CreateFolder(c.path, &made);
+        const TFsResult result = CreateFolder(c.path, &made);
         EXPECT_EQ(made, c.made) << c.name;
         EXPECT_EQ(result.ok, c.code == 0) << c.name;
         EXPECT_EQ(result.code, c.code) << c.name;
@@ -82,7 +82,7 @@ TEST_F(FileOpsTest, CopyKeepsContentPermissionsAndModificationTime)
         const struct timespec times[2] = {{1000000000, 0}, {1234567890, 123456789}};
         ASSERT_EQ(::utimensat(AT_FDCWD, source.c_str(), times, 0), 0);
 
-        const FsResult result = CopyFileReplacing(source, target);
+        const TFsResult result = CopyFileReplacing(source, target);
         ASSERT_TRUE(result.ok) << c.name << ": " << result.error;
         EXPECT_EQ(ReadFile(target), c.content) << c.name;
         const struct stat st = StatOf(target);
@@ -143,8 +143,8 @@ TEST_F(FileOpsTest, CopyAcrossFileSystems)
     char shmDir[] = "/dev/shm/vantrel-test.XXXXXX";
     ASSERT_NE(::mkdtemp(shmDir), nullptr);
     const std::string there = std::string(shmDir) + "/there.bin";
-    const FsResult out = CopyFileReplacing(dir / "here.bin", there);
-    const FsResult back = CopyFileReplacing(there, dir / "back.bin");
+    const TFsResult out = CopyFileReplacing(dir / "here.bin", there);
+    const TFsResult back = CopyFileReplacing(there, dir / "back.bin");
     EXPECT_TRUE(out.ok) << out.error;
     EXPECT_TRUE(back.ok) << back.error;
     EXPECT_EQ(ReadFile(there), content);
@@ -182,7 +182,7 @@ TEST_F(FileOpsTest, FailedCopiesLeaveNothingBehind)
         {"source is no regular file", dir / "fifo", dir / "out/b.txt", EINVAL},
     };
     for (const auto& c : cases) {
-        const FsResult result = CopyFileReplacing(c.source, c.target);
+        const TFsResult result = CopyFileReplacing(c.source, c.target);
         EXPECT_FALSE(result.ok) << c.name;
         EXPECT_EQ(result.code, c.code) << c.name;
         EXPECT_EQ(result.error, Reason(c.code)) << c.name;
@@ -205,7 +205,7 @@ TEST_F(FileOpsTest, ReplaceCheckCanKeepTheExistingFile)
         return existing != keep;
     };
 
-    const FsResult refused = CopyFileReplacing(dir / "src.txt", dir / "target.txt", check);
+    const TFsResult refused = CopyFileReplacing(dir / "src.txt", dir / "target.txt", check);
     EXPECT_FALSE(refused.ok);
     EXPECT_TRUE(refused.refused);
     EXPECT_EQ(ReadFile(dir / "target.txt"), "keep me");
@@ -256,7 +256,7 @@ TEST_F(FileOpsTest, SourceChangingDuringTheCopyFailsIt)
             return c.change != nullptr;
         };
 
-        const FsResult result = CopyFileReplacing(source, work / "target.bin", request);
+        const TFsResult result = CopyFileReplacing(source, work / "target.bin", request);
         EXPECT_FALSE(result.ok) << c.name;
         EXPECT_EQ(result.changed, c.changed) << c.name;
         EXPECT_EQ(result.stopped, !c.changed) << c.name;
@@ -303,7 +303,7 @@ TEST_F(FileOpsTest, LeftoverStagingFoldersGoWithTheirFiles)
         ASSERT_EQ(::mkdir((dir / folder).c_str(), 0700), 0);
         WriteFile(dir / folder + "/" + folder + "1", "part");
     }
-    FsResult why;
+    TFsResult why;
     const TFolderRef folder = TFolderHandle::Open(dir.Path(), why);
     ASSERT_TRUE(folder) << why.error;
     RemoveLeftoverTemps(*folder);
@@ -320,7 +320,7 @@ TEST_F(FileOpsTest, StagedCopiesArePlacedWithTheRulesOfADirectCopy)
     WriteFile(dir / "keep.mp3", "a source");
     ASSERT_EQ(::mkdir((dir / "Disk001").c_str(), 0755), 0);
     WriteFile(dir / "Disk001/002_song.mp3", "an earlier copy");
-    FsResult why;
+    TFsResult why;
     const TFolderRef root = TFolderHandle::Open(dir.Path(), why);
     ASSERT_TRUE(root) << why.error;
     bool made = true;
@@ -351,7 +351,7 @@ TEST_F(FileOpsTest, StagedCopiesArePlacedWithTheRulesOfADirectCopy)
         EXPECT_TRUE(staged.Holds());
         EXPECT_EQ(ListTree(staging->Path()).size(), 1u) << "the copy waits in the staging folder";
         request.stageIn = nullptr;
-        const FsResult placed = PlaceStagedCopy(staged, target, request);
+        const TFsResult placed = PlaceStagedCopy(staged, target, request);
         EXPECT_EQ(placed.ok, c.ok) << c.name;
         EXPECT_EQ(placed.refused, c.refused) << c.name;
         EXPECT_EQ(ReadFile(dir / "Disk001/" + c.name), c.content) << c.name;
@@ -375,7 +375,7 @@ TEST_F(FileOpsTest, StagedCopiesArePlacedWithTheRulesOfADirectCopy)
 // the file system the user chose.
 TEST_F(FileOpsTest, AFolderMadeInAHeldFolderStaysOnItsFileSystem)
 {
-    FsResult why;
+    TFsResult why;
     const TFolderRef root = TFolderHandle::Open(dir.Path(), why);
     ASSERT_TRUE(root) << why.error;
     ASSERT_EQ(::symlink("/proc", (dir / "Disk001").c_str()), 0);
@@ -441,7 +441,7 @@ TEST_F(FileOpsTest, CopyFailingHalfWayKeepsTheOldTargetAndLeavesNoTemp)
             std::signal(SIGXFSZ, SIG_IGN);
             const struct rlimit limit {256 * 1024, 256 * 1024};
             ::setrlimit(RLIMIT_FSIZE, &limit);
-            const FsResult result = CopyFileReplacing(dir / "big.bin", target);
+            const TFsResult result = CopyFileReplacing(dir / "big.bin", target);
             ::_exit(!result.ok && result.code == EFBIG ? 0 : 1);
         };
         EXPECT_EXIT(limitedCopy(), ::testing::ExitedWithCode(0), "") << target;

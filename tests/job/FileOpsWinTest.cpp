@@ -58,7 +58,7 @@ TEST_F(FileOpsWinTest, UnicodeNamesAreMeasuredMadeAndCopied)
         WriteFile(In(name), content);
         EXPECT_EQ(FileSizeByName(In(name)), static_cast<std::int64_t>(content.size())) << name;
         const std::string target = JoinPath(In("Ziel – ü"), "001_" + name);
-        const FsResult copied = CopyFileReplacing(In(name), target);
+        const TFsResult copied = CopyFileReplacing(In(name), target);
         ASSERT_TRUE(copied.ok) << name << ": " << copied.error;
         EXPECT_EQ(ReadFile(target), content) << name;
     }
@@ -146,14 +146,14 @@ TEST_F(FileOpsWinTest, FoldersAreMadeOneLevelWithTheSystemsReason)
 {
     EXPECT_TRUE(CreateFolder(In("one")).ok);
     EXPECT_TRUE(CreateFolder(In("one")).ok) << "an existing folder is success";
-    const FsResult noParent = CreateFolder(JoinPath(In("missing"), "two"));
+    const TFsResult noParent = CreateFolder(JoinPath(In("missing"), "two"));
     EXPECT_FALSE(noParent.ok);
     EXPECT_EQ(noParent.code, ERROR_PATH_NOT_FOUND);
     EXPECT_EQ(noParent.error, SystemErrorText(ERROR_PATH_NOT_FOUND));
     EXPECT_FALSE(noParent.error.empty());
     EXPECT_FALSE(IsFolder(In("missing")));
     WriteFile(In("file"), "x");
-    const FsResult onFile = CreateFolder(In("file"));
+    const TFsResult onFile = CreateFolder(In("file"));
     EXPECT_FALSE(onFile.ok);
     EXPECT_EQ(onFile.code, ERROR_ALREADY_EXISTS);
     EXPECT_EQ(ReadFile(In("file")), "x");
@@ -228,7 +228,7 @@ TEST_F(FileOpsWinTest, FailedCopiesLeaveTheTargetAndNoTemporary)
         request.expectedBytes = c.expectedBytes;
         request.mayReplace = [&](const TFileId&) { return !c.refuse; };
         request.proceed = [&](std::int64_t written) { return !c.stopHalfWay || written < (1 << 20); };
-        const FsResult result = CopyFileReplacing(source, target, request);
+        const TFsResult result = CopyFileReplacing(source, target, request);
 
         EXPECT_FALSE(result.ok) << c.name;
         EXPECT_EQ(result.changed, c.changed) << c.name;
@@ -258,7 +258,7 @@ TEST_F(FileOpsWinTest, ReplacesWholeAndKeepsTheModificationTime)
         asked.push_back(existing);
         return true;
     };
-    const FsResult result = CopyFileReplacing(In("song.mp3"), In("001_song.mp3"), request);
+    const TFsResult result = CopyFileReplacing(In("song.mp3"), In("001_song.mp3"), request);
     ASSERT_TRUE(result.ok) << result.error;
     EXPECT_EQ(ReadFile(In("001_song.mp3")), content);
     EXPECT_EQ(fs::last_write_time(PathOf(In("001_song.mp3"))), then);

@@ -166,7 +166,7 @@ TEST(MediaMemo, LaterCopiesSkipWhatTheMediumLacksAndStaySafe)
     for (const auto& c : cases) {
         request.mayReplace = [&](const TFileId&) { return c.mayReplace; };
         request.targetFolderNew = c.folderNew;
-        const FsResult result = CopyFileReplacing(a, c.target, request);
+        const TFsResult result = CopyFileReplacing(a, c.target, request);
         EXPECT_EQ(result.ok, c.ok) << c.name;
         EXPECT_EQ(result.refused, c.refused) << c.name;
         if (c.ok) {

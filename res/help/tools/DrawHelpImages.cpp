@@ -219,13 +219,13 @@ void FileIcon(QPainter& p, QPoint at)
 
 QImage DrawFolders()
 {
-    struct Row {
+    struct TRow {
         int depth;
         bool folder;
         const char* name;
         const char* note;
     };
-    const Row rows[] = {
+    const TRow rows[] = {
         {0, true, "CD Images", "the destination folder you chose"},
         {1, true, "Disk001", "first medium"},
         {2, true, "Album001", "5 tracks each (Make Albums every 5 Tracks.)"},
@@ -252,7 +252,7 @@ QImage DrawFolders()
     p.setFont(Font(12));
     int lastAt[4] = {0, 0, 0, 0};
     for (int i = 0; i < count; ++i) {
-        const Row& row = rows[i];
+        const TRow& row = rows[i];
         const int x = 12 + row.depth * 22;
         const int y = 8 + i * rowHeight;
         if (row.depth > 0) {
