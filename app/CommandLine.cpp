@@ -98,8 +98,7 @@ void DisplayOpened()
     std::vector<THeldMessage> held;
     held.swap(g_held);
     for (const THeldMessage& message : held) {
-        const QMessageLogContext context(message.File.isNull() ? nullptr : message.File.constData(),
-                                         message.Line,
+        const QMessageLogContext context(message.File.isNull() ? nullptr : message.File.constData(), message.Line,
                                          message.Function.isNull() ? nullptr : message.Function.constData(),
                                          message.Category.isNull() ? nullptr : message.Category.constData());
         qt_message_output(message.Type, context, message.Text);

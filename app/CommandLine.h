@@ -4,8 +4,8 @@
 
 // What main does with its arguments.
 enum class TCommandLineAction {
-    OpenWindow,   // no option of ours: start as usual (Qt's own options pass through)
-    PrintedHelp,  // --help / -h printed the usage to stdout: end with 0
+    OpenWindow,      // no option of ours: start as usual (Qt's own options pass through)
+    PrintedHelp,     // --help / -h printed the usage to stdout: end with 0
     PrintedVersion,  // --version printed the version to stdout: end with 0
 };
 

@@ -6,8 +6,7 @@
 #include <fontconfig/fontconfig.h>
 
 TWarmUp::TWarmUp(void (*work)()) : m_thread(work)
-{
-}
+{}
 
 TWarmUp::~TWarmUp()
 {

@@ -24,8 +24,7 @@ std::vector<TCandidate> MakeCandidates(std::size_t count)
     char path[128];
     for (std::size_t i = 0; i < count; ++i) {
         std::snprintf(path, sizeof path, "/home/user/Musik/Artist %03zu/Album %02zu/%02zu Track %zu.mp3",
-                      static_cast<std::size_t>(random() % 700), static_cast<std::size_t>(random() % 30),
-                      i % 20 + 1, i);
+                      static_cast<std::size_t>(random() % 700), static_cast<std::size_t>(random() % 30), i % 20 + 1, i);
         candidates.push_back(TCandidate{path, static_cast<std::int32_t>(random() % 10000000 + 1)});
     }
     return candidates;

@@ -173,8 +173,8 @@ int main(int argc, char* argv[])
         bool sessionBus;
     };
     const TSetting settings[] = {{"plain home, session bus", false, true},
-                                {"home with an uncached user icon folder, session bus", true, true},
-                                {"plain home, no session bus", false, false}};
+                                 {"home with an uncached user icon folder, session bus", true, true},
+                                 {"plain home, no session bus", false, false}};
     for (const TSetting& setting : settings) {
         if (setting.sessionBus && bus.Address.empty())
             continue;
@@ -204,9 +204,10 @@ int main(int argc, char* argv[])
         }
         const double vantrel = Median(times[0]);
         const double empty = Median(times[1]);
-        std::printf("%s, %d runs each: vantrel %.1f ms, empty Qt window %.1f ms (medians); "
-                    "median ratio %.2f, ratio of medians %.2f\n",
-                    setting.name, runs, vantrel, empty, Median(ratios), vantrel / empty);
+        std::printf(
+            "%s, %d runs each: vantrel %.1f ms, empty Qt window %.1f ms (medians); "
+            "median ratio %.2f, ratio of medians %.2f\n",
+            setting.name, runs, vantrel, empty, Median(ratios), vantrel / empty);
         std::fflush(stdout);
     }
     if (bus.Daemon > 0)

@@ -60,7 +60,10 @@ std::string OneLine(const std::string& text)
 class TConsoleHost : public TJobHost {
 public:
     TConsoleHost(std::vector<TSourceEntry> entries, bool answer, bool progress)
-        : m_entries(std::move(entries)), m_answer(answer), m_progress(progress) {}
+        : m_entries(std::move(entries)),
+          m_answer(answer),
+          m_progress(progress)
+    {}
 
     void EnableCopy(bool) override {}
     void ShowStatus(const std::string& text) override { Print("Status: ", text); }
@@ -92,10 +95,7 @@ public:
     void DeselectSource(std::int32_t index) override { m_entries[index].Selected = false; }
 
 private:
-    static void Print(const char* kind, const std::string& text)
-    {
-        std::cout << kind << OneLine(text) << '\n';
-    }
+    static void Print(const char* kind, const std::string& text) { std::cout << kind << OneLine(text) << '\n'; }
 
     std::vector<TSourceEntry> m_entries;
     bool m_answer;
@@ -104,8 +104,7 @@ private:
     std::chrono::steady_clock::time_point m_lastPrint;
 };
 
-template <typename Number>
-std::optional<Number> ParseNumber(std::string_view text, Number low, Number high)
+template <typename Number> std::optional<Number> ParseNumber(std::string_view text, Number low, Number high)
 {
     Number value{};
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -231,8 +230,8 @@ int Drive(const std::vector<std::string>& argv)
     job.Run(settings, host);
     ForgetStopRequests();
     const TRunSummary& run = job.LastRun();
-    std::cout << "copied " << run.Copied << ", deselected " << run.Deselected << ", failed " << run.Failed
-              << ", disks " << run.Disks << std::endl;
+    std::cout << "copied " << run.Copied << ", deselected " << run.Deselected << ", failed " << run.Failed << ", disks "
+              << run.Disks << std::endl;
     EndAsAStopRequestAsks();
     // A script must see that nothing was done.
     return run.Refused ? 1 : 0;

@@ -222,13 +222,15 @@ bool Measure(int files, int rounds)
     }
     const double windowMedian = Median(window);
     const double driveMedian = Median(drive);
-    std::printf("%6d files: listed %.3f s, Select All %.4f s, gathering in the window %.4f s "
-                "(%.2f us/file), vantrel-drive %.4f s (%.2f us/file), ratio window/drive %.2f\n",
-                files, listed, Median(selectAll), windowMedian, windowMedian / files * 1e6,
-                driveMedian, driveMedian / files * 1e6, windowMedian / driveMedian);
-    std::printf("%6d files: listed in the window %.3f s, ls -l %.3f s, ratio window/ls %.2f; "
-                "resident %.0f MiB before, %.0f MiB after the listing\n",
-                files, listed, Median(lsTimes), listed / Median(lsTimes), memoryBefore, memoryAfter);
+    std::printf(
+        "%6d files: listed %.3f s, Select All %.4f s, gathering in the window %.4f s "
+        "(%.2f us/file), vantrel-drive %.4f s (%.2f us/file), ratio window/drive %.2f\n",
+        files, listed, Median(selectAll), windowMedian, windowMedian / files * 1e6, driveMedian,
+        driveMedian / files * 1e6, windowMedian / driveMedian);
+    std::printf(
+        "%6d files: listed in the window %.3f s, ls -l %.3f s, ratio window/ls %.2f; "
+        "resident %.0f MiB before, %.0f MiB after the listing\n",
+        files, listed, Median(lsTimes), listed / Median(lsTimes), memoryBefore, memoryAfter);
     std::fflush(stdout);
     return true;
 }
@@ -260,9 +262,7 @@ int main(int argc, char* argv[])
         sizes.push_back(std::atoi(argv[i]));
     if (sizes.empty())
         sizes = {20000, 100000};
-    const int rounds = qEnvironmentVariableIsSet("ROUNDS")
-        ? std::max(1, qEnvironmentVariableIntValue("ROUNDS"))
-        : 5;
+    const int rounds = qEnvironmentVariableIsSet("ROUNDS") ? std::max(1, qEnvironmentVariableIntValue("ROUNDS")) : 5;
 
     std::printf("gathering from the window vs vantrel-drive, median of %d rounds\n", rounds);
     for (int files : sizes) {

@@ -17,8 +17,7 @@ constexpr std::uint64_t kMaxObjectBytes = 64u << 20;
 std::uint32_t ReadLe32(const QByteArray& bytes, qsizetype at)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData()) + at;
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16
-           | std::uint32_t(p[3]) << 24;
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
 }
 
 std::uint16_t ReadLe16(const QByteArray& bytes, qsizetype at)
@@ -47,10 +46,9 @@ QString ObjectPath(QString name)
 // Windows-1252 for 0x80..0x9F; the other bytes are Latin-1. The five unused
 // code points stay as their C1 control, as the Windows converter leaves them.
 constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
 QString FromCp1252(const QByteArray& bytes)
@@ -77,9 +75,8 @@ std::optional<QString> DecodeUtf8(const QByteArray& bytes)
 // http-equiv Content-Type form), lower-cased; empty when it names none.
 QString DeclaredCharset(const QByteArray& bytes)
 {
-    static const QRegularExpression kCharset(
-        QStringLiteral(R"(<meta[^>]*charset\s*=\s*["']?\s*([A-Za-z0-9._:-]+))"),
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression kCharset(QStringLiteral(R"(<meta[^>]*charset\s*=\s*["']?\s*([A-Za-z0-9._:-]+))"),
+                                             QRegularExpression::CaseInsensitiveOption);
     const QString head = QString::fromLatin1(bytes.left(2048));
     const QRegularExpressionMatch match = kCharset.match(head);
     return match.hasMatch() ? match.captured(1).toLower() : QString();
@@ -104,8 +101,8 @@ QString DecodeHelpText(const QByteArray& bytes)
         return FromCp1252(bytes);
     }
     // As browsers do, the Latin-1 and ASCII labels mean Windows-1252.
-    if (charset == u"windows-1252" || charset == u"cp1252" || charset == u"iso-8859-1"
-        || charset == u"latin1" || charset == u"us-ascii")
+    if (charset == u"windows-1252" || charset == u"cp1252" || charset == u"iso-8859-1" || charset == u"latin1"
+        || charset == u"us-ascii")
         return FromCp1252(bytes);
     QStringDecoder named(charset.toLatin1().constData());
     if (named.isValid())
@@ -115,8 +112,7 @@ QString DecodeHelpText(const QByteArray& bytes)
     return FromCp1252(bytes);
 }
 
-std::optional<QString> MapTopicToObject(const QString& topic,
-                                        const std::function<bool(const QString&)>& exists)
+std::optional<QString> MapTopicToObject(const QString& topic, const std::function<bool(const QString&)>& exists)
 {
     QString name = topic.trimmed();
     const qsizetype store = name.indexOf(QStringLiteral("::"));
@@ -154,10 +150,8 @@ std::unique_ptr<TChmFile> TChmFile::Open(const QString& path)
     return file;
 }
 
-TChmFile::TChmFile(chmFile* handle)
-    : m_handle(handle)
-{
-}
+TChmFile::TChmFile(chmFile* handle) : m_handle(handle)
+{}
 
 TChmFile::~TChmFile()
 {
@@ -197,9 +191,8 @@ std::optional<QByteArray> TChmFile::Read(const QString& objectPath) const
     QByteArray bytes(qsizetype(info.length), Qt::Uninitialized);
     if (info.length == 0)
         return bytes;
-    const std::int64_t got = lib->retrieve(m_handle, &info,
-                                           reinterpret_cast<unsigned char*>(bytes.data()), 0,
-                                           std::int64_t(info.length));
+    const std::int64_t got =
+        lib->retrieve(m_handle, &info, reinterpret_cast<unsigned char*>(bytes.data()), 0, std::int64_t(info.length));
     if (got != std::int64_t(info.length))
         return std::nullopt;
     return bytes;

@@ -24,9 +24,9 @@ public:
     bool Exists(const QString& objectPath) const;
     std::optional<QByteArray> Read(const QString& objectPath) const;
 
-    QString Title() const { return m_title; }              // empty when the file names none
-    QString DefaultTopic() const { return m_defaultTopic; } // object path or empty
-    QString ContentsFile() const { return m_contentsFile; } // object path of the .hhc or empty
+    QString Title() const { return m_title; }                // empty when the file names none
+    QString DefaultTopic() const { return m_defaultTopic; }  // object path or empty
+    QString ContentsFile() const { return m_contentsFile; }  // object path of the .hhc or empty
 
     // The topic of a context number through the file's own map: the object
     // path, with any "#anchor" kept. Empty when the number is not mapped or its
@@ -52,8 +52,7 @@ private:
 // leading folders are stripped until what is left names an object. An
 // "ms-its:file.chm::/topic.htm" form is reduced to its part after "::".
 // Returns the object path with the anchor kept, or nothing.
-std::optional<QString> MapTopicToObject(const QString& topic,
-                                        const std::function<bool(const QString&)>& exists);
+std::optional<QString> MapTopicToObject(const QString& topic, const std::function<bool(const QString&)>& exists);
 
 // Turns the bytes of an HTML or text object into text: a byte-order mark or a
 // charset named in the document decides; without one, valid UTF-8 is read as

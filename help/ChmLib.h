@@ -27,8 +27,7 @@ struct TChmLib {
     chmFile* (*open)(const char* filename);
     void (*close)(chmFile* h);
     int (*resolve)(chmFile* h, const char* objPath, chmUnitInfo* ui);
-    std::int64_t (*retrieve)(chmFile* h, chmUnitInfo* ui, unsigned char* buf,
-                             std::uint64_t addr, std::int64_t len);
+    std::int64_t (*retrieve)(chmFile* h, chmUnitInfo* ui, unsigned char* buf, std::uint64_t addr, std::int64_t len);
     int (*enumerate)(chmFile* h, int what, TChmEnumerator e, void* context);
 };
 

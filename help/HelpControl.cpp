@@ -33,8 +33,7 @@ TControl& Control()
     return control;
 }
 
-template <typename Function>
-bool Resolve(void* library, const char* name, Function& entry)
+template <typename Function> bool Resolve(void* library, const char* name, Function& entry)
 {
     entry = reinterpret_cast<Function>(dlsym(library, name));
     return entry != nullptr;
@@ -100,11 +99,10 @@ bool LoadHtmlHelp(const char* library)
     if (!control.library)
         return false;
     TChmLib& e = control.entries;
-    control.installed = Resolve(control.library, "chm_open", e.open)
-                        && Resolve(control.library, "chm_close", e.close)
-                        && Resolve(control.library, "chm_resolve_object", e.resolve)
-                        && Resolve(control.library, "chm_retrieve_object", e.retrieve)
-                        && Resolve(control.library, "chm_enumerate", e.enumerate);
+    control.installed = Resolve(control.library, "chm_open", e.open) && Resolve(control.library, "chm_close", e.close)
+        && Resolve(control.library, "chm_resolve_object", e.resolve)
+        && Resolve(control.library, "chm_retrieve_object", e.retrieve)
+        && Resolve(control.library, "chm_enumerate", e.enumerate);
     if (!control.installed)
         control.entries = {};
     return control.installed;

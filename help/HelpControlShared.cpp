@@ -25,13 +25,9 @@ THelpHandle HtmlHelpA(THelpHandle caller, const char* file, unsigned command, st
         if (!HtmlHelpInstalled())
             return nullptr;
         switch (command) {
-        case HH_HELP_CONTEXT:
-            return file ? ShowHelpTopic(caller, file, data) : nullptr;
-        case HH_CLOSE_ALL:
-            CloseAllHelpWindows(caller);
-            return nullptr;
-        default:
-            return nullptr;
+        case HH_HELP_CONTEXT: return file ? ShowHelpTopic(caller, file, data) : nullptr;
+        case HH_CLOSE_ALL: CloseAllHelpWindows(caller); return nullptr;
+        default: return nullptr;
         }
     } catch (...) {
         // The control reports nothing to its caller but the missing window.

@@ -69,8 +69,9 @@ std::wstring RegisteredFolder(const std::string& name)
     wchar_t folder[MAX_PATH + 1] = {};
     DWORD bytes = sizeof(folder) - sizeof(wchar_t);
     const std::wstring value = WideName(name);
-    if (RegGetValueW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\HTML Help", value.c_str(),
-                     RRF_RT_REG_SZ, nullptr, folder, &bytes) != ERROR_SUCCESS
+    if (RegGetValueW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\HTML Help", value.c_str(), RRF_RT_REG_SZ,
+                     nullptr, folder, &bytes)
+            != ERROR_SUCCESS
         || folder[0] == L'\0')
         return {};
     std::wstring path(folder);
@@ -90,10 +91,10 @@ bool LoadHtmlHelp(const char* library)
     control.library = library ? LoadLibraryA(library) : nullptr;
     if (!control.library)
         return false;
-    control.entry = reinterpret_cast<THtmlHelpEntry>(
-        reinterpret_cast<void*>(GetProcAddress(control.library, "HtmlHelpA")));
-    control.wideEntry = reinterpret_cast<THtmlHelpWideEntry>(
-        reinterpret_cast<void*>(GetProcAddress(control.library, "HtmlHelpW")));
+    control.entry =
+        reinterpret_cast<THtmlHelpEntry>(reinterpret_cast<void*>(GetProcAddress(control.library, "HtmlHelpA")));
+    control.wideEntry =
+        reinterpret_cast<THtmlHelpWideEntry>(reinterpret_cast<void*>(GetProcAddress(control.library, "HtmlHelpW")));
     return control.entry != nullptr;
 }
 
@@ -127,8 +128,8 @@ THelpHandle ShowHelpTopic(THelpHandle caller, const char* file, std::uintptr_t d
     const std::wstring beside = ExecutableFolder() + WideName(name);
     if (!IsBareName(name) || !Control().wideEntry || !IsFile(beside))
         return nullptr;
-    const std::wstring path = beside + (window == std::string::npos ? std::wstring()
-                                                                    : WideName(request.substr(window)));
+    const std::wstring path =
+        beside + (window == std::string::npos ? std::wstring() : WideName(request.substr(window)));
     return THelpHandle(Control().wideEntry(owner, path.c_str(), HH_HELP_CONTEXT, data));
 }
 

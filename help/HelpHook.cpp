@@ -37,10 +37,10 @@ std::vector<THookHelpSystem*>& LiveHooks()
 }  // namespace
 
 THookHelpSystem::THookHelpSystem(std::string helpFile, std::string windowDefinition, int hostKind)
-    : m_helpFile(std::move(helpFile))
-    , m_windowDefinition(std::move(windowDefinition))
-    , m_hostKind(hostKind)
-    , m_savedOnHelp(AppHelp().OnHelp)
+    : m_helpFile(std::move(helpFile)),
+      m_windowDefinition(std::move(windowDefinition)),
+      m_hostKind(hostKind),
+      m_savedOnHelp(AppHelp().OnHelp)
 {
     AppHelp().OnHelp = THookHandler{this};
     LiveHooks().push_back(this);

@@ -60,10 +60,11 @@ QString PaletteStyleSheet(const QPalette& palette)
     const QColor headGround = TableHeadGround(palette);
     const QColor heading = Readable(kHeadingBlue, text, ground);
     const QColor link = Readable(palette.color(QPalette::Link), text, ground);
-    return QStringLiteral("\n/* the window's palette */\n"
-                          "body { color: %1; }\n"
-                          "h1, h2 { color: %2; }\n"
-                          "th { color: %1; background-color: %3; }\n"
-                          "a { color: %4; }\n")
+    return QStringLiteral(
+               "\n/* the window's palette */\n"
+               "body { color: %1; }\n"
+               "h1, h2 { color: %2; }\n"
+               "th { color: %1; background-color: %3; }\n"
+               "a { color: %4; }\n")
         .arg(text.name(), heading.name(), headGround.name(), link.name());
 }

@@ -63,9 +63,7 @@ QString UnescapeHtml(QString text)
 
 // --- THelpBrowser ---
 
-THelpBrowser::THelpBrowser(const TChmFile& file, QWidget* parent)
-    : QTextBrowser(parent)
-    , m_file(file)
+THelpBrowser::THelpBrowser(const TChmFile& file, QWidget* parent) : QTextBrowser(parent), m_file(file)
 {
     setObjectName(QStringLiteral("HelpTopic"));
     // Links are ours to follow: inside the file, or out to the desktop's browser.
@@ -97,18 +95,15 @@ QVariant THelpBrowser::loadResource(int type, const QUrl& name)
     if (!bytes)
         return {};
     switch (type) {
-    case QTextDocument::HtmlResource:
-        return DecodeHelpText(*bytes);
-    case QTextDocument::StyleSheetResource:
-        return DecodeHelpText(*bytes) + PaletteStyleSheet(palette());
+    case QTextDocument::HtmlResource: return DecodeHelpText(*bytes);
+    case QTextDocument::StyleSheetResource: return DecodeHelpText(*bytes) + PaletteStyleSheet(palette());
     case QTextDocument::ImageResource: {
         QImage image;
         if (!image.loadFromData(*bytes))
             return {};
         return image;
     }
-    default:
-        return *bytes;
+    default: return *bytes;
     }
 }
 
@@ -128,9 +123,9 @@ void THelpBrowser::changeEvent(QEvent* event)
 // --- THelpWindow ---
 
 THelpWindow::THelpWindow(std::unique_ptr<TChmFile> file, const QString& path)
-    : QMainWindow(nullptr)
-    , m_file(std::move(file))
-    , m_path(path)
+    : QMainWindow(nullptr),
+      m_file(std::move(file)),
+      m_path(path)
 {
     setObjectName(QStringLiteral("HelpWindow"));
     // The help window must not keep the program alive once the main window is closed.
@@ -323,9 +318,8 @@ QList<QTreeWidgetItem*> ParseContents(const QString& hhc)
     // <object type="text/sitemap"> with <param name="Name"/"Local" value=...>.
     // Compilers and editors write it loosely (tags unclosed, any case), so we
     // read only those tags and ignore the rest.
-    static const QRegularExpression kTag(
-        QStringLiteral(R"(<\s*(/?)\s*(ul|object|param)\b([^>]*)>)"),
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression kTag(QStringLiteral(R"(<\s*(/?)\s*(ul|object|param)\b([^>]*)>)"),
+                                         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression kAttribute(
         QStringLiteral(R"re(([A-Za-z-]+)\s*=\s*(?:"([^"]*)"|'([^']*)'|([^\s"'>]+)))re"));
 

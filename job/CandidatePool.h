@@ -9,8 +9,8 @@
 
 struct TCandidate {
     std::string Path;
-    std::int64_t Bytes = 0;          // 1 to the capacity of the chosen medium
-    std::int32_t SourceIndex = -1;   // its entry in the source list
+    std::int64_t Bytes = 0;         // 1 to the capacity of the chosen medium
+    std::int32_t SourceIndex = -1;  // its entry in the source list
 };
 
 class TCandidatePool {

@@ -37,14 +37,13 @@ std::string AlbumFolder(const std::string& diskFolder, std::int32_t albumNo)
 
 std::uint64_t ClockSeed()
 {
-    return static_cast<std::uint64_t>(
-        std::chrono::high_resolution_clock::now().time_since_epoch().count());
+    return static_cast<std::uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
 }
 
 struct TProbe {
     std::int64_t Size = -1;
     TFileId Id;
-    std::string SortKey;  // the pool's collation key, for a file it may take
+    std::string SortKey;     // the pool's collation key, for a file it may take
     std::string LinkTarget;  // the file it leads to when the path is a link
 };
 
@@ -67,7 +66,8 @@ void ProbeAll(const std::vector<std::string>& paths, std::vector<TProbe>& probes
     // Below a few hundred files a thread costs more than it saves.
     constexpr std::size_t kFilesPerThread = 256;
     const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t threads = std::clamp<std::size_t>(paths.size() / kFilesPerThread, 1, std::min<std::size_t>(cores, 4));
+    const std::size_t threads =
+        std::clamp<std::size_t>(paths.size() / kFilesPerThread, 1, std::min<std::size_t>(cores, 4));
     const std::size_t slice = (paths.size() + threads - 1) / threads;
     const auto sliceEnd = [&](std::size_t t) { return std::min(paths.size(), t * slice); };
     std::vector<std::thread> helpers;
@@ -112,8 +112,8 @@ struct TCopyJob::TCopyEnvironment {
     mutable TCopyMemo Memo;
     bool FlushEach = false;
     bool OneWriter = false;
-    mutable std::mutex WriterLock;     // held while a copy's data is written, where OneWriter
-    bool Verify = false;               // hash the bytes copied, for the read-back
+    mutable std::mutex WriterLock;  // held while a copy's data is written, where OneWriter
+    bool Verify = false;            // hash the bytes copied, for the read-back
 };
 
 void TCopyJob::RunSteps(const TJobSettings& settings, TJobHost& host)
@@ -341,8 +341,8 @@ void TCopyJob::ReportProgress()
                              m_copyInProgress);
 }
 
-bool TCopyJob::TakeProbed(std::string& path, std::int64_t size, const TFileId& id,
-                          const std::string& linkTarget, std::string& sortKey, std::int32_t entry)
+bool TCopyJob::TakeProbed(std::string& path, std::int64_t size, const TFileId& id, const std::string& linkTarget,
+                          std::string& sortKey, std::int32_t entry)
 {
     // Compared in 64 bits: a file of 4 GiB + 100 bytes is too large, not 100
     // bytes.
@@ -363,8 +363,7 @@ void TCopyJob::GatherFolder(std::int32_t entry, const std::string& folder)
     if (!gathering.Walk) {
         std::int32_t before = 0;
         gathering.Walk = std::make_unique<TSourceWalk>(
-            [&host](std::vector<std::string>& names) { host.OrderNames(names); },
-            [this] { return StopRequested(); },
+            [&host](std::vector<std::string>& names) { host.OrderNames(names); }, [this] { return StopRequested(); },
             [this, &gathering, &host, before](const TSourceWalk::TProgress& counts) mutable {
                 const std::int32_t found = counts.FoldersFound + counts.FilesFound;
                 gathering.ProgressEnd += found - before;
@@ -435,8 +434,8 @@ void TCopyJob::SkipDiskFolders(TSourceWalk& walk) const
     if (!ListFolder(m_settings->DestinationPath, destination, reason))
         return;
     for (const std::string& name : destination.Folders) {
-        if (name.size() < 7 || (name.compare(0, 4, "Disk") != 0 && name.compare(0, 4, "DISK") != 0
-                                && name.compare(0, 4, "disk") != 0))
+        if (name.size() < 7
+            || (name.compare(0, 4, "Disk") != 0 && name.compare(0, 4, "DISK") != 0 && name.compare(0, 4, "disk") != 0))
             continue;
         if (!std::all_of(name.begin() + 4, name.end(), [](char c) { return c >= '0' && c <= '9'; }))
             continue;
@@ -467,8 +466,8 @@ void TCopyJob::DistributeCandidates()
     m_random.seed(m_fixedSeed ? *m_fixedSeed : ClockSeed());
     host.SetProgressMax(m_pool.Count());
     m_filesAll = m_pool.Count();
-    m_bytesAll = FillsFreeSpace() ? std::min(m_poolBytes, std::max<std::int64_t>(m_freeSpace.FreeBytes, 0))
-                                  : m_poolBytes;
+    m_bytesAll =
+        FillsFreeSpace() ? std::min(m_poolBytes, std::max<std::int64_t>(m_freeSpace.FreeBytes, 0)) : m_poolBytes;
     m_filesDone = 0;
     m_bytesDone = 0;
     m_copyInProgress.clear();
@@ -696,8 +695,8 @@ int TCopyJob::AutomaticCopyWorkers()
 
 void TCopyJob::CopyCandidate(const TCandidate& candidate, const std::string& folder, const std::string& copyName)
 {
-    TCopyOrder order{candidate.Path, JoinPath(folder, copyName), candidate.Bytes, m_newFolders.count(folder) > 0,
-                     {}, {}};
+    TCopyOrder order{
+        candidate.Path, JoinPath(folder, copyName), candidate.Bytes, m_newFolders.count(folder) > 0, {}, {}};
     const auto open = m_openFolders.find(folder);
     if (open != m_openFolders.end())
         order.Folder = open->second.Handle;
@@ -715,21 +714,23 @@ void TCopyJob::CopyCandidate(const TCandidate& candidate, const std::string& fol
     if (std::binary_search(m_sourceKeys.begin(), m_sourceKeys.end(), m_fileKeys->OfName(folder, copyName)))
         m_workers->HandOutcome(std::move(order), TFsResult::Refused());
     else if (!order.Folder)
-        m_workers->HandOutcome(std::move(order), open != m_openFolders.end() && !open->second.Made.ok
-                                                     ? open->second.Made
-                                                     : TFsResult{.ok = false, .error = "no folder"});
+        m_workers->HandOutcome(std::move(order),
+                               open != m_openFolders.end() && !open->second.Made.ok
+                                   ? open->second.Made
+                                   : TFsResult{.ok = false, .error = "no folder"});
     else
         m_workers->Hand(std::move(order));
     const std::string& dest = m_settings->DestinationPath;
     const std::string target = JoinPath(folder, copyName);
     m_copyInProgress = target.compare(0, dest.size(), dest) == 0 && target.size() > dest.size() + 1
-        ? target.substr(dest.size() + 1) : target;
+        ? target.substr(dest.size() + 1)
+        : target;
     RetireDoneCopies();
     ReportProgress();
 }
 
 TFsResult TCopyJob::MakeCopy(const TCopyEnvironment& environment, const TCopyOrder& order,
-                            const std::function<bool(std::int64_t)>& proceed)
+                             const std::function<bool(std::int64_t)>& proceed)
 {
     TCopyRequest request;
     std::optional<TContentHash> hash;
@@ -942,8 +943,7 @@ void TCopyJob::Run(const TJobSettings& settings, TJobHost& host)
         if (settings.MediumIndex < 0 || settings.MediumIndex >= kMediumCount)
             refusal = "Ungültiges Medium: " + std::to_string(settings.MediumIndex);
         else if (settings.MakeAlbums && (settings.TracksPerAlbum < 5 || settings.TracksPerAlbum > 50))
-            refusal = "Ungültige Anzahl Tracks pro Album: "
-                + std::to_string(settings.TracksPerAlbum) + " (5 bis 50)";
+            refusal = "Ungültige Anzahl Tracks pro Album: " + std::to_string(settings.TracksPerAlbum) + " (5 bis 50)";
         if (refusal.empty()) {
             RunSteps(settings, host);
             return;
@@ -970,6 +970,5 @@ void TCopyJob::Run(const TJobSettings& settings, TJobHost& host)
     try {
         host.ShowStatus("Abgebrochen");
         host.EnableCopy(true);
-    } catch (...) {
-    }
+    } catch (...) {}
 }

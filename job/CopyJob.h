@@ -29,8 +29,8 @@
 
 // The inputs of one run, read from the window when Copy is pressed.
 struct TJobSettings {
-    std::string DestinationPath;      // folder under which Disk001, ... are made
-    std::int32_t MediumIndex = 0;     // row of MediumCapacity, 0 to kMediumCount - 1
+    std::string DestinationPath;   // folder under which Disk001, ... are made
+    std::int32_t MediumIndex = 0;  // row of MediumCapacity, 0 to kMediumCount - 1
     bool MakeAlbums = false;
     std::int32_t TracksPerAlbum = 5;  // 5 to 50; read only when MakeAlbums is set
     bool Verify = true;               // read every copy back from the medium after the flush
@@ -62,10 +62,10 @@ struct TSourceEntry {
 class TJobHost {
 public:
     virtual ~TJobHost() = default;
-    virtual void EnableCopy(bool enabled) = 0;                  // enables or disables Copy
-    virtual void ShowStatus(const std::string& text) = 0;       // replaces the status line
-    virtual void RepaintWindow() = 0;                           // paints now, takes no input
-    virtual void SetProgressMax(std::int32_t count) = 0;        // minimum stays 0
+    virtual void EnableCopy(bool enabled) = 0;             // enables or disables Copy
+    virtual void ShowStatus(const std::string& text) = 0;  // replaces the status line
+    virtual void RepaintWindow() = 0;                      // paints now, takes no input
+    virtual void SetProgressMax(std::int32_t count) = 0;   // minimum stays 0
     virtual void SetProgressPosition(std::int32_t position) = 0;
     virtual void StepProgress() = 0;                            // advances by 1
     virtual void ShowInformation(const std::string& text) = 0;  // modal; returns when closed
@@ -77,10 +77,10 @@ public:
     virtual void ShowProgressText(const std::string& text, const std::string& copyInProgress) = 0;
     // What the run made, in place of the progress text; once, at its end.
     virtual void ShowResult(const std::string& text) = 0;
-    virtual std::int32_t SourceCount() const = 0;               // entries, selected or not
+    virtual std::int32_t SourceCount() const = 0;  // entries, selected or not
     virtual bool IsSourceSelected(std::int32_t index) const = 0;
     virtual std::string SourcePath(std::int32_t index) const = 0;  // full path of the entry
-    virtual void DeselectSource(std::int32_t index) = 0;        // the entry stays in the list
+    virtual void DeselectSource(std::int32_t index) = 0;           // the entry stays in the list
     // Orders the names of one folder as the source list would show them, for
     // the walk of a selected folder. Called on the job's thread.
     virtual void OrderNames(std::vector<std::string>& names) const { NaturalOrder(names); }
@@ -88,18 +88,18 @@ public:
 
 // What the last run did, for the driver and the tests; the window shows none of it.
 struct TRunSummary {
-    std::int32_t Copied = 0;      // copies written
-    std::int32_t Deselected = 0;  // selected files that could not be placed, and unreadable folders
-    std::int32_t Failed = 0;      // copies drawn but not written
-    std::int32_t Disks = 0;       // disk folders opened
-    std::int32_t Albums = 0;      // album folders that got a copy
-    std::int64_t BytesCopied = 0; // of the copies written
-    bool FlushFailed = false;     // the medium reported a failed write at the end
-    bool DestinationLost = false; // the destination folder went away during the run
-    bool Stopped = false;         // ended early by RequestStop
-    bool Declined = false;        // a question before copying was answered Nein
-    bool Refused = false;         // ended before anything was done: settings or destination unusable
-    std::int32_t Differing = 0;   // copies the medium gave back otherwise (also in Failed, not in Copied)
+    std::int32_t Copied = 0;          // copies written
+    std::int32_t Deselected = 0;      // selected files that could not be placed, and unreadable folders
+    std::int32_t Failed = 0;          // copies drawn but not written
+    std::int32_t Disks = 0;           // disk folders opened
+    std::int32_t Albums = 0;          // album folders that got a copy
+    std::int64_t BytesCopied = 0;     // of the copies written
+    bool FlushFailed = false;         // the medium reported a failed write at the end
+    bool DestinationLost = false;     // the destination folder went away during the run
+    bool Stopped = false;             // ended early by RequestStop
+    bool Declined = false;            // a question before copying was answered Nein
+    bool Refused = false;             // ended before anything was done: settings or destination unusable
+    std::int32_t Differing = 0;       // copies the medium gave back otherwise (also in Failed, not in Copied)
     std::int64_t DataLostAfter = -1;  // bytes of the run the medium kept before it lost data; -1: no such point
 };
 
@@ -141,10 +141,10 @@ public:
 
 private:
     void RunSteps(const TJobSettings& settings, TJobHost& host);
-    void ForgetRun();  // the state of a run, at its end however it ended
-    bool DestinationUsable();    // false when the run ended early
-    bool GatherCandidates();     // false when the run ended early
-    bool DestinationConfirmed(); // false when the run ended early
+    void ForgetRun();             // the state of a run, at its end however it ended
+    bool DestinationUsable();     // false when the run ended early
+    bool GatherCandidates();      // false when the run ended early
+    bool DestinationConfirmed();  // false when the run ended early
     bool Confirmed(const std::string& question);
     void ReportProgress();
     // Takes a measured file into the pool; false when it cannot be placed.
@@ -160,13 +160,13 @@ private:
     void CopyCandidate(const TCandidate& candidate, const std::string& folder, const std::string& copyName);
     struct TCopyEnvironment;
     static TFsResult MakeCopy(const TCopyEnvironment& environment, const TCopyOrder& order,
-                             const std::function<bool(std::int64_t)>& proceed);
+                              const std::function<bool(std::int64_t)>& proceed);
     TFsResult PlaceCopy(const TCopyOrder& order);  // a staged copy, into its folder
-    void RetireDoneCopies();   // those done at the head, in the order they were drawn
-    void RetireAllCopies();    // waits for every copy handed in
+    void RetireDoneCopies();                       // those done at the head, in the order they were drawn
+    void RetireAllCopies();                        // waits for every copy handed in
     void RetireCopy(TCopyWorkers::TDone done);
     void OpenCopyFolder(const std::string& folder, const std::string& parent, TSpaceBudget& budget);
-    bool DestinationLost(bool always = true);  // whether the destination's path leads elsewhere now
+    bool DestinationLost(bool always = true);   // whether the destination's path leads elsewhere now
     std::unique_lock<std::mutex> LockWriter();  // the writer lock, on FAT and exFAT; a free lock elsewhere
     void DeselectLeftCandidates();
     TSpaceBudget NewDiskBudget() const;
@@ -179,32 +179,32 @@ private:
     TCandidatePool m_pool;
     std::optional<std::uint64_t> m_fixedSeed;
     std::mt19937_64 m_random;
-    std::vector<TFileId> m_sourceFiles;    // sorted; no copy may replace one of them
-    std::vector<std::string> m_sourceKeys; // sorted file keys; nor a file at one of these
-    std::unique_ptr<TFileKeys> m_fileKeys; // of the run's destination
+    std::vector<TFileId> m_sourceFiles;            // sorted; no copy may replace one of them
+    std::vector<std::string> m_sourceKeys;         // sorted file keys; nor a file at one of these
+    std::unique_ptr<TFileKeys> m_fileKeys;         // of the run's destination
     std::unordered_set<std::string> m_newFolders;  // disk and album folders this run made
-    TFolderRef m_destination;              // the destination folder, held open for the run
+    TFolderRef m_destination;                      // the destination folder, held open for the run
     struct TOpenFolder {
         TFolderRef Handle;
-        TFsResult Made;                     // why Handle is null
+        TFsResult Made;  // why Handle is null
     };
     std::unordered_map<std::string, TOpenFolder> m_openFolders;  // of the current disk folder
-    TFolderRef m_staging;                  // where copies wait to go into place in order; null: none
-    bool m_oneWriter = false;              // one copy's data written at a time
-    std::string m_lostReason;              // why the destination is no longer the one opened
+    TFolderRef m_staging;      // where copies wait to go into place in order; null: none
+    bool m_oneWriter = false;  // one copy's data written at a time
+    std::string m_lostReason;  // why the destination is no longer the one opened
     std::chrono::steady_clock::time_point m_lastPlaceCheck;
     std::unique_ptr<TMountWatch> m_mountWatch;  // while the distribution runs
-    TNameRules m_names;                    // of the destination's file system
-    std::int64_t m_maxFileBytes = 0;       // the largest file it holds
-    TFreeSpace m_freeSpace;                // what it could still take at the start
-    std::string m_firstFailure;            // path, ": " and the reason
+    TNameRules m_names;                         // of the destination's file system
+    std::int64_t m_maxFileBytes = 0;            // the largest file it holds
+    TFreeSpace m_freeSpace;                     // what it could still take at the start
+    std::string m_firstFailure;                 // path, ": " and the reason
     TRunSummary m_summary;
     std::string m_lastError;
     // Shared with copies that a stop left behind, which may outlive the job.
     const std::shared_ptr<std::atomic<bool>> m_stopRequested = std::make_shared<std::atomic<bool>>(false);
     TChunkObserver m_chunkObserver;
     int m_copyWorkers = 0;
-    TCopyWorkers* m_workers = nullptr;     // while the distribution runs
+    TCopyWorkers* m_workers = nullptr;  // while the distribution runs
     // What the progress text counts: all that the distribution may copy, and
     // what of it is done (copied or failed).
     std::int64_t m_poolBytes = 0;
@@ -212,17 +212,17 @@ private:
     std::int64_t m_bytesAll = 0;
     std::int32_t m_filesDone = 0;
     std::int64_t m_bytesDone = 0;
-    std::string m_copyInProgress;          // the last copy handed out, below the destination
-    std::string m_lastAlbum;               // the album folder of the last copy written
+    std::string m_copyInProgress;  // the last copy handed out, below the destination
+    std::string m_lastAlbum;       // the album folder of the last copy written
     std::chrono::steady_clock::time_point m_copyStart;
     TTimeLeft m_timeLeft;
 
     // Gathering of selected folders.
     struct TGathering;
-    TGathering* m_gathering = nullptr;     // while the gathering runs
+    TGathering* m_gathering = nullptr;                              // while the gathering runs
     std::unordered_map<std::int32_t, std::int32_t> m_folderCopies;  // folder entry: its files copied
-    std::deque<std::int32_t> m_handedEntries;  // entry of each copy handed out, not yet counted
-    bool m_flushEachCopy = false;          // the destination's copies are flushed one by one
+    std::deque<std::int32_t> m_handedEntries;                       // entry of each copy handed out, not yet counted
+    bool m_flushEachCopy = false;                                   // the destination's copies are flushed one by one
     // What the copies read, shared with copies that a stop left behind.
     std::shared_ptr<const TCopyEnvironment> m_copyEnvironment;
     std::vector<TCopyOrder> m_madeCopies;  // in the order of the draws, with their hashes, for the read-back

@@ -63,8 +63,8 @@ TCopyWorkers::~TCopyWorkers()
     // A worker blocked in its source or its medium is not waited for longer
     // than a stop may take; it ends on its own, holding what it uses.
     const auto deadline = (m_stopSeen ? *m_stopSeen : std::chrono::steady_clock::now()) + kStopGrace;
-    const bool allEnded = m_gaveUp ? shared.Running == 0
-                                   : shared.Changed.wait_until(lock, deadline, [&] { return shared.Running == 0; });
+    const bool allEnded =
+        m_gaveUp ? shared.Running == 0 : shared.Changed.wait_until(lock, deadline, [&] { return shared.Running == 0; });
     lock.unlock();
     for (auto& thread : m_threads) {
         if (allEnded)
@@ -163,8 +163,7 @@ void TCopyWorkers::WaitFor(TSlot& slot)
     WaitUntil(lock, [&] { return slot.Done.load(std::memory_order_relaxed); });
 }
 
-template <typename Condition>
-bool TCopyWorkers::WaitUntil(std::unique_lock<std::mutex>& lock, Condition done)
+template <typename Condition> bool TCopyWorkers::WaitUntil(std::unique_lock<std::mutex>& lock, Condition done)
 {
     TShared& shared = *m_shared;
     for (;;) {
@@ -247,9 +246,8 @@ void TCopyWorkers::Work(const std::shared_ptr<TShared>& sharedState)
         } else {
             const std::string& target = slot->Order.Target;
             try {
-                outcome = shared.Copy(slot->Order, [&shared, &target](std::int64_t written) {
-                    return Proceed(shared, target, written);
-                });
+                outcome = shared.Copy(
+                    slot->Order, [&shared, &target](std::int64_t written) { return Proceed(shared, target, written); });
             } catch (const std::exception& error) {
                 // Out of memory, most likely; the copy layer left no file.
                 outcome = TFsResult{.ok = false, .error = error.what()};

@@ -98,13 +98,13 @@ private:
         bool Observed = false;  // whether chunk notes go to an observer
         std::shared_ptr<const std::atomic<bool>> Stop;
         std::mutex Mutex;
-        std::condition_variable WorkReady;  // for the workers
-        std::condition_variable Changed;    // for the job: a copy done, a chunk note, a worker ended
+        std::condition_variable WorkReady;         // for the workers
+        std::condition_variable Changed;           // for the job: a copy done, a chunk note, a worker ended
         std::deque<std::shared_ptr<TSlot>> Queue;  // not begun yet
         std::vector<TChunkNote*> Notes;            // waiting for the observer
         const TSlot* Awaited = nullptr;            // the copy the job waits for
         bool Closing = false;
-        int Running = 0;                           // worker threads not ended
+        int Running = 0;  // worker threads not ended
         std::atomic<bool> Abandon{false};
     };
 
@@ -112,8 +112,7 @@ private:
     static bool Proceed(TShared& shared, const std::string& target, std::int64_t written);
     // Waits, passing chunk notes to the observer, until done() holds; false
     // when it gave up, the stop's grace being over.
-    template <typename Condition>
-    bool WaitUntil(std::unique_lock<std::mutex>& lock, Condition done);
+    template <typename Condition> bool WaitUntil(std::unique_lock<std::mutex>& lock, Condition done);
     // Waits until slot is done; only its copy's end wakes the job.
     void WaitFor(TSlot& slot);
     bool StopRequested() const { return m_shared->Stop->load(std::memory_order_relaxed); }
@@ -122,7 +121,7 @@ private:
     std::size_t m_limit;
     TObserver m_observer;
     std::shared_ptr<TShared> m_shared;
-    std::deque<std::shared_ptr<TSlot>> m_slots;  // handed in, not taken back; job's thread only
+    std::deque<std::shared_ptr<TSlot>> m_slots;                       // handed in, not taken back; job's thread only
     std::optional<std::chrono::steady_clock::time_point> m_stopSeen;  // job's thread only
     bool m_gaveUp = false;  // the grace is over: copies not done count as stopped
     std::vector<std::thread> m_threads;

@@ -40,6 +40,6 @@ public:
 private:
     TNameRules m_rules;
     std::vector<TMount> m_mounts;
-    std::string m_folder;          // the last folder resolved, and its key
+    std::string m_folder;  // the last folder resolved, and its key
     std::string m_folderKey;
 };

@@ -79,8 +79,8 @@ bool KernelCopyRefused(int code)
 {
     // The file systems or kernels that cannot copy between these two files;
     // every other error is a real failure of the copy.
-    return code == EXDEV || code == ENOSYS || code == EOPNOTSUPP || code == ENOTSUP
-        || code == EINVAL || code == EPERM || code == ETXTBSY || code == EBADF;
+    return code == EXDEV || code == ENOSYS || code == EOPNOTSUPP || code == ENOTSUP || code == EINVAL || code == EPERM
+        || code == ETXTBSY || code == EBADF;
 }
 
 // Moves the bytes of one copy, asking proceed after every chunk, so a stop
@@ -89,8 +89,13 @@ class TContentCopier {
 public:
     // kernel: whether to try copy_file_range first; hash: given the bytes copied.
     TContentCopier(int in, int out, const std::function<bool(std::int64_t)>& proceed, bool kernel,
-                  TContentHash* hash = nullptr)
-        : m_in(in), m_out(out), m_proceed(proceed), m_kernel(kernel), m_hash(hash) {}
+                   TContentHash* hash = nullptr)
+        : m_in(in),
+          m_out(out),
+          m_proceed(proceed),
+          m_kernel(kernel),
+          m_hash(hash)
+    {}
 
     // Why copy_file_range could not be used between these two file systems
     // at all (EXDEV, ENOSYS, EOPNOTSUPP); 0 when it could or was not tried.
@@ -185,8 +190,8 @@ private:
         loff_t outPos = offset;
         while (length > 0) {
             if (m_kernel) {
-                const ssize_t n = ::copy_file_range(m_in, &inPos, m_out, &outPos,
-                                                    static_cast<size_t>(std::min(length, kChunk)), 0);
+                const ssize_t n =
+                    ::copy_file_range(m_in, &inPos, m_out, &outPos, static_cast<size_t>(std::min(length, kChunk)), 0);
                 if (n > 0) {
                     if (m_hash) {
                         if (const int rc = HashSource(inPos - n, n))
@@ -370,8 +375,7 @@ std::string MountTypeOf(dev_t dev)
         fields >> id >> parent >> majorMinor;
         if (majorMinor != device)
             continue;
-        while (fields >> field && field != "-") {
-        }
+        while (fields >> field && field != "-") {}
         std::string type;
         fields >> type;
         return type;
@@ -385,8 +389,8 @@ enum class TFsFamily { Linux, Fat, OtherWindows };
 // by the mount table's type of their mount.
 TFsFamily FamilyOf(const std::string& folder, const struct statfs& fsInfo)
 {
-    constexpr long kMsdos = 0x4d44, kExfat = 0x2011BAB0, kNtfs = 0x5346544e, kNtfs3 = 0x7366746e,
-                   kCifs = 0xFF534D42, kSmb2 = 0xFE534D42, kFuse = 0x65735546;
+    constexpr long kMsdos = 0x4d44, kExfat = 0x2011BAB0, kNtfs = 0x5346544e, kNtfs3 = 0x7366746e, kCifs = 0xFF534D42,
+                   kSmb2 = 0xFE534D42, kFuse = 0x65735546;
     const auto type = static_cast<long>(fsInfo.f_type);
     if (type == kMsdos)
         return TFsFamily::Fat;
@@ -522,8 +526,9 @@ TFreeSpace FreeSpaceOf(const std::string& folder)
         space.Unknown = "das Dateisystem meldet keine Größe";
     } else {
         const auto blocks = static_cast<std::uint64_t>(fsInfo.f_bavail);
-        space.FreeBytes = blocks > static_cast<std::uint64_t>(INT64_MAX / unit) ? INT64_MAX
-                                                                                 : static_cast<std::int64_t>(blocks) * unit;
+        space.FreeBytes = blocks > static_cast<std::uint64_t>(INT64_MAX / unit)
+            ? INT64_MAX
+            : static_cast<std::int64_t>(blocks) * unit;
     }
     constexpr long kTmpfs = 0x01021994, kRamfs = 0x858458f6;
     const auto type = static_cast<long>(fsInfo.f_type);
@@ -562,13 +567,13 @@ struct TTempName {
     std::string Name;
 };
 TFsResult CopyUnderTempName(const std::string& source, const std::string& target, const TCopyRequest& request,
-                           TTempName& temp);
+                            TTempName& temp);
 
 // Gives the closed file named in from the name name in to, replacing a file
 // there only where request's check allows it; the rename keeps the copy
 // whole under one name or the other. Removes named when it fails.
 TFsResult PlaceNamed(const TAt& from, const std::string& named, const TAt& to, const std::string& name,
-                    const struct timespec (&times)[2], const TCopyRequest& request)
+                     const struct timespec (&times)[2], const TCopyRequest& request)
 {
     const auto fail = [&](int code) {
         ::unlinkat(from.Dir, named.c_str(), 0);
@@ -578,8 +583,7 @@ TFsResult PlaceNamed(const TAt& from, const std::string& named, const TAt& to, c
     // the target and a plain rename stand in for it.
     TCopyMemo* const memo = request.memo;
     const bool noReplaceKnownMissing = memo && memo->NoRenameNoReplace.load(std::memory_order_relaxed);
-    if (noReplaceKnownMissing
-        || ::renameat2(from.Dir, named.c_str(), to.Dir, name.c_str(), RENAME_NOREPLACE) != 0) {
+    if (noReplaceKnownMissing || ::renameat2(from.Dir, named.c_str(), to.Dir, name.c_str(), RENAME_NOREPLACE) != 0) {
         if (!noReplaceKnownMissing) {
             if (errno != EEXIST && errno != EINVAL && errno != ENOSYS)
                 return fail(errno);
@@ -589,8 +593,8 @@ TFsResult PlaceNamed(const TAt& from, const std::string& named, const TAt& to, c
         // On FAT and exFAT the look costs a search of the whole folder.
         struct stat existing {};
         if (!request.targetFolderNew && request.mayReplace && ::fstatat(to.Dir, name.c_str(), &existing, 0) == 0
-            && !request.mayReplace(TFileId{static_cast<std::uint64_t>(existing.st_dev),
-                                           static_cast<std::uint64_t>(existing.st_ino)})) {
+            && !request.mayReplace(
+                TFileId{static_cast<std::uint64_t>(existing.st_dev), static_cast<std::uint64_t>(existing.st_ino)})) {
             TFsResult result = fail(EEXIST);
             result.error.clear();
             result.code = 0;
@@ -608,8 +612,7 @@ TFsResult PlaceNamed(const TAt& from, const std::string& named, const TAt& to, c
 
 }  // namespace
 
-TFsResult CopyFileReplacing(const std::string& source, const std::string& target,
-                           const TCopyRequest& request)
+TFsResult CopyFileReplacing(const std::string& source, const std::string& target, const TCopyRequest& request)
 {
     // An exception (no memory for the buffer, a proceed that throws) passes
     // through, but the temporary goes: no later run of this process would
@@ -627,7 +630,7 @@ TFsResult CopyFileReplacing(const std::string& source, const std::string& target
 namespace {
 
 TFsResult CopyUnderTempName(const std::string& source, const std::string& target, const TCopyRequest& request,
-                           TTempName& temp)
+                            TTempName& temp)
 {
     // O_NONBLOCK keeps a source that has turned into a FIFO from blocking.
     TUniqueFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
@@ -690,7 +693,7 @@ TFsResult CopyUnderTempName(const std::string& source, const std::string& target
     // goes straight to reading and writing.
     const auto sourceDevice = static_cast<std::uint64_t>(st.st_dev);
     TContentCopier copier(in.Get(), out.Get(), request.proceed, !(memo && memo->NoKernelCopyFrom(sourceDevice)),
-                         request.hash);
+                          request.hash);
     const int copied = copier.CopyContent(st);
     if (writing.owns_lock())
         writing.unlock();
@@ -742,8 +745,8 @@ TFsResult CopyUnderTempName(const std::string& source, const std::string& target
             return fail(errno);
         struct stat existing {};
         if (request.mayReplace && ::fstatat(to.Dir, targetName.c_str(), &existing, 0) == 0
-            && !request.mayReplace(TFileId{static_cast<std::uint64_t>(existing.st_dev),
-                                           static_cast<std::uint64_t>(existing.st_ino)})) {
+            && !request.mayReplace(
+                TFileId{static_cast<std::uint64_t>(existing.st_dev), static_cast<std::uint64_t>(existing.st_ino)})) {
             TFsResult result = fail(EEXIST);
             result.error.clear();
             result.code = 0;
@@ -800,8 +803,8 @@ TFolderRef TFolderHandle::Open(const std::string& path, TFsResult& why)
             ::close(fd);
         return nullptr;
     }
-    return TFolderRef(new TFolderHandle(path, fd, TFileId{static_cast<std::uint64_t>(st.st_dev),
-                                                          static_cast<std::uint64_t>(st.st_ino)}));
+    return TFolderRef(new TFolderHandle(
+        path, fd, TFileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)}));
 }
 
 TFolderRef TFolderHandle::Create(const TFolderHandle& parent, const std::string& name, bool* made, TFsResult& why)
@@ -832,9 +835,9 @@ TFolderRef TFolderHandle::Create(const TFolderHandle& parent, const std::string&
         why = Failure(EXDEV);
         return nullptr;
     }
-    return TFolderRef(new TFolderHandle(JoinPath(parent.Path(), name), fd,
-                                        TFileId{static_cast<std::uint64_t>(st.st_dev),
-                                                static_cast<std::uint64_t>(st.st_ino)}));
+    return TFolderRef(
+        new TFolderHandle(JoinPath(parent.Path(), name), fd,
+                          TFileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)}));
 }
 
 TFolderRef TFolderHandle::CreateStaging(const TFolderRef& parent, TFsResult& why)
@@ -857,9 +860,9 @@ TFolderRef TFolderHandle::CreateStaging(const TFolderRef& parent, TFsResult& why
             ::unlinkat(dir, name.c_str(), AT_REMOVEDIR);
             return nullptr;
         }
-        auto* folder = new TFolderHandle(JoinPath(parent->Path(), name), fd,
-                                         TFileId{static_cast<std::uint64_t>(st.st_dev),
-                                                 static_cast<std::uint64_t>(st.st_ino)});
+        auto* folder =
+            new TFolderHandle(JoinPath(parent->Path(), name), fd,
+                              TFileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)});
         folder->m_removeFrom = parent;
         return TFolderRef(folder);
     }
@@ -899,8 +902,7 @@ TFsResult TFolderHandle::StillInPlace() const
 }
 
 TMountWatch::TMountWatch() : m_handle(::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC))
-{
-}
+{}
 
 TMountWatch::~TMountWatch()
 {
@@ -911,7 +913,9 @@ TMountWatch::~TMountWatch()
 bool TMountWatch::Changed()
 {
     // The table signals a change once, to the next poll after it.
-    struct pollfd table {static_cast<int>(m_handle), POLLPRI, 0};
+    struct pollfd table {
+        static_cast<int>(m_handle), POLLPRI, 0
+    };
     return m_handle >= 0 && ::poll(&table, 1, 0) > 0 && (table.revents & (POLLPRI | POLLERR)) != 0;
 }
 
@@ -924,12 +928,9 @@ bool IsFatOrExfat(const std::string& folder)
     if (static_cast<long>(fsInfo.f_type) == kExfat)
         return true;
     switch (FamilyOf(folder, fsInfo)) {
-    case TFsFamily::Fat:
-        return true;
-    case TFsFamily::Linux:
-        return false;
-    case TFsFamily::OtherWindows:
-        break;
+    case TFsFamily::Fat: return true;
+    case TFsFamily::Linux: return false;
+    case TFsFamily::OtherWindows: break;
     }
     // Among the others, NTFS keeps its folders sorted by name, and a
     // Windows share is the server's business. A block device through FUSE
@@ -1026,18 +1027,17 @@ void TWriteBehind::End(bool wait)
 }
 
 TFileSystemFlush::TFileSystemFlush(const std::string& folder)
-    : m_handle(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)), m_openError(m_handle < 0 ? errno : 0),
+    : m_handle(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)),
+      m_openError(m_handle < 0 ? errno : 0),
       m_syncAll(FlushMethodOf(folder) == TFlushMethod::EachCopy)
-{
-}
+{}
 
 TFileSystemFlush::TFileSystemFlush(const TFolderHandle& folder)
     : m_handle(::openat(static_cast<int>(folder.Native()), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)),
       m_openError(m_handle < 0 ? errno : 0),
       m_folder(folder.Path()),
       m_syncAll(FlushMethodOf(folder.Path()) == TFlushMethod::EachCopy)
-{
-}
+{}
 
 TFileSystemFlush::~TFileSystemFlush()
 {
@@ -1057,8 +1057,8 @@ TFsResult TFileSystemFlush::Flush()
         return Failure(errno);
     // FUSE drivers keep their own state (FAT, bitmap) and write it when a
     // folder is synced; kernel file systems are done already.
-    if (::fsync(static_cast<int>(m_handle)) != 0 && errno != EINVAL && errno != ENOSYS && errno != EROFS && errno != EBADF
-        && errno != ENOTSUP)
+    if (::fsync(static_cast<int>(m_handle)) != 0 && errno != EINVAL && errno != ENOSYS && errno != EROFS
+        && errno != EBADF && errno != ENOTSUP)
         return Failure(errno);
     // The device a FUSE driver writes to (a loop device, an image file) is
     // flushed only by the system-wide sync; it reports no errors, which the

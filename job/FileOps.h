@@ -18,12 +18,12 @@
 
 struct TFsResult {
     bool ok = true;
-    std::string error;     // the system's reason when !ok
-    int code = 0;          // the system's error code when !ok (errno; on Windows a Win32 error
-                           // code); 0 when the copy was refused, stopped or the source changed
-    bool refused = false;  // not made because mayReplace said no
-    bool changed = false;  // the source is no longer the file that was measured
-    bool stopped = false;  // abandoned because proceed said no
+    std::string error;              // the system's reason when !ok
+    int code = 0;                   // the system's error code when !ok (errno; on Windows a Win32 error
+                                    // code); 0 when the copy was refused, stopped or the source changed
+    bool refused = false;           // not made because mayReplace said no
+    bool changed = false;           // the source is no longer the file that was measured
+    bool stopped = false;           // abandoned because proceed said no
     std::uint64_t contentHash = 0;  // of the bytes copied, where the copy was asked to take one
 
     static TFsResult Refused()
@@ -94,7 +94,10 @@ public:
 
 private:
     TFolderHandle(std::string path, std::intptr_t handle, TFileId id)
-        : m_path(std::move(path)), m_handle(handle), m_id(id) {}
+        : m_path(std::move(path)),
+          m_handle(handle),
+          m_id(id)
+    {}
     std::string m_path;
     std::intptr_t m_handle;
     TFileId m_id;
@@ -211,8 +214,7 @@ struct TCopyRequest {
 // Copies content, and permission bits and modification time where the file
 // system keeps them; replaces an existing target atomically, and leaves no
 // file at target when it fails. Holes of a sparse source stay holes.
-TFsResult CopyFileReplacing(const std::string& source, const std::string& target,
-                           const TCopyRequest& request = {});
+TFsResult CopyFileReplacing(const std::string& source, const std::string& target, const TCopyRequest& request = {});
 
 // How a destination's copies reach its medium. A FUSE driver of its own
 // ("fuse.*": fusefat, sshfs) never sees the kernel's syncfs: only an fsync
@@ -251,8 +253,8 @@ public:
 private:
     friend TFsResult PlaceStagedCopy(TStagedCopy&, const std::string&, const TCopyRequest&);
     TFolderRef m_staging;
-    std::string m_name;           // the temporary's name in the staging folder
-    std::int64_t m_seconds = 0;   // the source's modification time
+    std::string m_name;          // the temporary's name in the staging folder
+    std::int64_t m_seconds = 0;  // the source's modification time
     std::int64_t m_nanoseconds = 0;
 };
 

@@ -113,9 +113,9 @@ HANDLE CreateTempFile(const std::string& folder, std::string& name)
 bool ExistingFileId(const std::string& path, TFileId& id)
 {
     TUniqueHandle file(::CreateFileW(WidePath(path).c_str(), FILE_READ_ATTRIBUTES,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    BY_HANDLE_FILE_INFORMATION info {};
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                     FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    BY_HANDLE_FILE_INFORMATION info{};
     if (!file.Valid() || !::GetFileInformationByHandle(file.Get(), &info))
         return false;
     id = IdOf(info);
@@ -212,15 +212,15 @@ TNameRules NameRulesOf(const std::string& folder)
 
 TFreeSpace FreeSpaceOf(const std::string& folder)
 {
-    ULARGE_INTEGER available {};
+    ULARGE_INTEGER available{};
     if (!::GetDiskFreeSpaceExW(WidePath(folder).c_str(), &available, nullptr, nullptr)) {
         TFreeSpace unknown;
         unknown.Unknown = SystemErrorText(static_cast<int>(::GetLastError()));
         return unknown;
     }
     // What this user may fill: quotas included.
-    TFreeSpace space{static_cast<std::int64_t>(std::min<ULONGLONG>(available.QuadPart, INT64_MAX)), 1,
-                     TFolderCost::Fat, {}};
+    TFreeSpace space{
+        static_cast<std::int64_t>(std::min<ULONGLONG>(available.QuadPart, INT64_MAX)), 1, TFolderCost::Fat, {}};
     const std::wstring volume = VolumeOf(folder);
     DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, clusters = 0;
     if (!volume.empty()
@@ -251,8 +251,8 @@ TFlushMethod FlushMethodOf(const std::string&)
 std::string CanonicalFolder(const std::string& folder)
 {
     TUniqueHandle handle(::CreateFileW(WidePath(folder).c_str(), FILE_READ_ATTRIBUTES,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                       FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!handle.Valid())
         return folder;
     std::wstring final(MAX_PATH, L'\0');
@@ -277,10 +277,10 @@ TFsResult CopyFileReplacing(const std::string& source, const std::string& target
     // Others may read and write the source meanwhile, as the size probe lets
     // them; the size check below catches a writer.
     TUniqueHandle in(::CreateFileW(WidePath(source).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+                                   OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!in.Valid())
         return Failure(::GetLastError());
-    BY_HANDLE_FILE_INFORMATION st {};
+    BY_HANDLE_FILE_INFORMATION st{};
     if (!::GetFileInformationByHandle(in.Get(), &st))
         return Failure(::GetLastError());
     // The source may have been replaced since it was measured; only a file on
@@ -328,7 +328,7 @@ TFsResult CopyFileReplacing(const std::string& source, const std::string& target
         writing.unlock();
     if (copied)
         return fail(copied);
-    BY_HANDLE_FILE_INFORMATION after {};
+    BY_HANDLE_FILE_INFORMATION after{};
     if (!::GetFileInformationByHandle(in.Get(), &after))
         return fail(::GetLastError());
     if (SizeOf(after) != size || CompareFileTime(&after.ftLastWriteTime, &st.ftLastWriteTime) != 0)
@@ -399,7 +399,7 @@ TFsResult PlaceNamed(const std::string& named, const std::string& target, const 
 
 bool FolderIdOf(HANDLE folder, TFileId& id)
 {
-    BY_HANDLE_FILE_INFORMATION info {};
+    BY_HANDLE_FILE_INFORMATION info{};
     if (!::GetFileInformationByHandle(folder, &info))
         return false;
     id = IdOf(info);
@@ -472,7 +472,7 @@ TFolderHandle::~TFolderHandle()
     if (!m_removeFrom)
         return;
     // Only the copies' temporary files can be in a staging folder.
-    WIN32_FIND_DATAW found {};
+    WIN32_FIND_DATAW found{};
     const HANDLE search = ::FindFirstFileW(WidePath(JoinPath(m_path, ".vantrel-*")).c_str(), &found);
     if (search != INVALID_HANDLE_VALUE) {
         do {
@@ -500,8 +500,7 @@ TFsResult TFolderHandle::StillInPlace() const
 }
 
 TMountWatch::TMountWatch() : m_handle(0)
-{
-}
+{}
 
 TMountWatch::~TMountWatch() = default;
 
@@ -531,8 +530,7 @@ TFileSystemFlush::TFileSystemFlush(const std::string& folder) : m_handle(0), m_o
 }
 
 TFileSystemFlush::TFileSystemFlush(const TFolderHandle& folder) : TFileSystemFlush(folder.Path())
-{
-}
+{}
 
 TFileSystemFlush::~TFileSystemFlush()
 {
@@ -553,7 +551,7 @@ TFsResult TFileSystemFlush::Flush()
     if (root.size() == 3 && root[1] == L':') {
         const std::wstring device = L"\\\\.\\" + root.substr(0, 2);
         TUniqueHandle volume(::CreateFileW(device.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
         if (volume.Valid() && !::FlushFileBuffers(volume.Get())) {
             const DWORD code = ::GetLastError();
             if (code != ERROR_ACCESS_DENIED && code != ERROR_INVALID_FUNCTION && code != ERROR_NOT_SUPPORTED)
@@ -564,26 +562,22 @@ TFsResult TFileSystemFlush::Flush()
 }
 
 // Every copy is flushed as it is made.
-struct TWriteBehind::TShared {
-};
+struct TWriteBehind::TShared {};
 
 TWriteBehind::TWriteBehind(const std::string&)
-{
-}
+{}
 
 TWriteBehind::TWriteBehind(const TFolderHandle&)
-{
-}
+{}
 
 TWriteBehind::~TWriteBehind() = default;
 
 void TWriteBehind::Finish()
-{
-}
+{}
 
 void RemoveLeftoverTemps(const std::string& folder)
 {
-    WIN32_FIND_DATAW found {};
+    WIN32_FIND_DATAW found{};
     const HANDLE search = ::FindFirstFileW(WidePath(JoinPath(folder, ".vantrel-*")).c_str(), &found);
     if (search == INVALID_HANDLE_VALUE)
         return;

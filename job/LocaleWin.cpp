@@ -14,13 +14,13 @@ std::string CollationKey(const std::string& text)
 {
     const std::wstring wide = WideOf(text);
     const int size = static_cast<int>(wide.size());
-    const int length = ::LCMapStringEx(LOCALE_NAME_USER_DEFAULT, LCMAP_SORTKEY, wide.c_str(), size, nullptr, 0,
-                                       nullptr, nullptr, 0);
+    const int length =
+        ::LCMapStringEx(LOCALE_NAME_USER_DEFAULT, LCMAP_SORTKEY, wide.c_str(), size, nullptr, 0, nullptr, nullptr, 0);
     if (length <= 0)
         return text;
     std::string key(static_cast<std::size_t>(length), '\0');
-    ::LCMapStringEx(LOCALE_NAME_USER_DEFAULT, LCMAP_SORTKEY, wide.c_str(), size,
-                    reinterpret_cast<LPWSTR>(key.data()), length, nullptr, nullptr, 0);
+    ::LCMapStringEx(LOCALE_NAME_USER_DEFAULT, LCMAP_SORTKEY, wide.c_str(), size, reinterpret_cast<LPWSTR>(key.data()),
+                    length, nullptr, nullptr, 0);
     while (!key.empty() && key.back() == '\0')
         key.pop_back();
     return key;

@@ -21,8 +21,7 @@ struct TNameRules {
 // that is no UTF-8) becomes "_", and a name too long loses characters from
 // the middle of what follows keepPrefix bytes, in front of its extension.
 // The prefix and the extension stay whole.
-std::string MediumSafeName(const std::string& name, const TNameRules& rules,
-                           std::size_t keepPrefix = 0);
+std::string MediumSafeName(const std::string& name, const TNameRules& rules, std::size_t keepPrefix = 0);
 
 // A key under which names that the rules treat as one file are equal.
 std::string NameKey(std::string_view name, const TNameRules& rules);

@@ -42,8 +42,8 @@ std::int64_t FilesInDiskFolders(const std::string& destination)
         if (!IsDiskFolderName(std::string(name.begin(), name.end())) || !entry->is_directory(error))
             continue;
         std::error_code inner;
-        for (fs::recursive_directory_iterator below(entry->path(), fs::directory_options::skip_permission_denied,
-                                                    inner),
+        for (fs::recursive_directory_iterator
+                 below(entry->path(), fs::directory_options::skip_permission_denied, inner),
              last;
              !inner && below != last; below.increment(inner)) {
             std::error_code kind;

@@ -58,8 +58,8 @@ std::string TimeLeftText(std::int64_t seconds)
     return text;
 }
 
-std::string ProgressText(std::int32_t filesDone, std::int32_t filesAll, std::int64_t bytesDone,
-                         std::int64_t bytesAll, std::int64_t secondsLeft)
+std::string ProgressText(std::int32_t filesDone, std::int32_t filesAll, std::int64_t bytesDone, std::int64_t bytesAll,
+                         std::int64_t secondsLeft)
 {
     constexpr std::int64_t kMB = 1048576;
     std::string text = std::to_string(filesDone) + "/" + std::to_string(filesAll) + " Files, "

@@ -28,8 +28,8 @@ std::string TimeLeftText(std::int64_t seconds);
 
 // "12/340 Files, 45/650 MB, noch 2 min": files and bytes done of all, and
 // the time left where known.
-std::string ProgressText(std::int32_t filesDone, std::int32_t filesAll, std::int64_t bytesDone,
-                         std::int64_t bytesAll, std::int64_t secondsLeft);
+std::string ProgressText(std::int32_t filesDone, std::int32_t filesAll, std::int64_t bytesDone, std::int64_t bytesAll,
+                         std::int64_t secondsLeft);
 
 // What a run made, for the bar at the end: "340 Files, 2 Disks, 68 Alben,
 // 649 MB kopiert", with the failed copies and, where the medium is the

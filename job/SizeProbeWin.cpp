@@ -15,12 +15,12 @@ std::int64_t FileSizeByName(const std::string& path, TFileId* id)
         return -1;
     // Read access only, and others may go on reading and writing: files on
     // write-protected media and read-only files are measured like any other.
-    const HANDLE file = ::CreateFileW(WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = ::CreateFileW(WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return -1;
     std::int64_t size = -1;
-    BY_HANDLE_FILE_INFORMATION info {};
+    BY_HANDLE_FILE_INFORMATION info{};
     // Only files on a disk are files to copy; a device or a pipe is none.
     if (::GetFileType(file) == FILE_TYPE_DISK && ::GetFileInformationByHandle(file, &info)
         && !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {

@@ -63,13 +63,11 @@ void NaturalOrder(std::vector<std::string>& names)
               [](const std::string& a, const std::string& b) { return NaturalCompare(a, b) < 0; });
 }
 
-TSourceWalk::TSourceWalk(TNameOrder order, std::function<bool()> stop,
-                         std::function<void(const TProgress&)> progress)
+TSourceWalk::TSourceWalk(TNameOrder order, std::function<bool()> stop, std::function<void(const TProgress&)> progress)
     : m_order(order ? std::move(order) : TNameOrder(NaturalOrder)),
       m_stop(std::move(stop)),
       m_progress(std::move(progress))
-{
-}
+{}
 
 bool TSourceWalk::Open(const std::string& folder, TFolderListing& listing)
 {

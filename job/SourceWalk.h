@@ -16,8 +16,8 @@
 // file nor a folder (a link that leads nowhere, a device, a pipe). A link is
 // what it leads to.
 struct TFolderListing {
-    TFileId Id;                           // of the folder itself, links followed
-    std::vector<std::string> Folders;     // names, in the order read
+    TFileId Id;                        // of the folder itself, links followed
+    std::vector<std::string> Folders;  // names, in the order read
     std::vector<std::string> Files;
 };
 

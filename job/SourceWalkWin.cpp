@@ -12,8 +12,8 @@ bool ListFolder(const std::string& folder, TFolderListing& listing, std::string&
     // The folder's identity, with links and junctions followed, from the
     // folder itself; a folder that may not be opened cannot be listed either.
     const HANDLE handle = ::CreateFileW(WidePath(folder).c_str(), FILE_LIST_DIRECTORY,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                        FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         reason = SystemErrorText(static_cast<int>(::GetLastError()));
         return false;
@@ -60,13 +60,13 @@ bool ListFolder(const std::string& folder, TFolderListing& listing, std::string&
 bool FolderIdOf(const std::string& folder, TFileId& id)
 {
     const HANDLE handle = ::CreateFileW(WidePath(folder).c_str(), FILE_READ_ATTRIBUTES,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                        FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return false;
     BY_HANDLE_FILE_INFORMATION info{};
-    const bool known = ::GetFileInformationByHandle(handle, &info) != 0
-        && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    const bool known =
+        ::GetFileInformationByHandle(handle, &info) != 0 && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
     ::CloseHandle(handle);
     if (known)
         id = TFileId{info.dwVolumeSerialNumber,

@@ -8,10 +8,8 @@ namespace {
 std::int64_t EntryBytesOf(const std::string& name, TFolderCost folders)
 {
     switch (folders) {
-    case TFolderCost::None:
-        return 0;
-    case TFolderCost::Linux:
-        return (8 + static_cast<std::int64_t>(name.size()) + 3) / 4 * 4;
+    case TFolderCost::None: return 0;
+    case TFolderCost::Linux: return (8 + static_cast<std::int64_t>(name.size()) + 3) / 4 * 4;
     case TFolderCost::Fat:
         // A FAT entry and its long-name entries are 32 bytes each, one per
         // 13 UTF-16 units of the name; exFAT needs no more.
@@ -67,8 +65,7 @@ bool TSpaceBudget::Take(std::int64_t bytes, const std::string& folder, const std
     return true;
 }
 
-TSpaceBudget::TCost TSpaceBudget::CostOf(std::int64_t bytes, const std::string& folder,
-                                         const std::string& name) const
+TSpaceBudget::TCost TSpaceBudget::CostOf(std::int64_t bytes, const std::string& folder, const std::string& name) const
 {
     if (m_unit == 0)
         return {bytes};

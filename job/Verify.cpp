@@ -57,8 +57,7 @@ void PrepareReadBack(const std::string& folder)
         fields >> id >> parent >> majorMinor;
         if (majorMinor != device)
             continue;
-        while (fields >> field && field != "-") {
-        }
+        while (fields >> field && field != "-") {}
         fields >> type >> source;
         if (type != "fuseblk" && type.rfind("fuseblk.", 0) != 0)
             return;
@@ -73,8 +72,8 @@ void PrepareReadBack(const std::string& folder)
     }
 }
 
-TFsResult ReadBackHash(const std::string& path, const std::function<bool(std::int64_t)>& proceed,
-                      std::uint64_t& hash, std::int64_t& bytes)
+TFsResult ReadBackHash(const std::string& path, const std::function<bool(std::int64_t)>& proceed, std::uint64_t& hash,
+                       std::int64_t& bytes)
 {
     bytes = 0;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);

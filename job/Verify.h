@@ -19,8 +19,8 @@ void PrepareReadBack(const std::string& folder);
 // and hashes its content as TContentHash does; bytes receives how many it
 // read. proceed is asked after every chunk with the bytes read so far; false
 // abandons the read (stopped). Nothing is changed on the medium.
-TFsResult ReadBackHash(const std::string& path, const std::function<bool(std::int64_t)>& proceed,
-                      std::uint64_t& hash, std::int64_t& bytes);
+TFsResult ReadBackHash(const std::string& path, const std::function<bool(std::int64_t)>& proceed, std::uint64_t& hash,
+                       std::int64_t& bytes);
 
 // One copy of a run as the read-back saw it, in the order the copies were made.
 struct TVerifiedCopy {

@@ -37,16 +37,16 @@ void PrepareReadBack(const std::string&)
     // Unbuffered reads pass every cache of the system.
 }
 
-TFsResult ReadBackHash(const std::string& path, const std::function<bool(std::int64_t)>& proceed,
-                      std::uint64_t& hash, std::int64_t& bytes)
+TFsResult ReadBackHash(const std::string& path, const std::function<bool(std::int64_t)>& proceed, std::uint64_t& hash,
+                       std::int64_t& bytes)
 {
     bytes = 0;
     // Unbuffered: every read goes to the medium, never to the system's cache
     // of the file. It wants buffers and read sizes in whole sectors; a page
     // aligned buffer of 1 MiB is both on every medium. The last read of a
     // file returns its partial sector as it is.
-    const DWORD flags = FILE_FLAG_SEQUENTIAL_SCAN
-        | (g_readFromCache.load(std::memory_order_relaxed) ? 0 : FILE_FLAG_NO_BUFFERING);
+    const DWORD flags =
+        FILE_FLAG_SEQUENTIAL_SCAN | (g_readFromCache.load(std::memory_order_relaxed) ? 0 : FILE_FLAG_NO_BUFFERING);
     const HANDLE file = ::CreateFileW(WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
                                       nullptr, OPEN_EXISTING, flags, nullptr);
     if (file == INVALID_HANDLE_VALUE)

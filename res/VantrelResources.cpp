@@ -24,10 +24,7 @@ QPixmap ReadPng(const QString& path)
 // is mapped; that needs no image. Drawing happens on the GUI thread only.
 class TLazyIconEngine : public QIconEngine {
 public:
-    TLazyIconEngine(QStringList files, QList<QSize> sizes)
-        : m_files(std::move(files)), m_sizes(std::move(sizes))
-    {
-    }
+    TLazyIconEngine(QStringList files, QList<QSize> sizes) : m_files(std::move(files)), m_sizes(std::move(sizes)) {}
 
     QIconEngine* clone() const override { return new TLazyIconEngine(*this); }
     QString key() const override { return QStringLiteral("VantrelLazy"); }
@@ -87,7 +84,7 @@ QIcon VantrelImageIcon(const QString& path)
 
 QIcon VantrelShellIcon(TShellIconKind kind)
 {
-    static const char* const kNames[] = {"computer", "home",  "drive", "removable", "network",
+    static const char* const kNames[] = {"computer", "home",   "drive", "removable", "network",
                                          "optical",  "folder", "file",  "text",      "document",
                                          "audio",    "image",  "video", "archive",   "program"};
     static_assert(std::size(kNames) == static_cast<std::size_t>(TShellIconKind::Program) + 1);

@@ -17,8 +17,20 @@ QIcon VantrelImageIcon(const QString& path);
 // whose look-ups search the disk icon by icon and size by size. Their images
 // are read when first drawn, on the GUI thread.
 enum class TShellIconKind {
-    Computer, Home, Drive, RemovableDrive, NetworkDrive, OpticalDrive,  // the trees' nodes
+    Computer,
+    Home,
+    Drive,
+    RemovableDrive,
+    NetworkDrive,
+    OpticalDrive,  // the trees' nodes
     Folder,
-    File, Text, Document, Audio, Image, Video, Archive, Program,      // files, by kind
+    File,
+    Text,
+    Document,
+    Audio,
+    Image,
+    Video,
+    Archive,
+    Program,  // files, by kind
 };
 QIcon VantrelShellIcon(TShellIconKind kind);

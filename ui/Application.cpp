@@ -5,8 +5,8 @@
 #include <cstring>
 #include <exception>
 
-QString TFrameworkTexts::translate(const char* context, const char* sourceText,
-                                   const char* /*disambiguation*/, int /*n*/) const
+QString TFrameworkTexts::translate(const char* context, const char* sourceText, const char* /*disambiguation*/,
+                                   int /*n*/) const
 {
     if (context && sourceText && std::strcmp(context, "QShortcut") == 0) {
         if (std::strcmp(sourceText, "Ctrl") == 0)
@@ -17,8 +17,7 @@ QString TFrameworkTexts::translate(const char* context, const char* sourceText,
     return {};
 }
 
-TApplication::TApplication(int& argc, char** argv)
-    : QApplication(argc, argv)
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
     installTranslator(&m_frameworkTexts);
 }

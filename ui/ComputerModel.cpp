@@ -19,16 +19,21 @@ namespace {
 const QSet<QString>& PseudoFileSystems()
 {
     static const QSet<QString> types = {
-        QStringLiteral("autofs"),     QStringLiteral("binfmt_misc"), QStringLiteral("bpf"),
-        QStringLiteral("cgroup"),     QStringLiteral("cgroup2"),     QStringLiteral("configfs"),
-        QStringLiteral("debugfs"),    QStringLiteral("devpts"),      QStringLiteral("devtmpfs"),
-        QStringLiteral("efivarfs"),   QStringLiteral("fusectl"),     QStringLiteral("hugetlbfs"),
-        QStringLiteral("mqueue"),     QStringLiteral("nsfs"),        QStringLiteral("overlay"),
-        QStringLiteral("proc"),       QStringLiteral("pstore"),      QStringLiteral("ramfs"),
-        QStringLiteral("rpc_pipefs"), QStringLiteral("securityfs"),  QStringLiteral("selinuxfs"),
-        QStringLiteral("squashfs"),   QStringLiteral("sysfs"),       QStringLiteral("tmpfs"),
-        QStringLiteral("tracefs"),    QStringLiteral("nfsd"),        QStringLiteral("fuse.portal"),
-        QStringLiteral("fuse.gvfsd-fuse"), QStringLiteral("fuse.lxcfs"),
+        QStringLiteral("autofs"),      QStringLiteral("binfmt_misc"),
+        QStringLiteral("bpf"),         QStringLiteral("cgroup"),
+        QStringLiteral("cgroup2"),     QStringLiteral("configfs"),
+        QStringLiteral("debugfs"),     QStringLiteral("devpts"),
+        QStringLiteral("devtmpfs"),    QStringLiteral("efivarfs"),
+        QStringLiteral("fusectl"),     QStringLiteral("hugetlbfs"),
+        QStringLiteral("mqueue"),      QStringLiteral("nsfs"),
+        QStringLiteral("overlay"),     QStringLiteral("proc"),
+        QStringLiteral("pstore"),      QStringLiteral("ramfs"),
+        QStringLiteral("rpc_pipefs"),  QStringLiteral("securityfs"),
+        QStringLiteral("selinuxfs"),   QStringLiteral("squashfs"),
+        QStringLiteral("sysfs"),       QStringLiteral("tmpfs"),
+        QStringLiteral("tracefs"),     QStringLiteral("nfsd"),
+        QStringLiteral("fuse.portal"), QStringLiteral("fuse.gvfsd-fuse"),
+        QStringLiteral("fuse.lxcfs"),
     };
     return types;
 }
@@ -45,12 +50,10 @@ bool IsSystemLocation(const QString& mountPoint)
     if (IsAtOrBelow(mountPoint, QStringLiteral("/run/media")))
         return false;
     static const QStringList below = {
-        QStringLiteral("/proc"), QStringLiteral("/sys"),  QStringLiteral("/dev"),
-        QStringLiteral("/run"),  QStringLiteral("/boot"), QStringLiteral("/snap"),
-        QStringLiteral("/usr"),  QStringLiteral("/var"),  QStringLiteral("/tmp"),
-        QStringLiteral("/etc"),  QStringLiteral("/opt"),  QStringLiteral("/srv"),
-        QStringLiteral("/bin"),  QStringLiteral("/sbin"), QStringLiteral("/lib"),
-        QStringLiteral("/lib64"),
+        QStringLiteral("/proc"), QStringLiteral("/sys"),  QStringLiteral("/dev"), QStringLiteral("/run"),
+        QStringLiteral("/boot"), QStringLiteral("/snap"), QStringLiteral("/usr"), QStringLiteral("/var"),
+        QStringLiteral("/tmp"),  QStringLiteral("/etc"),  QStringLiteral("/opt"), QStringLiteral("/srv"),
+        QStringLiteral("/bin"),  QStringLiteral("/sbin"), QStringLiteral("/lib"), QStringLiteral("/lib64"),
     };
     for (const QString& folder : below) {
         if (IsAtOrBelow(mountPoint, folder))
@@ -148,7 +151,8 @@ QList<TComputerPlace> ComputerPlaces()
 }
 
 TComputerModel::TComputerModel(const QList<TComputerPlace>& places, QObject* parent)
-    : QAbstractItemModel(parent), m_places(places)
+    : QAbstractItemModel(parent),
+      m_places(places)
 {
     for (qsizetype i = 0; i < places.size(); ++i)
         m_models.push_back(std::make_unique<TPlaceModel>());
@@ -316,16 +320,14 @@ void TComputerModel::Connect(TPlaceModel* place)
             endRemoveRows();
     });
     connect(model, &QAbstractItemModel::dataChanged, this,
-            [this, place](const QModelIndex& topLeft, const QModelIndex& bottomRight,
-                          const QList<int>& roles) {
+            [this, place](const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
                 const QModelIndex top = FromSource(place, topLeft.siblingAtColumn(0));
                 const QModelIndex bottom = FromSource(place, bottomRight.siblingAtColumn(0));
                 if (top.isValid() && bottom.isValid() && top.parent() == bottom.parent())
                     emit dataChanged(top, bottom, roles);
             });
     connect(model, &QAbstractItemModel::layoutAboutToBeChanged, this,
-            [this, place](const QList<QPersistentModelIndex>&,
-                          QAbstractItemModel::LayoutChangeHint hint) {
+            [this, place](const QList<QPersistentModelIndex>&, QAbstractItemModel::LayoutChangeHint hint) {
                 emit layoutAboutToBeChanged({}, hint);
                 place->SavedLayout.clear();
                 for (const QModelIndex& ours : persistentIndexList()) {
@@ -334,8 +336,7 @@ void TComputerModel::Connect(TPlaceModel* place)
                 }
             });
     connect(model, &QAbstractItemModel::layoutChanged, this,
-            [this, place](const QList<QPersistentModelIndex>&,
-                          QAbstractItemModel::LayoutChangeHint hint) {
+            [this, place](const QList<QPersistentModelIndex>&, QAbstractItemModel::LayoutChangeHint hint) {
                 // On exfat-fuse a rename right below a place can leave the
                 // place's own folder hidden in its model after the sort that
                 // follows; asking for the path shows it again.
@@ -361,13 +362,11 @@ void TComputerModel::Connect(TPlaceModel* place)
     connect(model, &QFileSystemModel::directoryLoaded, this, &TComputerModel::DirectoryLoaded);
 }
 
-const TComputerModel::TParent* TComputerModel::ParentFor(TPlaceModel* place,
-                                                        const QModelIndex& sourceParent) const
+const TComputerModel::TParent* TComputerModel::ParentFor(TPlaceModel* place, const QModelIndex& sourceParent) const
 {
     const QPair<const TPlaceModel*, const void*> key(place, sourceParent.internalPointer());
     const auto found = m_parentOf.constFind(key);
-    if (found != m_parentOf.constEnd() && (*found)->Source.isValid()
-        && (*found)->Source == sourceParent) {
+    if (found != m_parentOf.constEnd() && (*found)->Source.isValid() && (*found)->Source == sourceParent) {
         return *found;
     }
     // Parents of removed folders stay allocated: an index handed out earlier
@@ -574,8 +573,7 @@ QVariant TComputerModel::data(const QModelIndex& index, int role) const
         case Qt::EditRole: return place.Name;
         case Qt::ToolTipRole:
         case QFileSystemModel::FilePathRole: return place.Path;
-        case Qt::DecorationRole:
-            return Icons()->Icon(place.IsHome ? TShellIconKind::Home : place.Icon);
+        case Qt::DecorationRole: return Icons()->Icon(place.IsHome ? TShellIconKind::Home : place.Icon);
         default: return {};
         }
     }

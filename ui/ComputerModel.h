@@ -73,8 +73,7 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
-    QVariant headerData(int section, Qt::Orientation orientation,
-                        int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 signals:
     void RenameFailed(const QString& newName, const QString& reason);
@@ -101,7 +100,7 @@ private:
 
     const TParent* ParentFor(TPlaceModel* place, const QModelIndex& sourceParent) const;
     TPlaceModel* PlaceOf(const QModelIndex& index) const;  // null for the computer node
-    int RowOf(const TPlaceModel* place) const;              // -1 once it has left
+    int RowOf(const TPlaceModel* place) const;             // -1 once it has left
     QModelIndex ToSource(const QModelIndex& index) const;
     QModelIndex FromSource(TPlaceModel* place, const QModelIndex& source) const;
     QModelIndex FromTrustedSource(TPlaceModel* place, const QModelIndex& source) const;
@@ -115,7 +114,7 @@ private:
 
     QList<TComputerPlace> m_places;
     std::vector<std::unique_ptr<TPlaceModel>> m_models;  // one per place, in the same order
-    bool m_listed = false;             // ListPlaces has run
+    bool m_listed = false;                               // ListPlaces has run
     mutable std::unique_ptr<TShellIconProvider> m_icons;
     TParent m_placeLevel;  // the parent of every place: the computer node
     mutable std::vector<std::unique_ptr<TParent>> m_parents;

@@ -14,7 +14,9 @@ struct TDriveLabelReader::TMailbox {
 };
 
 TDriveLabelReader::TDriveLabelReader(TReadLabel read, QObject* parent)
-    : QObject(parent), m_read(std::move(read)), m_mailbox(std::make_shared<TMailbox>())
+    : QObject(parent),
+      m_read(std::move(read)),
+      m_mailbox(std::make_shared<TMailbox>())
 {
     m_mailbox->reader = this;
 }

@@ -34,12 +34,11 @@ TShellIconKind DriveIcon(TDriveInfo::TKind kind)
 QList<TComputerPlace> DrivePlacesOf(const QList<TDriveInfo>& drives)
 {
     QList<TDriveInfo> sorted = drives;
-    std::sort(sorted.begin(), sorted.end(), [](const TDriveInfo& a, const TDriveInfo& b) {
-        return a.Letter.toUpper() < b.Letter.toUpper();
-    });
+    std::sort(sorted.begin(), sorted.end(),
+              [](const TDriveInfo& a, const TDriveInfo& b) { return a.Letter.toUpper() < b.Letter.toUpper(); });
     QList<TComputerPlace> places;
     for (const TDriveInfo& drive : sorted)
-        places.append({drive.Letter.toUpper() + QStringLiteral(":/"), DriveDisplayName(drive), false,
-                       DriveIcon(drive.Kind)});
+        places.append(
+            {drive.Letter.toUpper() + QStringLiteral(":/"), DriveDisplayName(drive), false, DriveIcon(drive.Kind)});
     return places;
 }

@@ -9,9 +9,9 @@
 
 // What the system says of one drive letter.
 struct TDriveInfo {
-    QChar Letter;      // 'A' to 'Z'
+    QChar Letter;  // 'A' to 'Z'
     enum TKind { Removable, Fixed, Network, Optical, RamDisk, Other } Kind = Other;
-    QString Label;     // the volume label; empty when it has none or no medium is in
+    QString Label;  // the volume label; empty when it has none or no medium is in
 };
 
 // "Label (C:)", or, without a label, the shell's word for the kind:

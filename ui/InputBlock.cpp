@@ -38,10 +38,8 @@ bool TInputBlock::eventFilter(QObject* watched, QEvent* event)
     case QEvent::DragEnter:
     case QEvent::DragMove:
     case QEvent::Drop:
-    case QEvent::InputMethod:
-        break;
-    default:
-        return false;
+    case QEvent::InputMethod: break;
+    default: return false;
     }
     // Qt gives the focus on a mouse press before the application's filters
     // see the event at the widget, so it is stopped at the window as well.

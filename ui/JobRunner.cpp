@@ -13,13 +13,25 @@
 // the progress texts only the newest waits (m_progressText): it goes into
 // the queue before the next call of another kind, so it never overtakes one.
 struct TJobRunner::TOp {
-    enum TKind { EnableCopy, Status, Repaint, ProgressMax, ProgressPosition, Walk, Information,
-                Warning, Question, ProgressText, Result, Finished };
+    enum TKind {
+        EnableCopy,
+        Status,
+        Repaint,
+        ProgressMax,
+        ProgressPosition,
+        Walk,
+        Information,
+        Warning,
+        Question,
+        ProgressText,
+        Result,
+        Finished
+    };
     TKind kind;
-    std::int32_t value = 0;             // EnableCopy, ProgressMax, ProgressPosition; Walk: steps
-    std::string text;                   // Status, Information, Warning, Question, ProgressText, Result
-    std::vector<std::int32_t> deselect; // Walk: entries to deselect, before the steps
-    std::string detail;                 // ProgressText: the copy in progress
+    std::int32_t value = 0;              // EnableCopy, ProgressMax, ProgressPosition; Walk: steps
+    std::string text;                    // Status, Information, Warning, Question, ProgressText, Result
+    std::vector<std::int32_t> deselect;  // Walk: entries to deselect, before the steps
+    std::string detail;                  // ProgressText: the copy in progress
 };
 
 // The host the job sees on its thread.
@@ -85,19 +97,13 @@ public:
     void ShowStatus(const std::string& text) override { Post(TOp::Status, 0, text); }
     void RepaintWindow() override { Post(TOp::Repaint); }
     void SetProgressMax(std::int32_t count) override { Post(TOp::ProgressMax, count); }
-    void SetProgressPosition(std::int32_t position) override
-    {
-        Post(TOp::ProgressPosition, position);
-    }
+    void SetProgressPosition(std::int32_t position) override { Post(TOp::ProgressPosition, position); }
     void StepProgress() override { Post(TOp::Walk, 1); }
     void ShowInformation(const std::string& text) override
     {
         m_runner.PostAndWait(TOp{TOp::Information, 0, text, {}, {}});
     }
-    void ShowWarning(const std::string& text) override
-    {
-        m_runner.PostAndWait(TOp{TOp::Warning, 0, text, {}, {}});
-    }
+    void ShowWarning(const std::string& text) override { m_runner.PostAndWait(TOp{TOp::Warning, 0, text, {}, {}}); }
     bool AskConfirmation(const std::string& text) override
     {
         return m_runner.PostAndWait(TOp{TOp::Question, 0, text, {}, {}});
@@ -129,10 +135,7 @@ public:
     }
 
 private:
-    bool InRange(std::int32_t index) const
-    {
-        return index >= 0 && std::size_t(index) < m_selected.size();
-    }
+    bool InRange(std::int32_t index) const { return index >= 0 && std::size_t(index) < m_selected.size(); }
     // Waits until the entry at index is taken; false when the window went first.
     bool Taken(std::int32_t index) const
     {
@@ -161,8 +164,7 @@ TJobRunner::TJobRunner(TJobHost& window, QObject* parent)
       m_window(window),
       m_job(std::make_unique<TCopyJob>()),
       m_host(std::make_unique<TWorkerHost>(*this))
-{
-}
+{}
 
 TJobRunner::~TJobRunner()
 {

@@ -73,7 +73,7 @@ private:
     std::unique_ptr<TWorkerHost> m_host;
     std::thread m_worker;
     std::string m_lastError;
-    bool m_inBox = false;  // UI thread: a box of the run is open
+    bool m_inBox = false;         // UI thread: a box of the run is open
     std::int32_t m_progress = 0;  // UI thread: where the job's steps have put the bar
 
     // Shared with the worker, under m_mutex.

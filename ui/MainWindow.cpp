@@ -56,8 +56,7 @@ protected:
     }
 };
 
-template <typename T>
-T* Named(T* object, const char* name)
+template <typename T> T* Named(T* object, const char* name)
 {
     object->setObjectName(QString::fromLatin1(name));
     return object;
@@ -76,9 +75,9 @@ constexpr int kProgressTextMs = 250;
 }  // namespace
 
 TForm1::TForm1(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                          | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                          | Qt::WindowCloseButtonHint)
+    : QWidget(parent,
+              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                  | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Vantrel"));
@@ -274,8 +273,7 @@ void TForm1::CreateControls()
 
 void TForm1::SetTabOrder()
 {
-    const QList<QWidget*> order = {SourceDirs, SourceFiles, DestDirs, Size,
-                                   Go,         Status,      Albums,   sTracks, Verify};
+    const QList<QWidget*> order = {SourceDirs, SourceFiles, DestDirs, Size, Go, Status, Albums, sTracks, Verify};
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 }

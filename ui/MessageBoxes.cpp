@@ -45,8 +45,7 @@ void SetBoxObserver(TBoxObserver observer)
     BoxObserver() = std::move(observer);
 }
 
-void ShowMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& caption,
-                    const QString& text)
+void ShowMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& caption, const QString& text)
 {
     TMessageBox box(parent);
     box.setIcon(icon);
@@ -99,6 +98,6 @@ QString ErrorBoxText(const QString& message)
 
 void ShowErrorBox(const QString& message)
 {
-    ShowMessageBox(QApplication::activeWindow(), QMessageBox::Critical,
-                   QGuiApplication::applicationDisplayName(), ErrorBoxText(message));
+    ShowMessageBox(QApplication::activeWindow(), QMessageBox::Critical, QGuiApplication::applicationDisplayName(),
+                   ErrorBoxText(message));
 }

@@ -11,8 +11,7 @@
 class QWidget;
 
 // Shows a modal box and returns when the user has closed it.
-void ShowMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& caption,
-                    const QString& text);
+void ShowMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& caption, const QString& text);
 
 // Captions are the German texts of the desktop framework the program came from.
 void ShowInformationBox(QWidget* parent, const QString& text);  // "Informationen"
@@ -22,8 +21,7 @@ void ShowWarningBox(QWidget* parent, const QString& text);      // "Warnung"
 // German text); Escape answers Nein, Enter the default button. True for Ja.
 // open, when given, points at the box while it is shown, so its owner can
 // close it early, which answers Nein.
-bool ShowQuestionBox(QWidget* parent, const QString& text, bool yesIsDefault,
-                     QPointer<QMessageBox>* open = nullptr);
+bool ShowQuestionBox(QWidget* parent, const QString& text, bool yesIsDefault, QPointer<QMessageBox>* open = nullptr);
 
 // The box for an error that escaped a handler: caption is the application's
 // display name, error icon, text as ErrorBoxText gives it.

@@ -32,11 +32,11 @@ QString JoinPath(const QString& folder, const QString& name)
 QString SystemReason(DWORD code)
 {
     wchar_t* text = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    QString reason = length ? QString::fromWCharArray(text, int(length)).trimmed()
-                            : QStringLiteral("Fehler %1").arg(code);
+    const DWORD length =
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    QString reason =
+        length ? QString::fromWCharArray(text, int(length)).trimmed() : QStringLiteral("Fehler %1").arg(code);
     LocalFree(text);
     // The system's sentences end in a full stop; the box adds its own.
     while (reason.endsWith(u'.'))
@@ -59,8 +59,7 @@ QString SystemReason(int code)
 
 QString NewFolderName(int number)
 {
-    return number <= 1 ? QStringLiteral("Neuer Ordner")
-                       : QStringLiteral("Neuer Ordner (%1)").arg(number);
+    return number <= 1 ? QStringLiteral("Neuer Ordner") : QStringLiteral("Neuer Ordner (%1)").arg(number);
 }
 
 TNewFolder MakeNewFolder(const QString& folder)
@@ -89,8 +88,7 @@ QString RenameRefusal(const QString& path, const QString& newName)
 {
     // The file-system model takes no separator in a name; nothing reached
     // the disk.
-    const QString separators = QDir::separator() == u'/' ? QStringLiteral("/")
-                                                          : QStringLiteral("/ oder \\");
+    const QString separators = QDir::separator() == u'/' ? QStringLiteral("/") : QStringLiteral("/ oder \\");
     if (QDir::toNativeSeparators(newName).contains(QDir::separator()) || newName.contains(u'/'))
         return QStringLiteral("Ein Name darf kein %1 enthalten").arg(separators);
     const QString target = JoinPath(QFileInfo(path).path(), newName);
@@ -123,5 +121,6 @@ void ReportNewFolderFailed(QObject* context, const QString& folder, const QStrin
 {
     const QString text = QStringLiteral("Neuen Ordner in %1 anlegen ist fehlgeschlagen: %2")
                              .arg(QDir::toNativeSeparators(folder), reason);
-    QMetaObject::invokeMethod(context, [text]() { ShowErrorBox(text); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        context, [text]() { ShowErrorBox(text); }, Qt::QueuedConnection);
 }

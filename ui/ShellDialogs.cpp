@@ -39,14 +39,11 @@ TShellItemMenu::TShellItemMenu(QWidget* parent) : QMenu(parent)
     setDefaultAction(m_open);
     connect(m_open, &QAction::triggered, this, [this]() { OpenShellItem(m_path); });
     connect(m_rename, &QAction::triggered, this, &TShellItemMenu::RenameRequested);
-    connect(m_newFolder, &QAction::triggered, this,
-            [this]() { emit NewFolderRequested(m_newFolderIn); });
-    connect(m_properties, &QAction::triggered, this,
-            [this]() { ShowShellProperties(m_path, parentWidget()); });
+    connect(m_newFolder, &QAction::triggered, this, [this]() { emit NewFolderRequested(m_newFolderIn); });
+    connect(m_properties, &QAction::triggered, this, [this]() { ShowShellProperties(m_path, parentWidget()); });
 }
 
-void TShellItemMenu::Popup(const QString& path, bool canRename, const QPoint& globalPos,
-                           const QString& newFolderIn)
+void TShellItemMenu::Popup(const QString& path, bool canRename, const QPoint& globalPos, const QString& newFolderIn)
 {
     m_path = path;
     m_newFolderIn = newFolderIn;
@@ -55,8 +52,7 @@ void TShellItemMenu::Popup(const QString& path, bool canRename, const QPoint& gl
     popup(globalPos, m_open);
 }
 
-TShellPropertiesDialog::TShellPropertiesDialog(const QString& path, QWidget* parent)
-    : QDialog(parent), m_path(path)
+TShellPropertiesDialog::TShellPropertiesDialog(const QString& path, QWidget* parent) : QDialog(parent), m_path(path)
 {
     const QFileInfo info(path);
     const QString name = info.fileName().isEmpty() ? path : info.fileName();
@@ -80,13 +76,12 @@ TShellPropertiesDialog::TShellPropertiesDialog(const QString& path, QWidget* par
     if (!folder.isEmpty())
         addField(QStringLiteral("Ordner:"), "FolderField", folder);
     if (info.isFile()) {
-        addField(QStringLiteral("Größe:"), "SizeField",
-                 QStringLiteral("%1 (%2 Bytes)")
-                     .arg(locale.formattedDataSize(info.size()), locale.toString(info.size())));
+        addField(
+            QStringLiteral("Größe:"), "SizeField",
+            QStringLiteral("%1 (%2 Bytes)").arg(locale.formattedDataSize(info.size()), locale.toString(info.size())));
     }
     addField(QStringLiteral("Typ:"), "TypeField", ShellTypeName(info));
-    addField(QStringLiteral("Geändert:"), "ModifiedField",
-             locale.toString(info.lastModified(), QLocale::ShortFormat));
+    addField(QStringLiteral("Geändert:"), "ModifiedField", locale.toString(info.lastModified(), QLocale::ShortFormat));
 
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
@@ -139,5 +134,6 @@ void ReportRenameFailed(QObject* context, const QString& newName, const QString&
     QString text = QStringLiteral("Umbenennen nach %1 ist fehlgeschlagen").arg(newName);
     if (!reason.isEmpty())
         text += QStringLiteral(": ") + reason;
-    QMetaObject::invokeMethod(context, [text]() { ShowErrorBox(text); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        context, [text]() { ShowErrorBox(text); }, Qt::QueuedConnection);
 }

@@ -21,8 +21,7 @@ public:
 
     // Shows the menu of path at globalPos; Rename is offered when canRename,
     // "Neuer Ordner" when newFolderIn names a folder.
-    void Popup(const QString& path, bool canRename, const QPoint& globalPos,
-               const QString& newFolderIn = {});
+    void Popup(const QString& path, bool canRename, const QPoint& globalPos, const QString& newFolderIn = {});
     QString Path() const { return m_path; }
     QString NewFolderIn() const { return m_newFolderIn; }
 

@@ -12,8 +12,7 @@ class TShellFsModel : public QFileSystemModel {
 public:
     explicit TShellFsModel(QObject* parent = nullptr);
 
-    QVariant headerData(int section, Qt::Orientation orientation,
-                        int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
     // Renames on disk. An empty name keeps the old one without a word; any
     // other refusal is reported through RenameFailed, with the system's reason.

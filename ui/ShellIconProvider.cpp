@@ -43,8 +43,7 @@ QMimeType MimeOfName(const QString& fileName)
 }  // namespace
 
 TShellIconProvider::TShellIconProvider() : m_icons(SharedIcons())
-{
-}
+{}
 
 // Every view has a provider of its own (each keeps its own type texts), but
 // the images are the same: one set serves them all, and each image is read

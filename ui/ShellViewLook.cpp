@@ -58,14 +58,9 @@ protected:
         if (watched == m_view) {
             switch (event->type()) {
             case QEvent::FocusIn:
-            case QEvent::FocusOut:
-                ApplyPalette();
-                break;
-            case QEvent::ApplicationPaletteChange:
-                ApplyPalette();
-                break;
-            default:
-                break;
+            case QEvent::FocusOut: ApplyPalette(); break;
+            case QEvent::ApplicationPaletteChange: ApplyPalette(); break;
+            default: break;
             }
             Watch(m_view->model());
         } else if (watched == m_view->viewport() && event->type() == QEvent::ToolTip) {
@@ -74,8 +69,8 @@ protected:
             // A tool tip of the model's own wins; else the whole text where it is cut.
             if (index.isValid() && !index.data(Qt::ToolTipRole).isValid()) {
                 if (IsTextCut(m_view, index))
-                    QToolTip::showText(help->globalPos(), index.data(Qt::DisplayRole).toString(),
-                                       m_view->viewport(), m_view->visualRect(index));
+                    QToolTip::showText(help->globalPos(), index.data(Qt::DisplayRole).toString(), m_view->viewport(),
+                                       m_view->visualRect(index));
                 else
                     QToolTip::hideText();
                 return true;
@@ -89,10 +84,8 @@ private:
     {
         // The palette the view would have without ours: the application's
         // for its class, with what its parent set.
-        QPalette palette = m_view->parentWidget() ? m_view->parentWidget()->palette()
-                                                  : QApplication::palette(m_view);
-        const TSelectionColours colours = m_view->hasFocus() ? FocusedSelection(palette)
-                                                             : UnfocusedSelection(palette);
+        QPalette palette = m_view->parentWidget() ? m_view->parentWidget()->palette() : QApplication::palette(m_view);
+        const TSelectionColours colours = m_view->hasFocus() ? FocusedSelection(palette) : UnfocusedSelection(palette);
         // Both groups: the focus decides, not whether the window is active.
         for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
             palette.setColor(group, QPalette::Highlight, colours.Ground);
@@ -106,8 +99,7 @@ private:
     {
         const QModelIndex current = m_view->currentIndex();
         m_current = current;
-        m_currentShown = current.isValid()
-                         && m_view->viewport()->rect().intersects(m_view->visualRect(current));
+        m_currentShown = current.isValid() && m_view->viewport()->rect().intersects(m_view->visualRect(current));
     }
 
     void KeepCurrent()

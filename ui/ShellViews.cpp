@@ -52,9 +52,9 @@ QPoint KeyboardMenuPosition(const QAbstractItemView* view, const QModelIndex& in
 class TEntrySelectionModel : public QItemSelectionModel {
 public:
     TEntrySelectionModel(QAbstractItemModel* model, QObject* parent, std::function<void()> catchUp)
-        : QItemSelectionModel(model, parent), m_catchUp(std::move(catchUp))
-    {
-    }
+        : QItemSelectionModel(model, parent),
+          m_catchUp(std::move(catchUp))
+    {}
 
     using QItemSelectionModel::select;
     void select(const QItemSelection& selection, SelectionFlags command) override
@@ -102,27 +102,24 @@ TShellTreeView::TShellTreeView(QWidget* parent)
     setCurrentIndex(computer);
     m_lastPath = ComputerName;
 
-    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &TShellTreeView::OnSelectionChanged);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &TShellTreeView::OnSelectionChanged);
     connect(m_model, &QAbstractItemModel::rowsInserted, this, [this]() {
         if (!m_holdPath.isEmpty())
             QMetaObject::invokeMethod(this, &TShellTreeView::RestoreHeld, Qt::QueuedConnection);
     });
     connect(m_model, &TComputerModel::RenameFailed, this,
-            [this](const QString& newName, const QString& reason) {
-                ReportRenameFailed(this, newName, reason);
-            });
+            [this](const QString& newName, const QString& reason) { ReportRenameFailed(this, newName, reason); });
     // Renaming the selected folder (or one above it) moves the folder shown.
-    connect(m_model, &TComputerModel::FolderRenamed, this, &TShellTreeView::OnSelectionChanged,
-            Qt::QueuedConnection);
+    connect(m_model, &TComputerModel::FolderRenamed, this, &TShellTreeView::OnSelectionChanged, Qt::QueuedConnection);
     // A re-sort that loses the selected node (exfat-fuse after a rename
     // right below a drive) must not lose the user's choice while the folder
     // still exists.
-    connect(m_model, &TComputerModel::FolderRenamed, this,
-            [this](const QString& oldPath, const QString& newPath) { m_lastRename = {oldPath, newPath}; });
+    connect(m_model, &TComputerModel::FolderRenamed, this, [this](const QString& oldPath, const QString& newPath) {
+        m_lastRename = {oldPath, newPath};
+    });
     connect(m_model, &QAbstractItemModel::layoutChanged, this, [this]() {
-        if (!selectionModel()->selectedIndexes().isEmpty() || !m_holdPath.isEmpty()
-            || m_lastPath.isEmpty() || m_lastPath == ComputerName) {
+        if (!selectionModel()->selectedIndexes().isEmpty() || !m_holdPath.isEmpty() || m_lastPath.isEmpty()
+            || m_lastPath == ComputerName) {
             return;
         }
         // The folder told last, under its new name when it was renamed since.
@@ -222,8 +219,7 @@ void TShellTreeView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, 
             // given the node its new name, while the handler that tells it
             // may still be queued behind this listing.
             const QString path = m_model->FilePath(selected);
-            if (m_holdPath.isEmpty() && !m_model->IsComputer(selected) && !path.isEmpty()
-                && QFileInfo(path).isDir()) {
+            if (m_holdPath.isEmpty() && !m_model->IsComputer(selected) && !path.isEmpty() && QFileInfo(path).isDir()) {
                 m_holdPath = path;
                 QMetaObject::invokeMethod(this, &TShellTreeView::RestoreHeld, Qt::QueuedConnection);
             }
@@ -284,9 +280,8 @@ void TShellTreeView::contextMenuEvent(QContextMenuEvent* event)
     if (!index.isValid() || m_model->IsComputer(index))
         return;  // the computer is no file-system item
     m_menuIndex = index;
-    const QPoint at = event->reason() == QContextMenuEvent::Mouse
-                          ? event->globalPos()
-                          : KeyboardMenuPosition(this, index);
+    const QPoint at =
+        event->reason() == QContextMenuEvent::Mouse ? event->globalPos() : KeyboardMenuPosition(this, index);
     const QString path = m_model->FilePath(index);
     m_itemMenu->Popup(path, bool(m_model->flags(index) & Qt::ItemIsEditable), at, path);
 }
@@ -340,8 +335,7 @@ void TShellListView::NewFolderIn(const QString& folder)
         ReportNewFolderFailed(this, folder, made.Reason);
         return;
     }
-    const bool showsFolders = m_model && folder == m_folder
-                              && (m_model->filter() & (QDir::Dirs | QDir::AllDirs));
+    const bool showsFolders = m_model && folder == m_folder && (m_model->filter() & (QDir::Dirs | QDir::AllDirs));
     if (!showsFolders) {
         emit FolderCreated(made.Path);
         return;
@@ -352,8 +346,7 @@ void TShellListView::NewFolderIn(const QString& folder)
     const QModelIndex index = m_model->index(made.Path);
     if (!index.isValid())
         return;
-    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect
-                                                 | QItemSelectionModel::Rows);
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     setFocus(Qt::OtherFocusReason);
     scrollTo(index);
     edit(index);
@@ -433,17 +426,15 @@ void TShellListView::ShowFolder(const QString& folder, int sortColumn, Qt::SortO
         connect(model, &QFileSystemModel::fileRenamed, this, [this]() { m_namesDirty = true; });
         connect(model, &QFileSystemModel::directoryLoaded, this, &TShellListView::OnDirectoryLoaded);
         connect(model, &TShellFsModel::RenameFailed, this,
-                [this](const QString& newName, const QString& reason) {
-                    ReportRenameFailed(this, newName, reason);
-                });
+                [this](const QString& newName, const QString& reason) { ReportRenameFailed(this, newName, reason); });
         root = model->setRootPath(folder);
         shown = model;
     } else {
         // The computer node (or a folder that is gone): the columns, no rows.
         // A file-system model would show "/" here as soon as it sorts.
         auto* empty = new QStandardItemModel(0, 4, this);
-        empty->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Größe"),
-                                          QStringLiteral("Typ"), QStringLiteral("Geändert")});
+        empty->setHorizontalHeaderLabels(
+            {QStringLiteral("Name"), QStringLiteral("Größe"), QStringLiteral("Typ"), QStringLiteral("Geändert")});
         shown = empty;
     }
 
@@ -479,8 +470,7 @@ void TShellListView::ShowFolder(const QString& folder, int sortColumn, Qt::SortO
     if (widths.isEmpty())
         header()->resizeSection(0, 200);
     m_fittingColumns = false;
-    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &TShellListView::OnSelectionChanged);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &TShellListView::OnSelectionChanged);
 
     delete oldSelection;
     if (oldShown && oldShown->parent() == this)
@@ -584,8 +574,7 @@ void TShellListView::EnsureFlags() const
     m_flagsDirty = false;
 }
 
-void TShellListView::OnSelectionChanged(const QItemSelection& selected,
-                                        const QItemSelection& deselected)
+void TShellListView::OnSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
 {
     if (m_flushing || m_flagsDirty)
         return;  // the flags already agree, or are rebuilt on the next read
@@ -697,8 +686,8 @@ void TShellListView::Flush()
         const int first = row;
         while (row < count && m_flags[std::size_t(row)])
             ++row;
-        selection.append(QItemSelectionRange(m_model->index(first, 0, m_root),
-                                             m_model->index(row - 1, lastColumn, m_root)));
+        selection.append(
+            QItemSelectionRange(m_model->index(first, 0, m_root), m_model->index(row - 1, lastColumn, m_root)));
     }
     m_flushing = true;
     selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
@@ -791,16 +780,13 @@ void TShellListView::contextMenuEvent(QContextMenuEvent* event)
     if (first >= 0) {
         const QModelIndex index = m_model->index(first, 0, m_root);
         m_menuIndex = index;
-        const QPoint at = event->reason() == QContextMenuEvent::Mouse
-                              ? event->globalPos()
-                              : KeyboardMenuPosition(this, index);
-        m_itemMenu->Popup(PathOf(index), bool(m_model->flags(index) & Qt::ItemIsEditable), at,
-                          m_folder);
+        const QPoint at =
+            event->reason() == QContextMenuEvent::Mouse ? event->globalPos() : KeyboardMenuPosition(this, index);
+        m_itemMenu->Popup(PathOf(index), bool(m_model->flags(index) & Qt::ItemIsEditable), at, m_folder);
     } else if (m_emptyMenu) {
         m_newFolder->setEnabled(!m_folder.isEmpty());
-        m_emptyMenu->popup(event->reason() == QContextMenuEvent::Mouse
-                               ? event->globalPos()
-                               : KeyboardMenuPosition(this, QModelIndex()));
+        m_emptyMenu->popup(event->reason() == QContextMenuEvent::Mouse ? event->globalPos()
+                                                                       : KeyboardMenuPosition(this, QModelIndex()));
     }
 }
 

@@ -67,8 +67,8 @@ private:
     TComputerModel* m_model;
     TShellItemMenu* m_itemMenu;
     QPersistentModelIndex m_menuIndex;
-    QString m_lastPath;  // what FolderSelected last told
-    QString m_holdPath;  // selected folder whose node left although it still exists
+    QString m_lastPath;                    // what FolderSelected last told
+    QString m_holdPath;                    // selected folder whose node left although it still exists
     QPair<QString, QString> m_lastRename;  // old and new path of the last folder renamed
 };
 
@@ -175,7 +175,7 @@ private:
     // The entries' names in displayed order, read again after the rows change.
     mutable std::vector<QString> m_names;
     mutable bool m_namesDirty = true;
-    bool m_stale = false;              // the selection model lags behind m_flags
+    bool m_stale = false;  // the selection model lags behind m_flags
     bool m_flushing = false;
     bool m_flushScheduled = false;
     bool m_fittingColumns = false;

@@ -8,8 +8,7 @@
 
 #include <algorithm>
 
-TSpinEdit::TSpinEdit(QWidget* parent)
-    : QAbstractSpinBox(parent)
+TSpinEdit::TSpinEdit(QWidget* parent) : QAbstractSpinBox(parent)
 {
     setAccelerated(false);
 }

@@ -14,7 +14,7 @@ public:
     int MinValue() const { return m_minValue; }
     int MaxValue() const { return m_maxValue; }
     int Increment() const { return m_increment; }
-    void SetRange(int minValue, int maxValue);   // does not touch the text
+    void SetRange(int minValue, int maxValue);  // does not touch the text
     void SetIncrement(int increment) { m_increment = increment; }
 
     int MaxLength() const;
@@ -23,7 +23,7 @@ public:
     // The text read as a whole number; MinValue when it is none; then brought
     // into MinValue to MaxValue. This is what the field means whatever it holds.
     int Value() const;
-    void SetValue(int value);                    // shows value, clamped
+    void SetValue(int value);  // shows value, clamped
 
     QValidator::State validate(QString& input, int& pos) const override;
     void stepBy(int steps) override;

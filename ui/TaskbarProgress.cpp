@@ -15,12 +15,11 @@ namespace {
 // docks and task managers that support it; nobody answers it.
 void SendLauncherEntry(double progress, bool visible)
 {
-    QDBusMessage message = QDBusMessage::createSignal(QStringLiteral("/io/github/vantrel/Vantrel"),
-                                                      QStringLiteral("com.canonical.Unity.LauncherEntry"),
-                                                      QStringLiteral("Update"));
+    QDBusMessage message =
+        QDBusMessage::createSignal(QStringLiteral("/io/github/vantrel/Vantrel"),
+                                   QStringLiteral("com.canonical.Unity.LauncherEntry"), QStringLiteral("Update"));
     message << QStringLiteral("application://vantrel.desktop")
-            << QVariantMap{{QStringLiteral("progress"), progress},
-                           {QStringLiteral("progress-visible"), visible}};
+            << QVariantMap{{QStringLiteral("progress"), progress}, {QStringLiteral("progress-visible"), visible}};
     QDBusConnection::sessionBus().send(message);
 }
 #endif
@@ -35,8 +34,8 @@ void TTaskbarProgress::Show(int percent)
     if (!m_shown && !m_unavailable) {
         // Without a session bus of its own libdbus would try to start one;
         // a desktop without a bus has no launcher to show progress on either.
-        m_unavailable = !qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS")
-            || !QDBusConnection::sessionBus().isConnected();
+        m_unavailable =
+            !qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS") || !QDBusConnection::sessionBus().isConnected();
     }
     if (m_unavailable)
         return;

@@ -18,7 +18,7 @@ public:
 
 private:
     QWidget* m_window;
-    void* m_taskbar = nullptr;  // Windows: the ITaskbarList3, made at the first Show
-    bool m_unavailable = false; // nothing to show it on; not asked again
+    void* m_taskbar = nullptr;   // Windows: the ITaskbarList3, made at the first Show
+    bool m_unavailable = false;  // nothing to show it on; not asked again
     bool m_shown = false;
 };

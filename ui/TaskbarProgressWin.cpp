@@ -44,5 +44,6 @@ void TTaskbarProgress::Clear()
     if (!m_shown || !m_taskbar)
         return;
     m_shown = false;
-    static_cast<ITaskbarList3*>(m_taskbar)->SetProgressState(reinterpret_cast<HWND>(m_window->winId()), TBPF_NOPROGRESS);
+    static_cast<ITaskbarList3*>(m_taskbar)->SetProgressState(reinterpret_cast<HWND>(m_window->winId()),
+                                                             TBPF_NOPROGRESS);
 }

@@ -41,8 +41,8 @@ int PrintHints(Display* display, Window window)
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, window, motif, 0, 5, False, AnyPropertyType, &type,
-                           &format, &count, &after, &data) == Success
+    if (XGetWindowProperty(display, window, motif, 0, 5, False, AnyPropertyType, &type, &format, &count, &after, &data)
+            == Success
         && data && format == 32 && count >= 2) {
         const long* values = reinterpret_cast<const long*>(data);
         const bool functionsGiven = values[0] & 1;
@@ -53,8 +53,8 @@ int PrintHints(Display* display, Window window)
                 return true;
             return (functions & 1) ? !(functions & bit) : (functions & bit) != 0;
         };
-        std::printf("RESIZE=%d\nMINIMIZE=%d\nMAXIMIZE=%d\nCLOSE=%d\n", has(1L << 1) ? 1 : 0,
-                    has(1L << 3) ? 1 : 0, has(1L << 4) ? 1 : 0, has(1L << 5) ? 1 : 0);
+        std::printf("RESIZE=%d\nMINIMIZE=%d\nMAXIMIZE=%d\nCLOSE=%d\n", has(1L << 1) ? 1 : 0, has(1L << 3) ? 1 : 0,
+                    has(1L << 4) ? 1 : 0, has(1L << 5) ? 1 : 0);
     } else {
         std::printf("MOTIF=none\n");
     }
@@ -82,8 +82,7 @@ using Clock = std::chrono::steady_clock;
 
 long MillisecondsSince(Clock::time_point start)
 {
-    return static_cast<long>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+    return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
 }
 
 // Waits until the connection has input or the deadline passes.
@@ -127,8 +126,7 @@ int Ping(Display* display, Window window)
         XEvent reply;
         XNextEvent(display, &reply);
         if (reply.type == ClientMessage && reply.xclient.message_type == protocols
-            && static_cast<Atom>(reply.xclient.data.l[0]) == ping
-            && reply.xclient.data.l[1] == stamp) {
+            && static_cast<Atom>(reply.xclient.data.l[0]) == ping && reply.xclient.data.l[1] == stamp) {
             std::printf("%ld\n", MillisecondsSince(start));
             return 0;
         }
@@ -138,8 +136,8 @@ int Ping(Display* display, Window window)
 }
 
 // What the screen shows where window is, as bytes that can be compared.
-bool Snapshot(Display* display, Window window, std::vector<unsigned long>& pixels, int& x,
-              int& y, unsigned& width, unsigned& height)
+bool Snapshot(Display* display, Window window, std::vector<unsigned long>& pixels, int& x, int& y, unsigned& width,
+              unsigned& height)
 {
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display, window, &attributes))
@@ -171,9 +169,8 @@ int Cover(Display* display, Window window)
     XSetWindowAttributes attributes{};
     attributes.override_redirect = True;
     attributes.background_pixel = 0xff00ff;
-    const Window cover = XCreateWindow(display, DefaultRootWindow(display), x, y, width, height, 0,
-                                       CopyFromParent, InputOutput, CopyFromParent,
-                                       CWOverrideRedirect | CWBackPixel, &attributes);
+    const Window cover = XCreateWindow(display, DefaultRootWindow(display), x, y, width, height, 0, CopyFromParent,
+                                       InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
     XSelectInput(display, cover, ExposureMask);
     XMapRaised(display, cover);
     XEvent event;

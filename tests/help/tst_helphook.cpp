@@ -220,21 +220,24 @@ void TestHelpHook::hookAnswersEveryRequestAsHandled_data()
     QTest::addColumn<QString>("warning");  // empty: no box at all
     // A help file that is nowhere the control looks never leaves F1 unanswered.
     QTest::newRow("HELP_CONTEXT, file missing")
-        << int(HELP_CONTEXT) << "NoSuchHelp.chm" << "" << 1 << true
-        << QStringLiteral("The help file NoSuchHelp.chm was not found.");
+        << int(HELP_CONTEXT) << "NoSuchHelp.chm"
+        << "" << 1 << true << QStringLiteral("The help file NoSuchHelp.chm was not found.");
     QTest::newRow("HELP_CONTEXT, file missing, window definition")
-        << int(HELP_CONTEXT) << "NoSuchHelp.chm" << "main" << 1 << true
-        << QStringLiteral("The help file NoSuchHelp.chm was not found.");
+        << int(HELP_CONTEXT) << "NoSuchHelp.chm"
+        << "main" << 1 << true << QStringLiteral("The help file NoSuchHelp.chm was not found.");
     // The file is there without that topic: what the control shows is its own affair.
-    QTest::newRow("HELP_CONTEXT, file there, no such topic")
-        << int(HELP_CONTEXT) << "Vantrel.chm" << "" << 2 << true << QString();
-    QTest::newRow("HELP_CONTEXT, file there, window definition, no such topic")
-        << int(HELP_CONTEXT) << "Vantrel.chm" << "main" << 2 << true << QString();
-    QTest::newRow("HELP_QUIT") << int(HELP_QUIT) << "NoSuchHelp.chm" << "" << 1 << false << QString();
-    QTest::newRow("HELP_INDEX") << int(HELP_INDEX) << "NoSuchHelp.chm" << "" << 1 << false << QString();
-    QTest::newRow("HELP_CONTEXTPOPUP") << int(HELP_CONTEXTPOPUP) << "NoSuchHelp.chm" << "" << 1 << false
-                                       << QString();
-    QTest::newRow("HELP_KEY") << 0x101 << "NoSuchHelp.chm" << "" << 1 << false << QString();
+    QTest::newRow("HELP_CONTEXT, file there, no such topic") << int(HELP_CONTEXT) << "Vantrel.chm"
+                                                             << "" << 2 << true << QString();
+    QTest::newRow("HELP_CONTEXT, file there, window definition, no such topic") << int(HELP_CONTEXT) << "Vantrel.chm"
+                                                                                << "main" << 2 << true << QString();
+    QTest::newRow("HELP_QUIT") << int(HELP_QUIT) << "NoSuchHelp.chm"
+                               << "" << 1 << false << QString();
+    QTest::newRow("HELP_INDEX") << int(HELP_INDEX) << "NoSuchHelp.chm"
+                                << "" << 1 << false << QString();
+    QTest::newRow("HELP_CONTEXTPOPUP") << int(HELP_CONTEXTPOPUP) << "NoSuchHelp.chm"
+                                       << "" << 1 << false << QString();
+    QTest::newRow("HELP_KEY") << 0x101 << "NoSuchHelp.chm"
+                              << "" << 1 << false << QString();
 }
 
 void TestHelpHook::hookAnswersEveryRequestAsHandled()
@@ -279,8 +282,10 @@ void TestHelpHook::f1OpensTheTopicWithTheHooksSettings_data()
 {
     QTest::addColumn<QString>("windowDefinition");
     QTest::addColumn<QString>("fileAsRequested");
-    QTest::newRow("default window") << "" << "Vantrel.chm";
-    QTest::newRow("named window definition") << "main" << "Vantrel.chm>main";
+    QTest::newRow("default window") << ""
+                                    << "Vantrel.chm";
+    QTest::newRow("named window definition") << "main"
+                                             << "Vantrel.chm>main";
 }
 
 void TestHelpHook::f1OpensTheTopicWithTheHooksSettings()
@@ -290,8 +295,7 @@ void TestHelpHook::f1OpensTheTopicWithTheHooksSettings()
     THookHelpSystem hook("Vantrel.chm", windowDefinition.toStdString(), 0);
     PressF1();
 
-    const std::vector<TSeenRequest> expected = {
-        {nullptr, fileAsRequested.toStdString(), HH_HELP_CONTEXT, 1, true}};
+    const std::vector<TSeenRequest> expected = {{nullptr, fileAsRequested.toStdString(), HH_HELP_CONTEXT, 1, true}};
     QCOMPARE(Describe(m_requests), Describe(expected));
     const QWidgetList shown = VisibleWindowsBut({m_form.get()});
     QCOMPARE(shown.size(), 1);

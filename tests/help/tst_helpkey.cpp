@@ -143,8 +143,8 @@ void TestHelpKey::f1WithAPopupOpenAsksForTheOwnersContext()
 
 void TestHelpKey::f1InAMessageBoxOwnedByTheWindowAsksNothing()
 {
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Warnung"),
-                    QStringLiteral("Zumindest ein File auswählen!"), QMessageBox::Ok, m_form.get());
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Warnung"), QStringLiteral("Zumindest ein File auswählen!"),
+                    QMessageBox::Ok, m_form.get());
     // Owned by the window: walking on past the box would find context 1.
     QCOMPARE(box.parentWidget(), m_form.get());
     box.show();

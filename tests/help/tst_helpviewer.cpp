@@ -124,16 +124,24 @@ void TestHelpViewer::topicNamesMapToObjects_data()
 {
     QTest::addColumn<QString>("topic");
     QTest::addColumn<QString>("object");  // empty: none
-    QTest::newRow("relative") << "main.htm" << "/main.htm";
-    QTest::newRow("rooted") << "/main.htm" << "/main.htm";
-    QTest::newRow("build path of the compiling machine")
-        << "/work/main/build/default/help/chm/main.htm" << "/main.htm";
-    QTest::newRow("Windows build path") << "C:\\Projekte\\Vantrel\\help\\main.htm" << "/main.htm";
-    QTest::newRow("subfolder kept") << "/home/x/help/sub/page.htm" << "/sub/page.htm";
-    QTest::newRow("anchor kept") << "/tmp/stage/main.htm#source" << "/main.htm#source";
-    QTest::newRow("ms-its form") << "ms-its:Vantrel.chm::/sub/page.htm" << "/sub/page.htm";
-    QTest::newRow("no such object") << "/tmp/stage/other.htm" << "";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("relative") << "main.htm"
+                              << "/main.htm";
+    QTest::newRow("rooted") << "/main.htm"
+                            << "/main.htm";
+    QTest::newRow("build path of the compiling machine") << "/work/main/build/default/help/chm/main.htm"
+                                                         << "/main.htm";
+    QTest::newRow("Windows build path") << "C:\\Projekte\\Vantrel\\help\\main.htm"
+                                        << "/main.htm";
+    QTest::newRow("subfolder kept") << "/home/x/help/sub/page.htm"
+                                    << "/sub/page.htm";
+    QTest::newRow("anchor kept") << "/tmp/stage/main.htm#source"
+                                 << "/main.htm#source";
+    QTest::newRow("ms-its form") << "ms-its:Vantrel.chm::/sub/page.htm"
+                                 << "/sub/page.htm";
+    QTest::newRow("no such object") << "/tmp/stage/other.htm"
+                                    << "";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestHelpViewer::topicNamesMapToObjects()
@@ -151,15 +159,23 @@ void TestHelpViewer::textIsDecodedByItsCharsetOrAsCp1252_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("text");
     const QString umlauts = QStringLiteral("Gr\u00f6\u00dfe \u20ac \u201cok\u201d");
-    QTest::newRow("UTF-8 without a charset") << QByteArray("Gr\xc3\xb6\xc3\x9f" "e \xe2\x82\xac \xe2\x80\x9cok\xe2\x80\x9d")
+    QTest::newRow("UTF-8 without a charset") << QByteArray(
+        "Gr\xc3\xb6\xc3\x9f"
+        "e \xe2\x82\xac \xe2\x80\x9cok\xe2\x80\x9d")
                                              << umlauts;
-    QTest::newRow("cp1252 without a charset") << QByteArray("Gr\xf6\xdf" "e \x80 \x93ok\x94") << umlauts;
-    QTest::newRow("UTF-8 byte-order mark") << QByteArray("\xef\xbb\xbfGr\xc3\xb6\xc3\x9f" "e \xe2\x82\xac \xe2\x80\x9cok\xe2\x80\x9d")
+    QTest::newRow("cp1252 without a charset") << QByteArray(
+        "Gr\xf6\xdf"
+        "e \x80 \x93ok\x94") << umlauts;
+    QTest::newRow("UTF-8 byte-order mark") << QByteArray(
+        "\xef\xbb\xbfGr\xc3\xb6\xc3\x9f"
+        "e \xe2\x82\xac \xe2\x80\x9cok\xe2\x80\x9d")
                                            << umlauts;
     const QByteArray meta1252("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=Windows-1252\">");
-    QTest::newRow("charset windows-1252") << meta1252 + "\xf6\x80" << QString::fromLatin1(meta1252) + QStringLiteral("\u00f6\u20ac");
+    QTest::newRow("charset windows-1252")
+        << meta1252 + "\xf6\x80" << QString::fromLatin1(meta1252) + QStringLiteral("\u00f6\u20ac");
     const QByteArray metaLatin1("<META charset='ISO-8859-1'>");
-    QTest::newRow("Latin-1 label read as cp1252") << metaLatin1 + "\x80\xe4" << QString::fromLatin1(metaLatin1) + QStringLiteral("\u20ac\u00e4");
+    QTest::newRow("Latin-1 label read as cp1252")
+        << metaLatin1 + "\x80\xe4" << QString::fromLatin1(metaLatin1) + QStringLiteral("\u20ac\u00e4");
     const QByteArray metaUtf8("<meta charset=\"utf-8\">");
     QTest::newRow("charset utf-8") << metaUtf8 + "\xc3\xa4" << QString::fromLatin1(metaUtf8) + QStringLiteral("\u00e4");
     QTest::newRow("ASCII") << QByteArray("plain") << QStringLiteral("plain");
@@ -262,9 +278,9 @@ void TestHelpViewer::contentsPaneShowsAndOpensTopics()
     QStringList titles;
     for (int i = 0; i < contents->topLevelItemCount(); ++i)
         titles << contents->topLevelItem(i)->text(0);
-    QCOMPARE(titles, (QStringList{QStringLiteral("The Vantrel window"),
-                                  QStringLiteral("Media and their capacities"),
-                                  QStringLiteral("What a Copy makes"), QStringLiteral("Messages")}));
+    QCOMPARE(titles,
+             (QStringList{QStringLiteral("The Vantrel window"), QStringLiteral("Media and their capacities"),
+                          QStringLiteral("What a Copy makes"), QStringLiteral("Messages")}));
     QCOMPARE(contents->topLevelItem(0)->childCount(), 2);
     QCOMPARE(contents->topLevelItem(2)->child(0)->text(0), QStringLiteral("Albums"));
     QCOMPARE(contents->currentItem(), contents->topLevelItem(0));  // follows the topic shown

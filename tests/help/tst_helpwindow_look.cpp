@@ -209,12 +209,10 @@ void TestHelpWindowLook::fittedGeometryKeepsTheWantedSizeWhereItFits_data()
     QTest::addColumn<QSize>("wanted");
     QTest::addColumn<QRect>("available");
     QTest::addColumn<QRect>("expected");
-    QTest::addRow("room enough") << QSize(1000, 720) << QRect(0, 0, 1600, 1000)
-                                 << QRect(300, 140, 1000, 720);
+    QTest::addRow("room enough") << QSize(1000, 720) << QRect(0, 0, 1600, 1000) << QRect(300, 140, 1000, 720);
     // 1600x1000 at scale 2, with a panel at the top.
     QTest::addRow("scale 2") << QSize(1000, 720) << QRect(0, 16, 800, 484) << QRect(20, 36, 760, 444);
-    QTest::addRow("second screen") << QSize(1000, 720) << QRect(1600, 0, 1280, 1024)
-                                   << QRect(1740, 152, 1000, 720);
+    QTest::addRow("second screen") << QSize(1000, 720) << QRect(1600, 0, 1280, 1024) << QRect(1740, 152, 1000, 720);
     QTest::addRow("tiny screen") << QSize(1000, 720) << QRect(0, 0, 30, 30) << QRect(0, 0, 1, 1);
 }
 

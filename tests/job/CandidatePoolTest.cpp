@@ -27,8 +27,7 @@ TEST(TCandidatePool, KeepsAscendingPathOrderAndDeletesByIndex)
     for (const char* path : {"/m/c.mp3", "/m/a.mp3", "/m/d.mp3", "/m/b.mp3", "/m/a.mp3"})
         pool.Append(TCandidate{path, static_cast<std::int32_t>(std::strlen(path))});
     EXPECT_EQ(pool.Count(), 5);
-    EXPECT_EQ(PathsOf(pool),
-              (std::vector<std::string>{"/m/a.mp3", "/m/a.mp3", "/m/b.mp3", "/m/c.mp3", "/m/d.mp3"}));
+    EXPECT_EQ(PathsOf(pool), (std::vector<std::string>{"/m/a.mp3", "/m/a.mp3", "/m/b.mp3", "/m/c.mp3", "/m/d.mp3"}));
 
     pool.Delete(2);  // b: c and d move up
     EXPECT_EQ(PathsOf(pool), (std::vector<std::string>{"/m/a.mp3", "/m/a.mp3", "/m/c.mp3", "/m/d.mp3"}));
@@ -90,8 +89,8 @@ TEST(TCandidatePool, SortsUnderTheUsersCollation)
             pool.Append(TCandidate{path, 1});
         paths = PathsOf(pool);
     }
-    EXPECT_EQ(paths, (std::vector<std::string>{"/m/apfel.mp3", "/m/Äpfel.mp3", "/m/Birne.mp3",
-                                               "/m/zebra.mp3", "/m/Zug.mp3"}));
+    EXPECT_EQ(paths,
+              (std::vector<std::string>{"/m/apfel.mp3", "/m/Äpfel.mp3", "/m/Birne.mp3", "/m/zebra.mp3", "/m/Zug.mp3"}));
 }
 
 // Keys made by the caller (the job makes them while it probes) order the
@@ -102,8 +101,8 @@ TEST(TCandidatePool, KeysGivenByTheCallerKeepTheSameOrder)
     const GermanCollation german;
     if (!german.Missing().empty())
         GTEST_SKIP() << german.Missing();
-    const std::vector<std::string> names = {"apfel", "Apfel", "Äpfel", "äpfel", "Birne", "birne",
-                                            "Zug",   "zebra", "Track 10", "Track 9", "_x",   "x"};
+    const std::vector<std::string> names = {"apfel", "Apfel", "Äpfel",    "äpfel",   "Birne", "birne",
+                                            "Zug",   "zebra", "Track 10", "Track 9", "_x",    "x"};
     std::mt19937 random(7);
     TCandidatePool keyed;
     TCandidatePool plain;
@@ -139,11 +138,32 @@ TEST(TCandidatePool, OrderMatchesThePlainCollationForAwkwardNames)
 {
     const std::string folder = "/home/user/Musik/Sammlung/";
     const std::vector<std::string> names = {
-        "apfel.mp3", "Apfel.mp3", "\xc3\x84pfel.mp3", "\xc3\xa4pfel.mp3", "Zug.mp3", "zebra.mp3",
-        "Track 2.mp3", "Track 10.mp3", "Track 1.mp3", "track 1.mp3", "10.mp3", "9.mp3",
-        "bad \xff\xfe name.mp3", "bad \xc3 name.mp3", "bad  name.mp3", "a", "a.", "a.mp3", "a.mp3.mp3",
-        "same start that goes on and on and on 1.mp3", "same start that goes on and on and on 2.mp3",
-        "same start that goes on and on and on.mp3", "\xe6\x97\xa5\xe6\x9c\xac.mp3", "_x.mp3", "-x.mp3", "x",
+        "apfel.mp3",
+        "Apfel.mp3",
+        "\xc3\x84pfel.mp3",
+        "\xc3\xa4pfel.mp3",
+        "Zug.mp3",
+        "zebra.mp3",
+        "Track 2.mp3",
+        "Track 10.mp3",
+        "Track 1.mp3",
+        "track 1.mp3",
+        "10.mp3",
+        "9.mp3",
+        "bad \xff\xfe name.mp3",
+        "bad \xc3 name.mp3",
+        "bad  name.mp3",
+        "a",
+        "a.",
+        "a.mp3",
+        "a.mp3.mp3",
+        "same start that goes on and on and on 1.mp3",
+        "same start that goes on and on and on 2.mp3",
+        "same start that goes on and on and on.mp3",
+        "\xe6\x97\xa5\xe6\x9c\xac.mp3",
+        "_x.mp3",
+        "-x.mp3",
+        "x",
     };
     const bool byteOrder = CollatesInByteOrder();
     const auto before = [&](const std::string& a, const std::string& b) {
@@ -193,14 +213,10 @@ TEST(TCandidatePool, ManySimilarPathsAgreeWithAStableSort)
         const std::string folder =
             "/home/user/Musik/Sammlung/Artist " + artist + "/Album " + std::to_string(random() % 3) + "/";
         switch (random() % 4) {
-        case 0:
-            return folder + "Track.mp3";
-        case 1:
-            return folder + "Track " + std::to_string(random() % 50) + " of a long live recording.mp3";
-        case 2:
-            return folder + "Track \xc3\xa4" + std::string(random() % 3, 'x');
-        default:
-            return folder + "\xff" + std::to_string(random() % 10);
+        case 0: return folder + "Track.mp3";
+        case 1: return folder + "Track " + std::to_string(random() % 50) + " of a long live recording.mp3";
+        case 2: return folder + "Track \xc3\xa4" + std::string(random() % 3, 'x');
+        default: return folder + "\xff" + std::to_string(random() % 10);
         }
     };
     const auto expectSameOrder = [](const TCandidatePool& pool, const std::vector<TCandidate>& model) {

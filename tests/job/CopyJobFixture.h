@@ -39,8 +39,8 @@ protected:
         if (size < (64 << 10)) {
             WriteFile(path, PatternBytes(static_cast<std::size_t>(size), m_nextSeed++));
         } else {
-            WriteSparse(path, size, {{0, PatternBytes(512, m_nextSeed)},
-                                     {size - 100, PatternBytes(100, m_nextSeed + 1)}});
+            WriteSparse(path, size,
+                        {{0, PatternBytes(512, m_nextSeed)}, {size - 100, PatternBytes(100, m_nextSeed + 1)}});
             m_nextSeed += 2;
         }
         m_sourceByName[Utf8Of(PathOf(name).filename())] = path;  // name may lie in a subfolder
@@ -50,9 +50,8 @@ protected:
     // count selected sources prefix<n>.ext of size bytes each, listed in host;
     // returns their paths by file name. n runs on across calls, so every
     // case of a table gets files of its own.
-    std::map<std::string, std::string> MakeSelectedSources(RecordingHost& selectedHost, int count,
-                                                           std::int64_t size, const std::string& prefix,
-                                                           const std::string& ext)
+    std::map<std::string, std::string> MakeSelectedSources(RecordingHost& selectedHost, int count, std::int64_t size,
+                                                           const std::string& prefix, const std::string& ext)
     {
         std::map<std::string, std::string> byName;
         for (int i = 0; i < count; ++i) {
@@ -104,8 +103,7 @@ private:
 
 // A table case's name as a test name: GoogleTest takes letters, digits and _.
 struct CaseName {
-    template <class Info>
-    std::string operator()(const Info& info) const
+    template <class Info> std::string operator()(const Info& info) const
     {
         std::string name = info.param.name;
         for (char& ch : name)

@@ -30,14 +30,14 @@ public:
 struct ParallelCase {
     const char* name;
     std::int32_t medium;
-    std::int32_t tracks;        // 0: no albums
-    int smallFiles;             // 1 to 60 KiB of data each
-    int bigFiles;               // 5 to 12 MiB each, sparse
-    int removeEvery;            // every n-th source is gone when copying begins; 0: none
-    bool growOne;               // one source grows then: changed since gathering
-    const char* inTheWay;       // a file of this name, below the destination, blocks a folder
-    bool earlierCopies;         // the destination holds 30 copies of s0 of an earlier run, selected again
-    const char* firstFailure;   // how the reference run's report names its first failure
+    std::int32_t tracks;       // 0: no albums
+    int smallFiles;            // 1 to 60 KiB of data each
+    int bigFiles;              // 5 to 12 MiB each, sparse
+    int removeEvery;           // every n-th source is gone when copying begins; 0: none
+    bool growOne;              // one source grows then: changed since gathering
+    const char* inTheWay;      // a file of this name, below the destination, blocks a folder
+    bool earlierCopies;        // the destination holds 30 copies of s0 of an earlier run, selected again
+    const char* firstFailure;  // how the reference run's report names its first failure
 };
 
 const ParallelCase kParallelCases[] = {
@@ -148,7 +148,8 @@ protected:
         CheckCopies(dest.Path(), byName, others);
         for (const auto& name : ListTree(dest.Path())) {
             const std::string path = dest / name;
-            outcome.tree.push_back(name.back() == '/' ? name : name + " " + std::to_string(fs::file_size(PathOf(path))));
+            outcome.tree.push_back(name.back() == '/' ? name
+                                                      : name + " " + std::to_string(fs::file_size(PathOf(path))));
         }
         for (const auto& entry : run.entries)
             outcome.selected.push_back(entry.Selected);
@@ -200,8 +201,7 @@ TEST_P(ParallelTest, SameRunAsOneWorker)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ParallelTest, ::testing::ValuesIn(kParallelCases),
-                         CaseName{});
+INSTANTIATE_TEST_SUITE_P(Cases, ParallelTest, ::testing::ValuesIn(kParallelCases), CaseName{});
 
 // ---- A stop while several copies are under way ------------------------------
 

@@ -27,15 +27,19 @@ TEST_F(CopyJobTest, CopyFailingHalfWayLeavesNoPartialTarget)
     // The limit and the ignored SIGXFSZ stay in the forked child.
     const auto limitedRun = [&] {
         std::signal(SIGXFSZ, SIG_IGN);
-        const struct rlimit limit {20000, 20000};
+        const struct rlimit limit {
+            20000, 20000
+        };
         ::setrlimit(RLIMIT_FSIZE, &limit);
         Run(kMb32);
         const Calls warnings = host.Warnings();
         const bool reported = warnings.size() == 1
-            && (warnings[0] == "1 File(s) konnten nicht kopiert werden.\n" + dest.Path()
-                                   + "/Disk001/001_big.bin: " + Reason(EFBIG)
-                || warnings[0] == "1 File(s) konnten nicht kopiert werden.\n" + dest.Path()
-                                      + "/Disk001/002_big.bin: " + Reason(EFBIG));
+            && (warnings[0]
+                    == "1 File(s) konnten nicht kopiert werden.\n" + dest.Path()
+                        + "/Disk001/001_big.bin: " + Reason(EFBIG)
+                || warnings[0]
+                    == "1 File(s) konnten nicht kopiert werden.\n" + dest.Path()
+                        + "/Disk001/002_big.bin: " + Reason(EFBIG));
         const bool ended = host.calls.end()[-2] == "ShowStatus(Fertig mit Fehlern)";
         if (!reported || !ended)
             for (const auto& call : host.calls)
@@ -49,9 +53,8 @@ TEST_F(CopyJobTest, CopyFailingHalfWayLeavesNoPartialTarget)
     const std::vector<std::string> tree = ListTree(dest.Path());
     ASSERT_EQ(tree.size(), 4u) << "a partial file or temporary was left";
     // Either draw order is right: small.bin is copy 001 or 002.
-    const auto smallCopy = std::find_if(tree.begin(), tree.end(), [](const std::string& entry) {
-        return entry.ends_with("_small.bin");
-    });
+    const auto smallCopy =
+        std::find_if(tree.begin(), tree.end(), [](const std::string& entry) { return entry.ends_with("_small.bin"); });
     ASSERT_NE(smallCopy, tree.end());
     EXPECT_TRUE(*smallCopy == "Disk001/001_small.bin" || *smallCopy == "Disk001/002_small.bin") << *smallCopy;
     EXPECT_TRUE(SameContent(Source("small.bin"), dest / *smallCopy));

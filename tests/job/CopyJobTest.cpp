@@ -24,10 +24,10 @@ struct EntrySpec {
 struct SequenceCase {
     const char* name;
     std::vector<EntrySpec> entries;
-    Calls calls;                     // StepProgress included
+    Calls calls;  // StepProgress included
     std::vector<bool> selectedAfter;
     std::vector<std::int32_t> probed;  // entries asked for their path
-    std::vector<std::string> tree;   // below the destination
+    std::vector<std::string> tree;     // below the destination
 };
 
 void PrintTo(const SequenceCase& c, std::ostream* os)
@@ -35,15 +35,19 @@ void PrintTo(const SequenceCase& c, std::ostream* os)
     *os << c.name;
 }
 
-const Calls kStart = {"EnableCopy(false)", "ShowStatus(Init)", "SetProgressPosition(0)",
-                      "ShowStatus(Hole Fileinfos)", "RepaintWindow"};
+const Calls kStart = {"EnableCopy(false)", "ShowStatus(Init)", "SetProgressPosition(0)", "ShowStatus(Hole Fileinfos)",
+                      "RepaintWindow"};
 // Every copy is on the medium before "Fertig", and read back from it: the bar
 // runs over the bytes in a thousand steps, moving as each copy is checked.
 // The result comes just before "Fertig".
 Calls Finish(const std::string& result, std::initializer_list<int> positions)
 {
-    Calls calls = {"ShowStatus(Schreibe auf das Medium)", "RepaintWindow", "ShowStatus(Prüfe die Kopien)",
-                   "RepaintWindow", "SetProgressMax(1000)", "SetProgressPosition(0)"};
+    Calls calls = {"ShowStatus(Schreibe auf das Medium)",
+                   "RepaintWindow",
+                   "ShowStatus(Prüfe die Kopien)",
+                   "RepaintWindow",
+                   "SetProgressMax(1000)",
+                   "SetProgressPosition(0)"};
     for (int position : positions)
         calls.push_back("SetProgressPosition(" + std::to_string(position) + ")");
     calls.insert(calls.end(), {"ShowResult(" + result + ")", "ShowStatus(Fertig)", "EnableCopy(true)"});
@@ -65,31 +69,38 @@ const SequenceCase kSequences[] = {
     {"nothing selected",
      {{"a.mp3", 10, false}, {"b.mp3", 10, false}},
      Join({kStart, {"SetProgressMax(2)", "StepProgress", "StepProgress"}, kNothingLeft}),
-     {false, false}, {}, {}},
+     {false, false},
+     {},
+     {}},
     {"every selected file fails",
      {{"empty.mp3", 0, true}, {"other.mp3", 5, false}, {"gone.mp3", -1, true}},
      Join({kStart,
-           {"SetProgressMax(3)", "DeselectSource(0)", "StepProgress", "StepProgress",
-            "DeselectSource(2)", "StepProgress", "ShowInformation(2 File(s) wieder deselektiert.)"},
+           {"SetProgressMax(3)", "DeselectSource(0)", "StepProgress", "StepProgress", "DeselectSource(2)",
+            "StepProgress", "ShowInformation(2 File(s) wieder deselektiert.)"},
            kNothingLeft}),
-     {false, false, false}, {0, 2}, {}},
+     {false, false, false},
+     {0, 2},
+     {}},
     {"mixed",
      {{"a.mp3", 7, true}, {"empty.mp3", 0, true}, {"skip.mp3", 9, false}, {"b.mp3", 3, true}},
      Join({kStart,
-           {"SetProgressMax(4)", "StepProgress", "DeselectSource(1)", "StepProgress", "StepProgress",
-            "StepProgress", "ShowInformation(1 File(s) wieder deselektiert.)",
-            "SetProgressPosition(0)", "ShowStatus(Init Filecopy)", "RepaintWindow", "SetProgressMax(2)",
-            "ShowStatus(Kopiere Files Disk 1)", "RepaintWindow", "StepProgress", "StepProgress"},
+           {"SetProgressMax(4)", "StepProgress", "DeselectSource(1)", "StepProgress", "StepProgress", "StepProgress",
+            "ShowInformation(1 File(s) wieder deselektiert.)", "SetProgressPosition(0)", "ShowStatus(Init Filecopy)",
+            "RepaintWindow", "SetProgressMax(2)", "ShowStatus(Kopiere Files Disk 1)", "RepaintWindow", "StepProgress",
+            "StepProgress"},
            Finish("2 Files, 1 Disk, 0 MB kopiert", {700, 1000})}),
-     {true, false, false, true}, {0, 1, 3}, {"Disk001/", "Disk001/001_*", "Disk001/002_*"}},
+     {true, false, false, true},
+     {0, 1, 3},
+     {"Disk001/", "Disk001/001_*", "Disk001/002_*"}},
     {"all fit, none deselected",
      {{"only.mp3", 1, true}},
      Join({kStart,
-           {"SetProgressMax(1)", "StepProgress", "SetProgressPosition(0)", "ShowStatus(Init Filecopy)",
-            "RepaintWindow", "SetProgressMax(1)", "ShowStatus(Kopiere Files Disk 1)", "RepaintWindow",
-            "StepProgress"},
+           {"SetProgressMax(1)", "StepProgress", "SetProgressPosition(0)", "ShowStatus(Init Filecopy)", "RepaintWindow",
+            "SetProgressMax(1)", "ShowStatus(Kopiere Files Disk 1)", "RepaintWindow", "StepProgress"},
            Finish("1 File, 1 Disk, 0 MB kopiert", {1000})}),
-     {true}, {0}, {"Disk001/", "Disk001/001_only.mp3"}},
+     {true},
+     {0},
+     {"Disk001/", "Disk001/001_only.mp3"}},
 };
 
 class SequenceTest : public CopyJobTest, public ::testing::WithParamInterface<SequenceCase> {};
@@ -129,8 +140,7 @@ TEST_P(SequenceTest, HostCallsInOrder)
     EXPECT_EQ(sources.size(), copies.size()) << "a source copied twice";
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, SequenceTest, ::testing::ValuesIn(kSequences),
-                         CaseName{});
+INSTANTIATE_TEST_SUITE_P(Runs, SequenceTest, ::testing::ValuesIn(kSequences), CaseName{});
 
 // A selection larger than the batches the gathering measures together: every
 // entry is still asked for, taken or deselected, and stepped in its order.
@@ -179,7 +189,12 @@ TEST_F(CopyJobTest, LargeSelectionIsGatheredInOrder)
 
 // ---- The capacity boundary ----------------------------------------------------
 
-struct BoundaryCase { const char* name; std::int32_t medium; std::int64_t size; bool placed; };
+struct BoundaryCase {
+    const char* name;
+    std::int32_t medium;
+    std::int64_t size;
+    bool placed;
+};
 const BoundaryCase kBoundaries[] = {
     {"exactly 32 MB", kMb32, 33554432, true},
     {"one byte over 32 MB", kMb32, 33554433, false},
@@ -236,24 +251,34 @@ struct AlbumCase {
 
 const AlbumCase kAlbums[] = {
     {"one candidate", 5, 1, 10, {"Disk001/", "Disk001/Album001/", "Disk001/Album001/001_"}},
-    {"five tracks, five candidates", 5, 5, 10,
-     {"Disk001/", "Disk001/Album001/", "Disk001/Album001/001_", "Disk001/Album001/002_",
-      "Disk001/Album001/003_", "Disk001/Album001/004_", "Disk001/Album001/005_"}},
-    {"five tracks, six candidates", 5, 6, 10,
-     {"Disk001/", "Disk001/Album001/", "Disk001/Album001/001_", "Disk001/Album001/002_",
-      "Disk001/Album001/003_", "Disk001/Album001/004_", "Disk001/Album001/005_",
-      "Disk001/Album002/", "Disk001/Album002/006_"}},
+    {"five tracks, five candidates",
+     5,
+     5,
+     10,
+     {"Disk001/", "Disk001/Album001/", "Disk001/Album001/001_", "Disk001/Album001/002_", "Disk001/Album001/003_",
+      "Disk001/Album001/004_", "Disk001/Album001/005_"}},
+    {"five tracks, six candidates",
+     5,
+     6,
+     10,
+     {"Disk001/", "Disk001/Album001/", "Disk001/Album001/001_", "Disk001/Album001/002_", "Disk001/Album001/003_",
+      "Disk001/Album001/004_", "Disk001/Album001/005_", "Disk001/Album002/", "Disk001/Album002/006_"}},
     // Four of 8 MiB fill 32 MB exactly; the fifth draw does not fit, but it
     // reaches the album boundary while two are left and opens Album002.
-    {"last draw of a disk opens an empty album", 5, 6, 8 << 20,
-     {"Disk001/", "Disk001/Album001/", "Disk001/Album001/001_", "Disk001/Album001/002_",
-      "Disk001/Album001/003_", "Disk001/Album001/004_", "Disk001/Album002/", "Disk002/",
-      "Disk002/Album001/", "Disk002/Album001/001_", "Disk002/Album001/002_"}},
+    {"last draw of a disk opens an empty album",
+     5,
+     6,
+     8 << 20,
+     {"Disk001/", "Disk001/Album001/", "Disk001/Album001/001_", "Disk001/Album001/002_", "Disk001/Album001/003_",
+      "Disk001/Album001/004_", "Disk001/Album002/", "Disk002/", "Disk002/Album001/", "Disk002/Album001/001_",
+      "Disk002/Album001/002_"}},
     // The same with only one left: no album folder is opened for it.
-    {"no empty album for the last candidate", 5, 5, 8 << 20,
-     {"Disk001/", "Disk001/Album001/", "Disk001/Album001/001_", "Disk001/Album001/002_",
-      "Disk001/Album001/003_", "Disk001/Album001/004_", "Disk002/", "Disk002/Album001/",
-      "Disk002/Album001/001_"}},
+    {"no empty album for the last candidate",
+     5,
+     5,
+     8 << 20,
+     {"Disk001/", "Disk001/Album001/", "Disk001/Album001/001_", "Disk001/Album001/002_", "Disk001/Album001/003_",
+      "Disk001/Album001/004_", "Disk002/", "Disk002/Album001/", "Disk002/Album001/001_"}},
 };
 
 TEST_F(CopyJobTest, AlbumFolders)
@@ -339,7 +364,12 @@ TEST_F(CopyJobTest, NumbersBeyond999)
 
 // Today's discs in whole gigabytes (sparse sources, no real space): the
 // counts per disk folder show the 64-bit capacities at work.
-struct DiscCase { const char* name; std::int32_t medium; int candidates; std::vector<int> perDisk; };
+struct DiscCase {
+    const char* name;
+    std::int32_t medium;
+    int candidates;
+    std::vector<int> perDisk;
+};
 const DiscCase kDiscs[] = {
     {"DVD", kDvd, 10, {4, 4, 2}},
     {"DVD DL", kDvdDl, 9, {7, 2}},
@@ -487,8 +517,8 @@ TEST_F(CopyJobTest, DestinationThatIsNoFolderEndsBeforeAnyProbe)
 #endif
     const std::string relative = "kein absoluter Pfad";
     const std::pair<std::string, std::string> cases[] = {
-        {"", relative}, {"Computer", relative}, {"Computer/", relative}, {"\\Computer", relative},
-        {dest / "missing", missing}, {dest / "file.txt", noFolder}};
+        {"", relative},           {"Computer", relative},      {"Computer/", relative},
+        {"\\Computer", relative}, {dest / "missing", missing}, {dest / "file.txt", noFolder}};
     for (const auto& [path, reason] : cases) {
         RecordingHost badHost({TSourceEntry{MakeSource("a.mp3", 10), true}});
         settings.DestinationPath = path;
@@ -526,10 +556,11 @@ TEST_F(CopyJobTest, FailedCopiesAreReported)
     ASSERT_EQ(copies.size(), 2u);
     // The first failure named is the cause, the folder, not the copy into it.
     const Calls tail(host.calls.end() - 4, host.calls.end());
-    EXPECT_EQ(tail, (Calls{"ShowWarning(1 File(s) konnten nicht kopiert werden.\n" + JoinPath(dest.Path(), "Disk002")
-                               + ": " + Reason(ErrorCode("exists")) + ")",
-                           "ShowResult(2 Files, 3 Disks, 40 MB kopiert, 1 nicht)",
-                           "ShowStatus(Fertig mit Fehlern)", "EnableCopy(true)"}));
+    EXPECT_EQ(tail,
+              (Calls{"ShowWarning(1 File(s) konnten nicht kopiert werden.\n" + JoinPath(dest.Path(), "Disk002") + ": "
+                         + Reason(ErrorCode("exists")) + ")",
+                     "ShowResult(2 Files, 3 Disks, 40 MB kopiert, 1 nicht)", "ShowStatus(Fertig mit Fehlern)",
+                     "EnableCopy(true)"}));
     EXPECT_EQ(ReadFile(dest / "Disk002"), "in the way");
     EXPECT_EQ(ReadFile(dest / "Disk003/notes.txt"), "mine");
     EXPECT_EQ(host.progressPosition, 3);
@@ -544,15 +575,14 @@ TEST_F(CopyJobTest, EveryCopyFailingEndsWithErrorsNotFertig)
     WriteFile(dest / "Disk001", "in the way");
     Run(kMb32);
 
-    const Calls expected = Join({kStart,
-        {"SetProgressMax(2)", "StepProgress", "StepProgress", "SetProgressPosition(0)",
-         "ShowStatus(Init Filecopy)", "RepaintWindow", "SetProgressMax(2)",
-         "ShowStatus(Kopiere Files Disk 1)", "RepaintWindow", "StepProgress", "StepProgress",
-         "ShowStatus(Schreibe auf das Medium)", "RepaintWindow",
-         "ShowWarning(2 File(s) konnten nicht kopiert werden.\n" + JoinPath(dest.Path(), "Disk001") + ": "
-             + Reason(ErrorCode("exists")) + ")",
-         "ShowResult(0 Files, 1 Disk, 0 MB kopiert, 2 nicht)", "ShowStatus(Fertig mit Fehlern)",
-         "EnableCopy(true)"}});
+    const Calls expected = Join(
+        {kStart,
+         {"SetProgressMax(2)", "StepProgress", "StepProgress", "SetProgressPosition(0)", "ShowStatus(Init Filecopy)",
+          "RepaintWindow", "SetProgressMax(2)", "ShowStatus(Kopiere Files Disk 1)", "RepaintWindow", "StepProgress",
+          "StepProgress", "ShowStatus(Schreibe auf das Medium)", "RepaintWindow",
+          "ShowWarning(2 File(s) konnten nicht kopiert werden.\n" + JoinPath(dest.Path(), "Disk001") + ": "
+              + Reason(ErrorCode("exists")) + ")",
+          "ShowResult(0 Files, 1 Disk, 0 MB kopiert, 2 nicht)", "ShowStatus(Fertig mit Fehlern)", "EnableCopy(true)"}});
     EXPECT_EQ(host.calls, expected);
     EXPECT_EQ(ListTree(dest.Path()), Calls{"Disk001"});
 }
@@ -588,12 +618,11 @@ TEST_F(CopyJobTest, NeverReplacesASourceOfTheRun)
             EXPECT_EQ(job.LastRun().Failed, 0);
         } else {
             outcomes.insert("song first");
-            EXPECT_EQ(ListTree(out.Path()),
-                      (Calls{"Disk001/", "Disk001/001_song.mp3", "Disk001/002_001_song.mp3"}));
+            EXPECT_EQ(ListTree(out.Path()), (Calls{"Disk001/", "Disk001/001_song.mp3", "Disk001/002_001_song.mp3"}));
             EXPECT_EQ(ReadFile(out / "Disk001/002_001_song.mp3"), earlierContent);
-            EXPECT_EQ(seedHost.Warnings(),
-                      Calls{"1 File(s) konnten nicht kopiert werden.\n" + earlier
-                            + ": Ziel ist eine der Quelldateien"});
+            EXPECT_EQ(
+                seedHost.Warnings(),
+                Calls{"1 File(s) konnten nicht kopiert werden.\n" + earlier + ": Ziel ist eine der Quelldateien"});
             EXPECT_EQ(seedHost.calls.end()[-2], "ShowStatus(Fertig mit Fehlern)");
             EXPECT_EQ(job.LastRun().Failed, 1);
         }
@@ -619,8 +648,8 @@ public:
 
 TEST_F(CopyJobTest, SourceChangedSinceGatheringIsNotCopied)
 {
-    GrowingHost growing(SelectedEntries({MakeSource("grows.mp3", 5000), MakeSource("stays.mp3", 4000),
-                                         MakeSource("empty.mp3", 0)}));
+    GrowingHost growing(
+        SelectedEntries({MakeSource("grows.mp3", 5000), MakeSource("stays.mp3", 4000), MakeSource("empty.mp3", 0)}));
     growing.grows = Source("grows.mp3");
     settings = {dest.Path(), kMb32, false, 5};
     job.SetSeed(4);
@@ -628,7 +657,8 @@ TEST_F(CopyJobTest, SourceChangedSinceGatheringIsNotCopied)
 
     const auto warnings = growing.Warnings();
     ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_TRUE(warnings[0].starts_with("1 File(s) konnten nicht kopiert werden.\n" + JoinPath(JoinPath(dest.Path(), "Disk001"), "00")));
+    EXPECT_TRUE(warnings[0].starts_with("1 File(s) konnten nicht kopiert werden.\n"
+                                        + JoinPath(JoinPath(dest.Path(), "Disk001"), "00")));
     EXPECT_TRUE(warnings[0].ends_with("_grows.mp3: Datei hat sich seit dem Einlesen geändert")) << warnings[0];
     const auto tree = ListTree(dest.Path());
     ASSERT_EQ(tree.size(), 2u) << "only the unchanged file is on the medium";
@@ -687,13 +717,13 @@ TEST_F(CopyJobTest, FailedFlushIsReportedNotFertig)
 
     // The copies are still read back: a failed write costs some of them.
     const Calls tail(host.calls.end() - 11, host.calls.end());
-    EXPECT_EQ(tail, (Calls{"ShowStatus(Schreibe auf das Medium)", "RepaintWindow", "ShowStatus(Prüfe die Kopien)",
-                           "RepaintWindow", "SetProgressMax(1000)", "SetProgressPosition(0)",
-                           "SetProgressPosition(1000)",
-                           "ShowWarning(Schreiben auf das Medium fehlgeschlagen: " + dest.Path() + ": "
-                               + Reason(ErrorCode("io")) + ")",
-                           "ShowResult(1 File, 1 Disk, 0 MB kopiert)", "ShowStatus(Fertig mit Fehlern)",
-                           "EnableCopy(true)"}));
+    EXPECT_EQ(
+        tail,
+        (Calls{"ShowStatus(Schreibe auf das Medium)", "RepaintWindow", "ShowStatus(Prüfe die Kopien)", "RepaintWindow",
+               "SetProgressMax(1000)", "SetProgressPosition(0)", "SetProgressPosition(1000)",
+               "ShowWarning(Schreiben auf das Medium fehlgeschlagen: " + dest.Path() + ": " + Reason(ErrorCode("io"))
+                   + ")",
+               "ShowResult(1 File, 1 Disk, 0 MB kopiert)", "ShowStatus(Fertig mit Fehlern)", "EnableCopy(true)"}));
     EXPECT_TRUE(job.LastRun().FlushFailed);
 }
 

@@ -92,7 +92,9 @@ int WithoutThreads(const std::function<int()>& body)
         return -1;
     if (child == 0) {
         constexpr uid_t kUser = 54321;  // one that runs nothing else
-        const struct rlimit one {1, 1};
+        const struct rlimit one {
+            1, 1
+        };
         if (::setgid(kUser) != 0 || ::setuid(kUser) != 0 || ::setrlimit(RLIMIT_NPROC, &one) != 0)
             ::_exit(100);
         ::_exit(body());
@@ -104,10 +106,10 @@ int WithoutThreads(const std::function<int()>& body)
     return WEXITSTATUS(status);
 }
 
-#define WITHOUT_THREADS_OR_SKIP(rc, ...)                                                    \
-    const int rc = WithoutThreads(__VA_ARGS__);                                             \
-    if (rc == -1 || rc == 100)                                                              \
-        GTEST_SKIP() << "a user of its own with a process limit needs root and setrlimit"
+#define WITHOUT_THREADS_OR_SKIP(rc, ...)                                                                               \
+    const int rc = WithoutThreads(__VA_ARGS__);                                                                        \
+    if (rc == -1 || rc == 100)                                                                                         \
+    GTEST_SKIP() << "a user of its own with a process limit needs root and setrlimit"
 
 TEST(NoThreads, StartQuietThreadGivesTheCallerItsSignalMaskBack)
 {
@@ -119,8 +121,7 @@ TEST(NoThreads, StartQuietThreadGivesTheCallerItsSignalMaskBack)
         try {
             StartQuietThread([] {}).join();
             return 10;  // a thread was started after all
-        } catch (const std::system_error&) {
-        }
+        } catch (const std::system_error&) {}
         ::pthread_sigmask(SIG_SETMASK, nullptr, &after);
         for (int signal = 1; signal < NSIG; ++signal) {
             if (sigismember(&before, signal) != sigismember(&after, signal))

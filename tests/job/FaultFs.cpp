@@ -19,7 +19,8 @@ bool MountedAt(const std::string& mountPoint)
 {
     std::ifstream table("/proc/self/mountinfo");
     for (std::string line; std::getline(table, line);) {
-        if (line.find(" " + mountPoint + " ") != std::string::npos && line.find("fuse.vantrelfault") != std::string::npos)
+        if (line.find(" " + mountPoint + " ") != std::string::npos
+            && line.find("fuse.vantrelfault") != std::string::npos)
             return true;
     }
     return false;

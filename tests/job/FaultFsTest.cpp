@@ -27,11 +27,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-#define FAULTFS_OR_SKIP(var)                   \
-    std::string why##var;                      \
-    const auto var = FaultFs::Mount(why##var); \
-    if (!var)                                  \
-        GTEST_SKIP() << why##var
+#define FAULTFS_OR_SKIP(var)                                                                                           \
+    std::string why##var;                                                                                              \
+    const auto var = FaultFs::Mount(why##var);                                                                         \
+    if (!var)                                                                                                          \
+    GTEST_SKIP() << why##var
 
 // Polls until reached() holds or the deadline passes.
 bool Within(std::chrono::milliseconds limit, const std::function<bool()>& reached)
@@ -78,8 +78,8 @@ TEST(FaultFsStop, EndsTheRunWithin2sWhileASourceHangs)
     const auto took = std::chrono::steady_clock::now() - stopped;
     fs->Set("hold-read", false);  // lets a run that did not end go on
     run.wait();
-    EXPECT_TRUE(ended) << "the run went on "
-                       << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms after the stop";
+    EXPECT_TRUE(ended) << "the run went on " << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
+                       << " ms after the stop";
     EXPECT_TRUE(job->LastRun().Stopped);
     EXPECT_EQ(host.calls.back(), "EnableCopy(true)");
     job.reset();
@@ -168,7 +168,8 @@ TEST(FaultFsFlush, AFailedFlushOfACopyFailsIt)
         fs->Set(fault, false);
         EXPECT_EQ(job.LastRun().Failed, 3) << fault;
         ASSERT_EQ(host.Warnings().size(), 1u) << fault;
-        EXPECT_NE(host.Warnings()[0].find(": " + Reason(EIO)), std::string::npos) << fault << ": " << host.Warnings()[0];
+        EXPECT_NE(host.Warnings()[0].find(": " + Reason(EIO)), std::string::npos)
+            << fault << ": " << host.Warnings()[0];
         EXPECT_EQ(host.calls.back(), "EnableCopy(true)");
         EXPECT_NE(std::find(host.calls.begin(), host.calls.end(), "ShowStatus(Fertig mit Fehlern)"), host.calls.end())
             << fault;
@@ -216,8 +217,7 @@ TEST(FuseFlush, FusefatCopiesAreOnTheDeviceAtFertig)
     const auto written = [&] {
         std::ifstream stat("/sys/block/" + loop.substr(loop.rfind('/') + 1) + "/stat");
         std::int64_t field = 0;
-        for (int i = 0; i < 7 && (stat >> field); ++i) {
-        }
+        for (int i = 0; i < 7 && (stat >> field); ++i) {}
         return field * 512;
     };
     TempDir src;
@@ -230,8 +230,8 @@ TEST(FuseFlush, FusefatCopiesAreOnTheDeviceAtFertig)
     const std::int64_t atFertig = written() - before;
     ASSERT_EQ(host.calls.back(), "EnableCopy(true)");
     ASSERT_EQ(job.LastRun().Copied, kCopies) << testing::PrintToString(host.Warnings());
-    EXPECT_GE(atFertig, kCopies * kBytes) << "at \"Fertig\" the device had " << atFertig << " bytes of "
-                                          << kCopies * kBytes;
+    EXPECT_GE(atFertig, kCopies * kBytes)
+        << "at \"Fertig\" the device had " << atFertig << " bytes of " << kCopies * kBytes;
 }
 
 // ---- What a destination's statfs says -------------------------------------------------
@@ -250,8 +250,9 @@ TEST(FaultFsSpace, AHugeFreeSpaceIsClampedAndNoSizeIsRefusedWithAReason)
     RecordingHost host(Sources(src.Path(), 2, 1000));
     TCopyJob job;
     job.Run(TJobSettings{fs->Path(), kFreeSpaceMedium, false, 5}, host);
-    EXPECT_EQ(host.Warnings(), std::vector<std::string>{"Freier Platz am Ziel nicht bekannt: " + fs->Path()
-                                                         + ": das Dateisystem meldet keine Größe"});
+    EXPECT_EQ(host.Warnings(),
+              std::vector<std::string>{"Freier Platz am Ziel nicht bekannt: " + fs->Path()
+                                       + ": das Dateisystem meldet keine Größe"});
     EXPECT_TRUE(job.LastRun().Refused);
     EXPECT_TRUE(host.entries[0].Selected && host.entries[1].Selected) << "nothing deselected";
     EXPECT_EQ(ListTree(fs->Path()), std::vector<std::string>{});
@@ -267,16 +268,18 @@ TEST(FaultFsSpace, AFullMediumIsNamedAsSuchWhateverTheDriverAnswers)
     fs->Set("eperm-write", true);
     TCopyJob job;
     job.Run(TJobSettings{fs->Path(), 2, false, 5}, host);
-    EXPECT_EQ(host.Warnings(), std::vector<std::string>{"1 File(s) konnten nicht kopiert werden.\n" + fs->Path()
-                                                         + "/Disk001/001_t0.mp3: " + Reason(ENOSPC)});
+    EXPECT_EQ(host.Warnings(),
+              std::vector<std::string>{"1 File(s) konnten nicht kopiert werden.\n" + fs->Path()
+                                       + "/Disk001/001_t0.mp3: " + Reason(ENOSPC)});
     // Where the medium has room, EPERM is what the user is told.
     fs->Set("eperm-write", false);
     fs->Set("eperm-with-room", true);
     RecordingHost roomy(Sources(src.Path(), 1, 100 << 10));
     TCopyJob again;
     again.Run(TJobSettings{fs->Path(), 2, false, 5}, roomy);
-    EXPECT_EQ(roomy.Warnings(), std::vector<std::string>{"1 File(s) konnten nicht kopiert werden.\n" + fs->Path()
-                                                          + "/Disk001/001_t0.mp3: " + Reason(EPERM)});
+    EXPECT_EQ(roomy.Warnings(),
+              std::vector<std::string>{"1 File(s) konnten nicht kopiert werden.\n" + fs->Path()
+                                       + "/Disk001/001_t0.mp3: " + Reason(EPERM)});
 }
 
 }  // namespace

@@ -42,7 +42,12 @@ TEST_F(FileOpsTest, CreateFolderMakesOneLevel)
     ASSERT_EQ(::mkdir((dir / "old").c_str(), 0755), 0);
     WriteFile(dir / "old/keep.txt", "keep");
 
-    struct Case { const char* name; std::string path; int code; bool made; };
+    struct Case {
+        const char* name;
+        std::string path;
+        int code;
+        bool made;
+    };
     const Case cases[] = {
         {"new folder", dir / "new", 0, true},
         {"existing folder", dir / "old", 0, false},
@@ -66,7 +71,11 @@ TEST_F(FileOpsTest, CreateFolderMakesOneLevel)
 
 TEST_F(FileOpsTest, CopyKeepsContentPermissionsAndModificationTime)
 {
-    struct Case { const char* name; std::string content; mode_t mode; };
+    struct Case {
+        const char* name;
+        std::string content;
+        mode_t mode;
+    };
     const Case cases[] = {
         {"one byte", "x", 0644},
         {"empty", "", 0600},
@@ -116,8 +125,7 @@ TEST_F(FileOpsTest, CopyOfASparseFileKeepsItsHoles)
 {
     const off_t size = 64LL << 20;
     const std::string head = PatternBytes(5000, 3), middle = PatternBytes(100, 4), tail = "end";
-    WriteSparse(dir / "sparse.img", size,
-                {{0, head}, {20LL << 20, middle}, {size - 3, tail}});
+    WriteSparse(dir / "sparse.img", size, {{0, head}, {20LL << 20, middle}, {size - 3, tail}});
     ASSERT_TRUE(CopyFileReplacing(dir / "sparse.img", dir / "copy.img").ok);
     EXPECT_TRUE(SameContent(dir / "sparse.img", dir / "copy.img"));
     EXPECT_EQ(StatOf(dir / "copy.img").st_size, size);
@@ -135,8 +143,7 @@ TEST_F(FileOpsTest, CopyAcrossFileSystems)
     // /dev/shm is a different file system on Debian; the kernel may refuse
     // its own copy between the two and the plain loop takes over.
     struct stat shm {};
-    if (::stat("/dev/shm", &shm) != 0 || shm.st_dev == StatOf(dir.Path()).st_dev
-        || ::access("/dev/shm", W_OK) != 0)
+    if (::stat("/dev/shm", &shm) != 0 || shm.st_dev == StatOf(dir.Path()).st_dev || ::access("/dev/shm", W_OK) != 0)
         GTEST_SKIP() << "no separate writable /dev/shm to copy across";
     const std::string content = PatternBytes((3 << 20) + 11, 5);
     WriteFile(dir / "here.bin", content);
@@ -173,7 +180,12 @@ TEST_F(FileOpsTest, FailedCopiesLeaveNothingBehind)
     // A selected file that was replaced by a FIFO after it was measured.
     ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
 
-    struct Case { const char* name; std::string source; std::string target; int code; };
+    struct Case {
+        const char* name;
+        std::string source;
+        std::string target;
+        int code;
+    };
     const Case cases[] = {
         {"source missing", dir / "gone.txt", dir / "out/a.txt", ENOENT},
         {"target folder missing", dir / "src.txt", dir / "nofolder/a.txt", ENOENT},
@@ -187,8 +199,7 @@ TEST_F(FileOpsTest, FailedCopiesLeaveNothingBehind)
         EXPECT_EQ(result.code, c.code) << c.name;
         EXPECT_EQ(result.error, Reason(c.code)) << c.name;
     }
-    EXPECT_EQ(ListTree(dir.Path()),
-              (std::vector<std::string>{"fifo", "out/", "out/taken/", "plainfile", "src.txt"}));
+    EXPECT_EQ(ListTree(dir.Path()), (std::vector<std::string>{"fifo", "out/", "out/taken/", "plainfile", "src.txt"}));
     EXPECT_EQ(ReadFile(dir / "plainfile"), "plain");
 }
 
@@ -226,7 +237,7 @@ TEST_F(FileOpsTest, SourceChangingDuringTheCopyFailsIt)
         const char* name;
         bool sparse;
         std::function<void(const std::string& source)> change;  // after the first chunk
-        bool changed;  // else stopped
+        bool changed;                                           // else stopped
     };
     const auto truncateTo = [](off_t size) {
         return [size](const std::string& source) { ASSERT_EQ(::truncate(source.c_str(), size), 0); };
@@ -234,9 +245,7 @@ TEST_F(FileOpsTest, SourceChangingDuringTheCopyFailsIt)
     const Case cases[] = {
         {"shrinks", false, truncateTo(1 << 20), true},
         {"shrinks, sparse", true, truncateTo(1 << 20), true},
-        {"grows", false, [](const std::string& source) {
-             std::ofstream(source, std::ios::app) << "more";
-         }, true},
+        {"grows", false, [](const std::string& source) { std::ofstream(source, std::ios::app) << "more"; }, true},
         {"stop requested", false, nullptr, false},
     };
     for (const auto& c : cases) {
@@ -333,12 +342,17 @@ TEST_F(FileOpsTest, StagedCopiesArePlacedWithTheRulesOfADirectCopy)
     EXPECT_TRUE(IsTempName(stagingName)) << stagingName;
 
     const TFileId source{StatOf(dir / "keep.mp3").st_dev, StatOf(dir / "keep.mp3").st_ino};
-    struct Case { const char* name; bool ok; bool refused; std::string content; };
+    struct Case {
+        const char* name;
+        bool ok;
+        bool refused;
+        std::string content;
+    };
     ::link((dir / "keep.mp3").c_str(), (dir / "Disk001/003_song.mp3").c_str());  // a source in the way
     const Case cases[] = {
-        {"001_song.mp3", true, false, "the song"},   // a free name
-        {"002_song.mp3", true, false, "the song"},   // replaces an earlier copy
-        {"003_song.mp3", false, true, "a source"},   // a source stays
+        {"001_song.mp3", true, false, "the song"},  // a free name
+        {"002_song.mp3", true, false, "the song"},  // replaces an earlier copy
+        {"003_song.mp3", false, true, "a source"},  // a source stays
     };
     for (const auto& c : cases) {
         TStagedCopy staged(staging);
@@ -439,7 +453,9 @@ TEST_F(FileOpsTest, CopyFailingHalfWayKeepsTheOldTargetAndLeavesNoTemp)
     for (const std::string& target : {dir / "existing.bin", dir / "fresh.bin"}) {
         const auto limitedCopy = [&] {
             std::signal(SIGXFSZ, SIG_IGN);
-            const struct rlimit limit {256 * 1024, 256 * 1024};
+            const struct rlimit limit {
+                256 * 1024, 256 * 1024
+            };
             ::setrlimit(RLIMIT_FSIZE, &limit);
             const TFsResult result = CopyFileReplacing(dir / "big.bin", target);
             ::_exit(!result.ok && result.code == EFBIG ? 0 : 1);

@@ -20,7 +20,8 @@ using Calls = std::vector<std::string>;
 class ExclusiveOpen {
 public:
     explicit ExclusiveOpen(const std::string& path)
-        : m_file(::CreateFileW(PathOf(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)) {}
+        : m_file(::CreateFileW(PathOf(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr))
+    {}
     ~ExclusiveOpen()
     {
         if (m_file != INVALID_HANDLE_VALUE)
@@ -40,11 +41,7 @@ protected:
 };
 
 const std::string kUnicodeNames[] = {
-    "Ärger über Öl.mp3",
-    "Ελληνικά σ.mp3",
-    "日本語の歌.mp3",
-    "emoji 😀 beyond the BMP.mp3",
-    "Ça va – “quoted”.flac",
+    "Ärger über Öl.mp3", "Ελληνικά σ.mp3", "日本語の歌.mp3", "emoji 😀 beyond the BMP.mp3", "Ça va – “quoted”.flac",
 };
 
 TEST_F(FileOpsWinTest, UnicodeNamesAreMeasuredMadeAndCopied)
@@ -71,7 +68,11 @@ TEST_F(FileOpsWinTest, UnicodeNamesAreMeasuredMadeAndCopied)
 
 // Wine reaches long paths without the long form; Windows does not. So the
 // form itself is checked here.
-struct WideCase { std::string name; std::string path; std::wstring wide; };
+struct WideCase {
+    std::string name;
+    std::string path;
+    std::wstring wide;
+};
 const std::string k300(300, 'x');
 const std::wstring kW300(300, L'x');
 const WideCase kWidePaths[] = {
@@ -107,7 +108,11 @@ TEST_F(FileOpsWinTest, MeasuresFilesAndNothingElse)
     ExclusiveOpen held(In("held.txt"));
     ASSERT_TRUE(held.Held());
 
-    struct Case { std::string name; std::string path; std::int64_t size; };
+    struct Case {
+        std::string name;
+        std::string path;
+        std::int64_t size;
+    };
     const Case cases[] = {
         {"five bytes", In("five.txt"), 5},
         {"slashes instead of backslashes", dir / "five.txt", 5},
@@ -200,8 +205,8 @@ struct FailureCase {
     std::int64_t expectedBytes;
     bool sourceMissing;
     bool targetFolderMissing;
-    bool refuse;            // mayReplace says no
-    bool stopHalfWay;       // proceed says no after the first chunk
+    bool refuse;       // mayReplace says no
+    bool stopHalfWay;  // proceed says no after the first chunk
     bool changed, refused, stopped;
 };
 const FailureCase kFailures[] = {
@@ -288,7 +293,7 @@ TEST_F(FileOpsWinTest, LeftoversOfEndedProcessesAreRemovedOthersKept)
 std::set<std::string> NamesIn(const std::string& folder)
 {
     std::set<std::string> names;
-    WIN32_FIND_DATAW found {};
+    WIN32_FIND_DATAW found{};
     const HANDLE search = ::FindFirstFileW(WidePath(JoinPath(folder, "*")).c_str(), &found);
     if (search == INVALID_HANDLE_VALUE)
         return names;
@@ -303,8 +308,8 @@ std::set<std::string> NamesIn(const std::string& folder)
 
 std::string ReadLong(const std::string& path)
 {
-    const HANDLE file = ::CreateFileW(WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                      0, nullptr);
+    const HANDLE file =
+        ::CreateFileW(WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     std::string content;
     if (file == INVALID_HANDLE_VALUE)
         return content;
@@ -349,7 +354,11 @@ TEST_F(WindowsDestinationTest, DriveLetterLongAndUncDestinations)
     for (const auto& path : sources)
         byName[FileNameOf(path)] = path;
 
-    struct Case { std::string name; std::string destination; std::string seenAs; };
+    struct Case {
+        std::string name;
+        std::string destination;
+        std::string seenAs;
+    };
     std::vector<Case> cases = {
         {"drive letter", In("plain"), In("plain")},
         {"drive letter with a trailing backslash", In("trailing") + "\\", In("trailing")},

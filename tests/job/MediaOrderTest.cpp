@@ -24,11 +24,11 @@ namespace {
 
 constexpr std::int32_t kMb32 = 2;
 
-#define MOUNT_OR_SKIP(var, kind, megabytes)                                 \
-    std::string why##var;                                                   \
-    const auto var = TestMedium::Mount(kind, megabytes, why##var);          \
-    if (!var)                                                               \
-        GTEST_SKIP() << why##var
+#define MOUNT_OR_SKIP(var, kind, megabytes)                                                                            \
+    std::string why##var;                                                                                              \
+    const auto var = TestMedium::Mount(kind, megabytes, why##var);                                                     \
+    if (!var)                                                                                                          \
+    GTEST_SKIP() << why##var
 
 // count sources of the sizes sizeOf gives, with names of different lengths:
 // a short copy name fits where a longer entry was removed, so a folder that
@@ -139,9 +139,8 @@ TEST_P(MediaOrder, EveryFolderTheRunMadeListsItsEntriesInNumberingOrder)
 }
 
 const OrderCase kOrderCases[] = {
-    {TestMedium::Fat32, false, 1}, {TestMedium::Fat32, false, 4},
-    {TestMedium::Fat32, true, 1},  {TestMedium::Fat32, true, 4},
-    {TestMedium::Exfat, false, 1}, {TestMedium::Exfat, false, 4},
+    {TestMedium::Fat32, false, 1}, {TestMedium::Fat32, false, 4}, {TestMedium::Fat32, true, 1},
+    {TestMedium::Fat32, true, 4},  {TestMedium::Exfat, false, 1}, {TestMedium::Exfat, false, 4},
     {TestMedium::Exfat, true, 1},  {TestMedium::Exfat, true, 4},
 };
 INSTANTIATE_TEST_SUITE_P(Media, MediaOrder, ::testing::ValuesIn(kOrderCases), [](const auto& info) {
@@ -180,9 +179,11 @@ TEST(MediaOrderExisting, ARunIntoItsOwnEarlierFoldersLeavesEveryCopyAndNothingEl
 // FUSE mount type as exFAT) and Linux file systems copy as fast as before.
 TEST(MediaOrderKinds, OnlyFatAndExfatTakeTheStagedWay)
 {
-    const std::pair<TestMedium::Kind, bool> kinds[] = {
-        {TestMedium::Fat32, true}, {TestMedium::Exfat, true}, {TestMedium::Ntfs, false},
-        {TestMedium::Tmpfs, false}, {TestMedium::Ext4, false}};
+    const std::pair<TestMedium::Kind, bool> kinds[] = {{TestMedium::Fat32, true},
+                                                       {TestMedium::Exfat, true},
+                                                       {TestMedium::Ntfs, false},
+                                                       {TestMedium::Tmpfs, false},
+                                                       {TestMedium::Ext4, false}};
     int tried = 0;
     for (const auto& [kind, staged] : kinds) {
         std::string why;
@@ -254,8 +255,8 @@ struct LostCase {
     int workers;
     std::size_t fileBytes;  // three of 12 MiB: two to a 32 MB disk folder
     int files;
-    int unmountInCopy;      // the copy (1 first) in whose data the medium goes
-    std::int64_t atByte;    // once that copy has written so much
+    int unmountInCopy;    // the copy (1 first) in whose data the medium goes
+    std::int64_t atByte;  // once that copy has written so much
 };
 
 void PrintTo(const LostCase& c, std::ostream* os)
@@ -296,8 +297,7 @@ TEST_P(MediaLost, NothingLandsUnderTheMountPointAndTheRunSaysWhy)
     EXPECT_EQ(host.calls.end()[-2], "ShowStatus(Ziel verloren)");
     const auto warnings = host.Warnings();
     ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_EQ(warnings[0].rfind("Das Ziel ist nicht mehr erreichbar: " + medium->Path() + ": ", 0), 0u)
-        << warnings[0];
+    EXPECT_EQ(warnings[0].rfind("Das Ziel ist nicht mehr erreichbar: " + medium->Path() + ": ", 0), 0u) << warnings[0];
     // One worker draws no further; several may have every copy under way
     // already, all of it written onto the medium the run holds.
     if (c.workers == 1) {

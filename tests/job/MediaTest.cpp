@@ -30,11 +30,11 @@ constexpr std::int32_t kMb32 = 2;
 constexpr std::int32_t kMb64 = 3;
 constexpr time_t kJan2020 = 1577836800;  // even seconds: FAT keeps times in steps of 2 s
 
-#define MOUNT_OR_SKIP(var, kind, megabytes)                                 \
-    std::string why##var;                                                   \
-    const auto var = TestMedium::Mount(kind, megabytes, why##var);          \
-    if (!var)                                                               \
-        GTEST_SKIP() << why##var
+#define MOUNT_OR_SKIP(var, kind, megabytes)                                                                            \
+    std::string why##var;                                                                                              \
+    const auto var = TestMedium::Mount(kind, megabytes, why##var);                                                     \
+    if (!var)                                                                                                          \
+    GTEST_SKIP() << why##var
 
 std::string MakeFile(const std::string& path, std::size_t size, std::uint32_t seed, mode_t mode = 0644)
 {
@@ -63,8 +63,8 @@ struct MediumCase {
 };
 const MediumCase kMedia[] = {
     {TestMedium::Tmpfs, false, true},
-    {TestMedium::Exfat, true, false},   // exfat-fuse refuses set-id bits: EPERM
-    {TestMedium::Fat32, true, false},   // fusefat refuses every mode change: ENOSYS
+    {TestMedium::Exfat, true, false},  // exfat-fuse refuses set-id bits: EPERM
+    {TestMedium::Fat32, true, false},  // fusefat refuses every mode change: ENOSYS
 };
 
 void PrintTo(const MediumCase& c, std::ostream* os)
@@ -80,7 +80,11 @@ TEST_P(MediaTest, EveryCopyArrivesWithItsTimeAndAMediumSafeName)
     MOUNT_OR_SKIP(medium, c.kind, 32);
     TempDir src;
     const std::string longName = std::string(248, 'l') + ".mp3";  // 252 bytes
-    struct Source { std::string name; mode_t mode; std::string onWindows; };
+    struct Source {
+        std::string name;
+        mode_t mode;
+        std::string onWindows;
+    };
     const std::vector<Source> sources = {
         {"plain.mp3", 0644, "plain.mp3"},
         {"setid.bin", 04755, "setid.bin"},
@@ -154,7 +158,14 @@ TEST(MediaMemo, LaterCopiesSkipWhatTheMediumLacksAndStaySafe)
     // mayReplace answers for the file in the way; a free name never asks.
     // In a folder the run made there is nothing in the way, so nothing is
     // looked for (which here shows as a file replaced that mayReplace kept).
-    struct Case { const char* name; std::string target; bool mayReplace; bool folderNew; bool ok; bool refused; };
+    struct Case {
+        const char* name;
+        std::string target;
+        bool mayReplace;
+        bool folderNew;
+        bool ok;
+        bool refused;
+    };
     WriteFile(*medium / "earlier.mp3", "an earlier copy");
     WriteFile(*medium / "unseen.mp3", "never looked at");
     const Case cases[] = {
@@ -179,7 +190,11 @@ TEST(MediaMemo, LaterCopiesSkipWhatTheMediumLacksAndStaySafe)
 
 // ---- A medium that fills up or takes nothing ---------------------------------------
 
-struct FullCase { TestMedium::Kind kind; int megabytes; std::size_t fileSize; };
+struct FullCase {
+    TestMedium::Kind kind;
+    int megabytes;
+    std::size_t fileSize;
+};
 const FullCase kFull[] = {
     {TestMedium::Tmpfs, 1, 400 << 10},
     {TestMedium::Exfat, 16, 6 << 20},
@@ -197,7 +212,8 @@ TEST(MediaFull, TheCopyThatDoesNotFitFailsAndLeavesNoPart)
         TempDir src;
         RecordingHost host;
         for (int i = 0; i < 3; ++i)
-            host.entries.push_back(TSourceEntry{MakeFile(src / ("f" + std::to_string(i) + ".bin"), c.fileSize, 70 + i), true});
+            host.entries.push_back(
+                TSourceEntry{MakeFile(src / ("f" + std::to_string(i) + ".bin"), c.fileSize, 70 + i), true});
         TJobSettings settings{medium->Path(), kMb64, false, 5};
         TCopyJob job;
         job.SetSeed(2);
@@ -205,7 +221,8 @@ TEST(MediaFull, TheCopyThatDoesNotFitFailsAndLeavesNoPart)
 
         const auto warnings = host.Warnings();
         ASSERT_EQ(warnings.size(), 1u) << TestMedium::Name(c.kind);
-        EXPECT_TRUE(warnings[0].starts_with("1 File(s) konnten nicht kopiert werden.\n" + medium->Path() + "/Disk001/00"))
+        EXPECT_TRUE(
+            warnings[0].starts_with("1 File(s) konnten nicht kopiert werden.\n" + medium->Path() + "/Disk001/00"))
             << warnings[0];
         EXPECT_TRUE(warnings[0].ends_with(": " + Reason(ENOSPC))) << warnings[0];
         EXPECT_EQ(host.calls.end()[-2], "ShowStatus(Fertig mit Fehlern)");
@@ -227,8 +244,9 @@ TEST(MediaReadOnly, TheFirstFailureNamedIsTheFolderThatCouldNotBeMade)
     TCopyJob job;
     job.Run(settings, host);
 
-    EXPECT_EQ(host.Warnings(), std::vector<std::string>{"2 File(s) konnten nicht kopiert werden.\n" + medium->Path()
-                                                        + "/Disk001: " + Reason(EROFS)});
+    EXPECT_EQ(host.Warnings(),
+              std::vector<std::string>{"2 File(s) konnten nicht kopiert werden.\n" + medium->Path()
+                                       + "/Disk001: " + Reason(EROFS)});
     EXPECT_EQ(host.calls.end()[-2], "ShowStatus(Fertig mit Fehlern)");
 }
 
@@ -262,8 +280,9 @@ TEST(MediaCase, NeverReplacesASourceThatDiffersOnlyInCase)
             EXPECT_EQ(ReadFile(*medium / "Disk001/002_x.mp3"), ReadFile(other));
         } else {
             outcomes.insert("x first");
-            EXPECT_EQ(host.Warnings(), std::vector<std::string>{"1 File(s) konnten nicht kopiert werden.\n" + medium->Path()
-                                                                + "/Disk001/001_x.mp3: Ziel ist eine der Quelldateien"});
+            EXPECT_EQ(host.Warnings(),
+                      std::vector<std::string>{"1 File(s) konnten nicht kopiert werden.\n" + medium->Path()
+                                               + "/Disk001/001_x.mp3: Ziel ist eine der Quelldateien"});
         }
         EXPECT_EQ(LeftoverTemps(medium->Path()), std::vector<std::string>{});
     }
@@ -291,8 +310,8 @@ TEST(MediaSignal, EndsTheDriverWithNothingPartialOrTemporaryLeft)
         if (child == 0) {
             ::dup2(out[1], 1);
             ::close(out[0]);
-            ::execl(VANTREL_DRIVE, "vantrel-drive", "--dest", medium->Path().c_str(), "--medium", "2",
-                    "--pause-at", "1048576", a.c_str(), b.c_str(), static_cast<char*>(nullptr));
+            ::execl(VANTREL_DRIVE, "vantrel-drive", "--dest", medium->Path().c_str(), "--medium", "2", "--pause-at",
+                    "1048576", a.c_str(), b.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::close(out[1]);
@@ -326,7 +345,12 @@ TEST(MediaSignal, EndsTheDriverWithNothingPartialOrTemporaryLeft)
 
 // ---- Filling the free space of the destination -------------------------------------
 
-struct FillCase { TestMedium::Kind kind; int megabytes; int sources; bool albums; };
+struct FillCase {
+    TestMedium::Kind kind;
+    int megabytes;
+    int sources;
+    bool albums;
+};
 const FillCase kFills[] = {
     {TestMedium::Tmpfs, 64, 4000, false},
     {TestMedium::Exfat, 16, 1200, false},  // 32 KiB clusters: most files take one or two
@@ -350,7 +374,8 @@ TEST(MediaFreeSpace, FillsTheMediumWithoutAFailedCopy)
         for (int i = 0; i < c.sources; ++i) {
             const std::size_t size = 1024 + random() % (39 * 1024 + 1);  // 1 to 40 KiB
             largest = std::max(largest, size);
-            host.entries.push_back(TSourceEntry{MakeFile(src / ("track " + std::to_string(i) + ".mp3"), size, i), true});
+            host.entries.push_back(
+                TSourceEntry{MakeFile(src / ("track " + std::to_string(i) + ".mp3"), size, i), true});
         }
         TJobSettings settings{medium->Path(), kFreeSpaceMedium, c.albums, 10};
         TCopyJob job;
@@ -500,10 +525,13 @@ TEST(MediaExt4, EarlierCopiesReachTheDeviceBeforeTheRunEnds)
     RecordingHost host(entries);
     TJobSettings settings{medium->Path(), kMb32, false, 5};
     TCopyJob job;
-    HoldLastCopyUntil(job, kFiles, [&] {
-        writtenWhileCopying = medium->BytesWrittenToDevice() - before;
-        return writtenWhileCopying >= (kFiles - 1) * kFileBytes;
-    }, reached);
+    HoldLastCopyUntil(
+        job, kFiles,
+        [&] {
+            writtenWhileCopying = medium->BytesWrittenToDevice() - before;
+            return writtenWhileCopying >= (kFiles - 1) * kFileBytes;
+        },
+        reached);
     job.Run(settings, host);
 
     EXPECT_EQ(job.LastRun().Copied, kFiles);
@@ -524,7 +552,8 @@ TEST(MediaExt4, AWriteBackFailureDuringTheRunIsStillReported)
     RecordingHost host(entries);
     TJobSettings settings{medium->Path(), kMb64, false, 5};
     TCopyJob job;
-    HoldLastCopyUntil(job, entries.size(), [&] { return medium->DeviceFull(); }, fullWhileCopying);
+    HoldLastCopyUntil(
+        job, entries.size(), [&] { return medium->DeviceFull(); }, fullWhileCopying);
     job.Run(settings, host);
 
     ASSERT_TRUE(fullWhileCopying) << "no write reached the device while the run copied";

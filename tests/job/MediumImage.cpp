@@ -7,9 +7,18 @@
 
 namespace {
 
-std::uint32_t U16(const unsigned char* p) { return p[0] | (p[1] << 8); }
-std::uint32_t U32(const unsigned char* p) { return U16(p) | (U16(p + 2) << 16); }
-std::uint64_t U64(const unsigned char* p) { return U32(p) | (std::uint64_t{U32(p + 4)} << 32); }
+std::uint32_t U16(const unsigned char* p)
+{
+    return p[0] | (p[1] << 8);
+}
+std::uint32_t U32(const unsigned char* p)
+{
+    return U16(p) | (U16(p + 2) << 16);
+}
+std::uint64_t U64(const unsigned char* p)
+{
+    return U32(p) | (std::uint64_t{U32(p + 4)} << 32);
+}
 
 void AppendUtf8(std::string& out, std::uint32_t c)
 {
@@ -259,7 +268,8 @@ bool ReadImageTree(const std::string& path, TImageEntry& root, std::string& why)
         layout.FatOffset = reserved * sector;
         layout.HeapOffset = (reserved + fats * fatSectors) * sector;
         layout.ClusterBytes = sector * boot[13];
-        layout.ClusterCount = static_cast<std::uint32_t>((totalSectors * sector - layout.HeapOffset) / layout.ClusterBytes);
+        layout.ClusterCount =
+            static_cast<std::uint32_t>((totalSectors * sector - layout.HeapOffset) / layout.ClusterBytes);
         layout.EndMark = 0x0FFFFFF8;
         layout.Mask = 0x0FFFFFFF;
         reader.FatFolder(root, U32(boot + 44), 0);

@@ -12,9 +12,9 @@ struct TImageEntry {
     std::string Name;
     bool Folder = false;
     std::uint64_t Bytes = 0;
-    std::uint32_t Clusters = 0;  // taken by the file
-    bool OnePiece = true;        // its clusters follow one another (exFAT: NoFatChain, or a chain without a jump)
-    bool NoFatChain = false;     // exFAT: the entry says the clusters are contiguous
+    std::uint32_t Clusters = 0;        // taken by the file
+    bool OnePiece = true;              // its clusters follow one another (exFAT: NoFatChain, or a chain without a jump)
+    bool NoFatChain = false;           // exFAT: the entry says the clusters are contiguous
     std::vector<TImageEntry> Entries;  // a folder's, in on-disk order, "." and ".." left out
 };
 

@@ -4,8 +4,8 @@
 
 namespace {
 
-const TNameRules kLinux{};                          // ext4, tmpfs: 255 bytes, any byte but "/"
-const TNameRules kFat{true, true, 1020, 255};       // FAT, exFAT, NTFS
+const TNameRules kLinux{};                     // ext4, tmpfs: 255 bytes, any byte but "/"
+const TNameRules kFat{true, true, 1020, 255};  // FAT, exFAT, NTFS
 
 std::size_t Utf16Units(const std::string& text)
 {
@@ -30,18 +30,15 @@ const std::string k300u(300, 'u');
 
 const SafeCase kSafeNames[] = {
     {"ordinary name stays", "001_Song.mp3", kFat, "001_Song.mp3"},
-    {"refused characters become _", "001_What? Now: \"Live\" <1> | *.mp3", kFat,
-     "001_What_ Now_ _Live_ _1_ _ _.mp3"},
+    {"refused characters become _", "001_What? Now: \"Live\" <1> | *.mp3", kFat, "001_What_ Now_ _Live_ _1_ _ _.mp3"},
     {"backslash and control characters", "001_AC\\DC\t\x01.mp3", kFat, "001_AC_DC__.mp3"},
     {"trailing dot and blanks", "001_Song. .", kFat, "001_Song___"},
     {"a dot inside stays", "001_Mr. Blue.mp3", kFat, "001_Mr. Blue.mp3"},
     {"no UTF-8 on FAT", "001_caf\xE9.mp3", kFat, "001_caf_.mp3"},
-    {"ext4 keeps all of these", "001_What? Now: \"Live\" <1> | *.", kLinux,
-     "001_What? Now: \"Live\" <1> | *."},
+    {"ext4 keeps all of these", "001_What? Now: \"Live\" <1> | *.", kLinux, "001_What? Now: \"Live\" <1> | *."},
     {"ext4 keeps bytes that are no UTF-8", "001_caf\xE9.mp3", kLinux, "001_caf\xE9.mp3"},
     {"umlauts stay", "001_Ärger über Öl.mp3", kFat, "001_Ärger über Öl.mp3"},
-    {"255 bytes fit on ext4", "001_" + std::string(247, 'a') + ".mp3", kLinux,
-     "001_" + std::string(247, 'a') + ".mp3"},
+    {"255 bytes fit on ext4", "001_" + std::string(247, 'a') + ".mp3", kLinux, "001_" + std::string(247, 'a') + ".mp3"},
     // 252 bytes of source name: the prefix pushes it past 255, so the middle goes.
     {"252-byte name on ext4", "001_" + std::string(124, 'h') + std::string(124, 't') + ".mp3", kLinux,
      "001_" + std::string(124, 'h') + std::string(123, 't') + ".mp3"},
@@ -90,7 +87,11 @@ TEST(MediumSafeName, KeepsPrefixExtensionAndCharacterBoundaries)
     EXPECT_EQ(noExtension.substr(0, 6), "001_a.");
 }
 
-struct KeyCase { const char* a; const char* b; bool sameOnFat; };
+struct KeyCase {
+    const char* a;
+    const char* b;
+    bool sameOnFat;
+};
 const KeyCase kKeys[] = {
     {"/m/Disk001/001_X.mp3", "/m/Disk001/001_x.mp3", true},
     {"/m/ÄRGER.mp3", "/m/ärger.mp3", true},

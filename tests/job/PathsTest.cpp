@@ -4,10 +4,14 @@
 
 namespace {
 
-struct JoinCase { const char* folder; const char* name; const char* joined; };
+struct JoinCase {
+    const char* folder;
+    const char* name;
+    const char* joined;
+};
 const JoinCase kJoins[] = {
     {"/home/u/out", "Disk001", "/home/u/out/Disk001"},
-    {"/", "Disk001", "//Disk001"},              // the root: two slashes, read as one
+    {"/", "Disk001", "//Disk001"},                        // the root: two slashes, read as one
     {"/home/u/out/", "Disk001", "/home/u/out//Disk001"},  // nothing removed
     {"", "Disk001", "/Disk001"},
     {"/out/Disk001", "001_a b.mp3", "/out/Disk001/001_a b.mp3"},
@@ -19,10 +23,13 @@ TEST(JoinPath, PutsExactlyOneSlashBetween)
         EXPECT_EQ(JoinPath(c.folder, c.name), c.joined) << c.folder << " + " << c.name;
 }
 
-struct NameCase { const char* path; const char* name; };
+struct NameCase {
+    const char* path;
+    const char* name;
+};
 const NameCase kNames[] = {
     {"/music/track.mp3", "track.mp3"},
-    {"track.mp3", "track.mp3"},                          // no slash: the whole path
+    {"track.mp3", "track.mp3"},                           // no slash: the whole path
     {"/music/AC\\DC - T.N.T.mp3", "AC\\DC - T.N.T.mp3"},  // a backslash is part of the name
     {"/music/12:30 Live.mp3", "12:30 Live.mp3"},          // so is a colon
     {"C:\\Musik\\track.mp3", "C:\\Musik\\track.mp3"},
@@ -36,14 +43,13 @@ TEST(FileNameOf, TakesThePartBehindTheLastSlash)
         EXPECT_EQ(FileNameOf(c.path), c.name) << c.path;
 }
 
-struct AbsoluteCase { const char* path; bool absolute; };
+struct AbsoluteCase {
+    const char* path;
+    bool absolute;
+};
 const AbsoluteCase kAbsolute[] = {
-    {"/", true},
-    {"/home/u/out", true},
-    {"home/u", false},
-    {"Computer", false},  // the folder tree's computer node
-    {"", false},
-    {"C:\\Musik", false},
+    {"/", true}, {"/home/u/out", true}, {"home/u", false}, {"Computer", false},  // the folder tree's computer node
+    {"", false}, {"C:\\Musik", false},
 };
 
 TEST(IsAbsolutePath, LeadingSlashOnly)

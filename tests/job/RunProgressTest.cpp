@@ -33,11 +33,11 @@ struct TimeLeftCase {
 const TimeLeftCase kTimeLeftCases[] = {
     {"nothing in the first seconds", {{0.5, 50, 100, -1}, {2.9, 90, 100, -1}}},
     {"nothing before the first byte", {{10, 0, 100, -1}}},
-    {"seconds round up to tens", {{4, 40, 100, 10}}},                 // 6 s left
-    {"minutes round up to whole ones", {{10, 10, 100, 120}}},         // 90 s left
-    {"hours in steps of five minutes", {{60, 1, 100, 6000}}},         // 5,940 s left
+    {"seconds round up to tens", {{4, 40, 100, 10}}},          // 6 s left
+    {"minutes round up to whole ones", {{10, 10, 100, 120}}},  // 90 s left
+    {"hours in steps of five minutes", {{60, 1, 100, 6000}}},  // 5,940 s left
     {"nothing left", {{5, 100, 100, 10}}},
-    {"goes down at once", {{10, 10, 100, 120}, {20, 80, 100, 10}}},   // then 5 s left
+    {"goes down at once", {{10, 10, 100, 120}, {20, 80, 100, 10}}},  // then 5 s left
     // 90 s, then 105 s (still 2 min), then 150 s (3 min, within a step of
     // 2 min: kept), then 230 s (4 min: more than a step up, shown).
     {"a small rise is kept back",
@@ -108,8 +108,8 @@ TEST_F(CopyJobTest, ProgressTextCountsUpAndTheResultSaysWhatWasMade)
 
     // The result comes just before "Fertig", which stays the status.
     const Calls tail(host.calls.end() - 3, host.calls.end());
-    EXPECT_EQ(tail, (Calls{"ShowResult(7 Files, 1 Disk, 2 Alben, 7 MB kopiert)", "ShowStatus(Fertig)",
-                           "EnableCopy(true)"}));
+    EXPECT_EQ(tail,
+              (Calls{"ShowResult(7 Files, 1 Disk, 2 Alben, 7 MB kopiert)", "ShowStatus(Fertig)", "EnableCopy(true)"}));
     EXPECT_EQ(job.LastRun().Albums, 2);
     EXPECT_EQ(job.LastRun().BytesCopied, 7 * kMiB);
 }
@@ -130,7 +130,7 @@ TEST_F(CopyJobTest, ResultOnTheFreeSpaceSaysWhatIsLeftFree)
 
 struct CheckCase {
     const char* name;
-    bool smallMedium;            // a 64 MB tmpfs as destination (else a folder in /tmp)
+    bool smallMedium;  // a 64 MB tmpfs as destination (else a folder in /tmp)
     std::int32_t medium;
     std::vector<std::string> before;  // files below the destination before the run
     bool answer;
@@ -140,21 +140,36 @@ struct CheckCase {
 const std::string kDisk001Question = DiskFoldersQuestion(2);
 
 const CheckCase kCheckCases[] = {
-    {"650 MB onto 64 MB, Nein", true, kCd74, {}, false,
+    {"650 MB onto 64 MB, Nein",
+     true,
+     kCd74,
+     {},
+     false,
      {"Am Ziel sind nur 64 MB frei, das Medium fasst 645 MB.\nMit \"Free space at destination\" wird nur "
       "der freie Platz gefüllt.\nTrotzdem kopieren?"}},
     {"650 MB onto 64 MB, Ja", true, kCd74, {}, true, {CapacityQuestion(64 * kMiB, 676331520)}},
     {"64 MB onto 64 MB", true, kMb64, {}, true, {}},
     {"free space at destination", true, kFreeSpace, {}, true, {}},
-    {"Disk001 with files, Nein", false, kMb32, {"Disk001/001_x.mp3", "Disk001/Album001/001_y.mp3"}, false,
+    {"Disk001 with files, Nein",
+     false,
+     kMb32,
+     {"Disk001/001_x.mp3", "Disk001/Album001/001_y.mp3"},
+     false,
      {kDisk001Question}},
-    {"Disk001 with files, Ja", false, kMb32, {"Disk001/001_x.mp3", "Disk001/Album001/001_y.mp3"}, true,
+    {"Disk001 with files, Ja",
+     false,
+     kMb32,
+     {"Disk001/001_x.mp3", "Disk001/Album001/001_y.mp3"},
+     true,
      {kDisk001Question}},
-    {"Disk001 on free space", false, kFreeSpace, {"Disk001/001_x.mp3", "Disk001/Album001/001_y.mp3"}, false,
+    {"Disk001 on free space",
+     false,
+     kFreeSpace,
+     {"Disk001/001_x.mp3", "Disk001/Album001/001_y.mp3"},
+     false,
      {kDisk001Question}},
     {"empty destination", false, kMb32, {}, true, {}},
-    {"empty Disk001 and other files", false, kMb32, {"Disk001/", "Diskette/a.txt", "Disk12/b.txt", "c.txt"},
-     true, {}},
+    {"empty Disk001 and other files", false, kMb32, {"Disk001/", "Diskette/a.txt", "Disk12/b.txt", "c.txt"}, true, {}},
 };
 
 class CheckTest : public CopyJobTest, public ::testing::WithParamInterface<CheckCase> {};
@@ -196,8 +211,9 @@ TEST_P(CheckTest, AsksBeforeWritingAndNeinWritesNothing)
     if (!c.questions.empty() && !c.answer) {
         EXPECT_EQ(ListTree(destination), treeBefore) << "Nein wrote something";
         const Calls tail(host.calls.end() - 4, host.calls.end());
-        EXPECT_EQ(tail, (Calls{"AskConfirmation(" + c.questions.back() + ")", "ShowStatus(Abgebrochen)",
-                               "EnableCopy(true)", "RepaintWindow"}));
+        EXPECT_EQ(tail,
+                  (Calls{"AskConfirmation(" + c.questions.back() + ")", "ShowStatus(Abgebrochen)", "EnableCopy(true)",
+                         "RepaintWindow"}));
         EXPECT_TRUE(job.LastRun().Declined);
         EXPECT_EQ(job.LastRun().Copied, 0);
     } else {
@@ -229,16 +245,15 @@ TEST(RunChecksTest, CountsFilesBelowDiskFoldersOnly)
 
 struct StopCase {
     const char* name;
-    int stopAtCopy;                  // 1: the first copy; stopped at its first chunk
-    std::vector<std::string> before; // folders there before the run
-    std::vector<std::string> tree;   // the folders after it
+    int stopAtCopy;                   // 1: the first copy; stopped at its first chunk
+    std::vector<std::string> before;  // folders there before the run
+    std::vector<std::string> tree;    // the folders after it
 };
 
 const StopCase kStopCases[] = {
     {"at the first copy", 1, {}, {}},
     {"at the first copy of the second album", 6, {}, {"Disk001/", "Disk001/Album001/"}},
-    {"folders made by someone else stay", 1, {"Disk001/", "Disk001/Album001/"},
-     {"Disk001/", "Disk001/Album001/"}},
+    {"folders made by someone else stay", 1, {"Disk001/", "Disk001/Album001/"}, {"Disk001/", "Disk001/Album001/"}},
 };
 
 class StopTest : public CopyJobTest, public ::testing::WithParamInterface<StopCase> {};

@@ -29,7 +29,11 @@ TEST_F(FileSizeByNameTest, MeasuresRegularFilesAndNothingElse)
     }
     WriteFile(deep + "/deep.txt", "abc");
 
-    struct Case { std::string name; std::string path; std::int64_t size; };
+    struct Case {
+        std::string name;
+        std::string path;
+        std::int64_t size;
+    };
     const Case cases[] = {
         {"five bytes", dir / "five.txt", 5},
         {"empty file", dir / "empty.txt", 0},

@@ -39,7 +39,7 @@ TEST(FileKeys, APathIsItsFileSystemAndThePathInsideIt)
     const Case cases[] = {
         {"/etc/fstab", "8:1:/etc/fstab"},
         {"/home/u/Stick Copy/Disk001/001_A.mp3", "0:53:/Disk001/001_A.mp3"},  // a bind mount of the whole stick
-        {"/srv/disk/001_A.mp3", "0:53:/Disk001/001_A.mp3"},                    // a bind mount of one folder
+        {"/srv/disk/001_A.mp3", "0:53:/Disk001/001_A.mp3"},                   // a bind mount of one folder
         {"/srv/disk", "0:53:/Disk001"},
         {"/media/stick/x", "0:60:/x"},                     // the later mount on one mount point hides the earlier
         {"/media/sticky/x", "8:1:/media/sticky/x"},        // a mount point is a whole name, not a prefix

@@ -59,10 +59,7 @@ private:
 // it really does here.
 class LockedFolder {
 public:
-    explicit LockedFolder(std::string path) : m_path(std::move(path))
-    {
-        ::chmod(m_path.c_str(), 0);
-    }
+    explicit LockedFolder(std::string path) : m_path(std::move(path)) { ::chmod(m_path.c_str(), 0); }
     ~LockedFolder() { ::chmod(m_path.c_str(), 0755); }
     LockedFolder(const LockedFolder&) = delete;
     LockedFolder& operator=(const LockedFolder&) = delete;
@@ -117,16 +114,16 @@ TEST(SourceWalkTest, OrderAndWhatIsLeftOut)
     });
     std::vector<std::string> files;
     ASSERT_TRUE(walk.Walk(top, files));
-    EXPECT_EQ(Relative(files, top),
-              (std::vector<std::string>{"Album 9/track 2.mp3", "Album 9/track 10.mp3", "Album 10/A.mp3",
-                                        "Album 10/b.mp3", "Linked folder/linked.mp3", "Z/deep/er/1.mp3",
-                                        "a.mp3", "cover.jpg", "link.mp3"}));
+    EXPECT_EQ(
+        Relative(files, top),
+        (std::vector<std::string>{"Album 9/track 2.mp3", "Album 9/track 10.mp3", "Album 10/A.mp3", "Album 10/b.mp3",
+                                  "Linked folder/linked.mp3", "Z/deep/er/1.mp3", "a.mp3", "cover.jpg", "link.mp3"}));
     EXPECT_EQ(walked, 6);  // Album 9, Album 10, Linked folder, Z, deep, er
     EXPECT_EQ(walk.Unreadable(), 0);
 
     // The order a list gives is the order walked.
-    TSourceWalk reversed([](std::vector<std::string>& names) { std::sort(names.rbegin(), names.rend()); },
-                         nullptr, nullptr);
+    TSourceWalk reversed([](std::vector<std::string>& names) { std::sort(names.rbegin(), names.rend()); }, nullptr,
+                         nullptr);
     files.clear();
     ASSERT_TRUE(reversed.Walk(top + "/Album 9", files));
     EXPECT_EQ(Relative(files, top), (std::vector<std::string>{"Album 9/track 2.mp3", "Album 9/track 10.mp3"}));
@@ -138,8 +135,9 @@ TEST(SourceWalkTest, NaturalOrder)
 {
     std::vector<std::string> names = {"b", "Track 10", "track 9", "Track 010", "a", "B", "x2y10", "x2y9", "10", "9"};
     NaturalOrder(names);
-    EXPECT_EQ(names, (std::vector<std::string>{"9", "10", "a", "B", "b", "track 9", "Track 010", "Track 10",
-                                               "x2y9", "x2y10"}));
+    EXPECT_EQ(
+        names,
+        (std::vector<std::string>{"9", "10", "a", "B", "b", "track 9", "Track 010", "Track 10", "x2y9", "x2y10"}));
 }
 
 // A link back to a parent, and the same folder selected twice: every folder
@@ -232,12 +230,12 @@ TEST_F(FolderSourceTest, FoldersAndFilesTogether)
     for (const char* artist : {"ArtistA", "ArtistB"})
         for (int album = 1; album <= 3; ++album)
             for (int track = 1; track <= 4; ++track) {
-                const std::string name = std::string(artist) + "/Album" + std::to_string(album) + "/"
-                                         + artist + "_" + std::to_string(album) + "_" + std::to_string(track) + ".mp3";
+                const std::string name = std::string(artist) + "/Album" + std::to_string(album) + "/" + artist + "_"
+                    + std::to_string(album) + "_" + std::to_string(track) + ".mp3";
                 expected.insert(Make(name, 1000 + track));
             }
-    Make("ArtistA/Album1/empty.mp3", 0);   // deselected and counted
-    Make("ArtistA/.hidden.mp3", 10);        // not a source at all
+    Make("ArtistA/Album1/empty.mp3", 0);  // deselected and counted
+    Make("ArtistA/.hidden.mp3", 10);      // not a source at all
     Make("ArtistB/Album2/.sync/x.mp3", 10);
     Make("Empties/nothing.mp3", 0);
     expected.insert(Make("loose.mp3", 77));
@@ -279,7 +277,11 @@ TEST_F(FolderSourceTest, FolderStaysSelectedWhenOneOfItsFilesWasCopied)
         GTEST_SKIP() << why;
     // The free space is one disk folder: three files of 3 MiB, of which two
     // fit, and two folders of one 5 MiB file each, of which one fits.
-    struct Case { const char* name; std::vector<std::string> folders; std::vector<int> mebibytes; };
+    struct Case {
+        const char* name;
+        std::vector<std::string> folders;
+        std::vector<int> mebibytes;
+    };
     for (const Case& c : {Case{"some copied", {"Three"}, {3}}, Case{"one of two", {"X", "Y"}, {5}}}) {
         SCOPED_TRACE(c.name);
         RecordingHost runHost;
@@ -335,10 +337,7 @@ TEST_F(FolderSourceTest, DiskFoldersOfTheRunAreNoSources)
 TEST_F(FolderSourceTest, UnreadableSubfolderIsCountedAndNamed)
 {
     struct ReversedHost : RecordingHost {
-        void OrderNames(std::vector<std::string>& names) const override
-        {
-            std::sort(names.rbegin(), names.rend());
-        }
+        void OrderNames(std::vector<std::string>& names) const override { std::sort(names.rbegin(), names.rend()); }
     };
     Make("Music/A/a.mp3", 100);
     Make("Music/B/b.mp3", 100);
@@ -385,8 +384,8 @@ TEST_F(FolderSourceTest, UnreadableSelectedFolder)
     Select(Source("Locked"));
     Select(Source("loose.mp3"));
     Run(kCd74);
-    EXPECT_EQ(CountOf("ShowInformation(1 File(s) wieder deselektiert.\nOrdner nicht lesbar: " + Source("Locked")
-                      + ": " + SystemErrorText(EACCES) + ")"),
+    EXPECT_EQ(CountOf("ShowInformation(1 File(s) wieder deselektiert.\nOrdner nicht lesbar: " + Source("Locked") + ": "
+                      + SystemErrorText(EACCES) + ")"),
               1u);
     EXPECT_FALSE(host.entries[0].Selected);
     EXPECT_TRUE(host.entries[1].Selected);

@@ -25,17 +25,22 @@ const BudgetCase kBudgets[] = {
     // A disc counts the bytes alone: the capacity is reached exactly.
     {"fixed: bytes only", [] { return TSpaceBudget::Fixed(1000); }, {600, 400, 1}, {true, true, false}},
     // 4 KiB units: 1 byte takes a unit, the folder one more.
-    {"allocated: whole units", [] { return TSpaceBudget::Allocated(3 * 4096, 4096, TFolderCost::Linux); },
-     {1, 4096, 1}, {true, true, false}},
+    {"allocated: whole units",
+     [] { return TSpaceBudget::Allocated(3 * 4096, 4096, TFolderCost::Linux); },
+     {1, 4096, 1},
+     {true, true, false}},
     // tmpfs: folders take nothing.
-    {"allocated, free folders", [] { return TSpaceBudget::Allocated(2 * 4096, 4096, TFolderCost::None); },
-     {4096, 1, 1}, {true, true, false}},
+    {"allocated, free folders",
+     [] { return TSpaceBudget::Allocated(2 * 4096, 4096, TFolderCost::None); },
+     {4096, 1, 1},
+     {true, true, false}},
     // FAT with 512-byte units: the folder's unit holds five entries of 96
     // bytes; the sixth costs the folder a second unit, so the ninth file no
     // longer fits.
     {"FAT: entries outgrow the folder's unit",
      [] { return TSpaceBudget::Allocated(10 * 512, 512, TFolderCost::Fat); },
-     {512, 512, 512, 512, 512, 512, 512, 512, 1}, {true, true, true, true, true, true, true, true, false}},
+     {512, 512, 512, 512, 512, 512, 512, 512, 1},
+     {true, true, true, true, true, true, true, true, false}},
 };
 
 TEST(SpaceBudget, CountsWhatTheMediumAllocates)

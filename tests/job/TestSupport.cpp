@@ -24,7 +24,8 @@ TempDir::TempDir()
     std::random_device seed;
     std::mt19937 random(seed());
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const fs::path candidate = fs::temp_directory_path() / ("vantrel-test." + std::to_string(random() % 1000000000));
+        const fs::path candidate =
+            fs::temp_directory_path() / ("vantrel-test." + std::to_string(random() % 1000000000));
         std::error_code error;
         if (fs::create_directory(candidate, error)) {
             const std::u8string text = candidate.u8string();
@@ -223,8 +224,8 @@ std::map<std::string, std::string> CheckCopies(const std::string& dest,
             continue;
         const std::string name = Utf8Of(entry.path().filename());
         const auto underscore = name.find('_');
-        const auto source = underscore == std::string::npos ? sourceByName.end()
-                                                            : sourceByName.find(name.substr(underscore + 1));
+        const auto source =
+            underscore == std::string::npos ? sourceByName.end() : sourceByName.find(name.substr(underscore + 1));
         if (source == sourceByName.end()) {
             ADD_FAILURE() << "stray file " << relative;
             continue;

@@ -135,8 +135,7 @@ std::vector<std::string> LeftoverTemps(const std::string& root);
 // the queries are answered from entries.
 class RecordingHost : public TJobHost {
 public:
-    explicit RecordingHost(std::vector<TSourceEntry> sourceEntries = {})
-        : entries(std::move(sourceEntries)) {}
+    explicit RecordingHost(std::vector<TSourceEntry> sourceEntries = {}) : entries(std::move(sourceEntries)) {}
 
     void EnableCopy(bool enabled) override;
     void ShowStatus(const std::string& text) override;

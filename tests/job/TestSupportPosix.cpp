@@ -62,7 +62,8 @@ bool SameContent(const std::string& a, const std::string& b)
     const int fa = ::open(a.c_str(), O_RDONLY | O_CLOEXEC);
     const int fb = ::open(b.c_str(), O_RDONLY | O_CLOEXEC);
     bool same = fa >= 0 && fb >= 0;
-    struct stat sa {}, sb {};
+    struct stat sa {
+    }, sb{};
     same = same && ::fstat(fa, &sa) == 0 && ::fstat(fb, &sb) == 0 && sa.st_size == sb.st_size;
     const off_t size = sa.st_size;
     // Kept between calls: fresh megabytes per call cost more in page faults
@@ -271,8 +272,7 @@ std::int64_t TestMedium::BytesWrittenToDevice() const
     // The seventh field counts the 512-byte sectors written to the device.
     std::ifstream stat("/sys/block/" + m_loopDevice.substr(m_loopDevice.rfind('/') + 1) + "/stat");
     std::int64_t field = 0;
-    for (int i = 0; i < 7 && (stat >> field); ++i) {
-    }
+    for (int i = 0; i < 7 && (stat >> field); ++i) {}
     return stat ? field * 512 : -1;
 }
 
@@ -329,4 +329,3 @@ TestMedium::~TestMedium()
     if (!m_backing.empty() && !Quietly("umount '" + m_backing + "'"))
         Quietly("umount -l '" + m_backing + "'");
 }
-

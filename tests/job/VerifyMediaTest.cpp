@@ -173,7 +173,8 @@ TEST_F(VerifyMediaTest, CounterfeitMediumIsCaught)
     const std::string warning = Warning();
     EXPECT_EQ(warning.rfind("7 File(s) konnten nicht kopiert werden.\n" + medium->Path() + "/Disk001/004_", 0), 0u)
         << warning;
-    EXPECT_NE(warning.find(": Inhalt auf dem Medium weicht ab\n" + kHoldsLess + ": nach etwa 3,0 MB"), std::string::npos)
+    EXPECT_NE(warning.find(": Inhalt auf dem Medium weicht ab\n" + kHoldsLess + ": nach etwa 3,0 MB"),
+              std::string::npos)
         << warning;
     EXPECT_EQ(host.calls.end()[-2], "ShowStatus(Fertig mit Fehlern)");
     EXPECT_EQ(ListTree(medium->Path()).size(), 11u);  // every copy left in place
@@ -223,8 +224,7 @@ TEST_F(VerifyMediaTest, ByteFlippedOnReadFailsThatCopyOnly)
         if (entry.ends_with("_x.mp3"))
             flipped = medium->Path() + "/" + entry;
     ASSERT_FALSE(flipped.empty());
-    EXPECT_EQ(Warning(), "1 File(s) konnten nicht kopiert werden.\n" + flipped
-                             + ": Inhalt auf dem Medium weicht ab");
+    EXPECT_EQ(Warning(), "1 File(s) konnten nicht kopiert werden.\n" + flipped + ": Inhalt auf dem Medium weicht ab");
     EXPECT_EQ(host.calls.end()[-2], "ShowStatus(Fertig mit Fehlern)");
 }
 
@@ -299,8 +299,7 @@ std::string BackingImageOf(const std::string& mountPoint)
         fields >> id >> parent >> device >> root >> point;
         if (point != mountPoint)
             continue;
-        while (fields >> field && field != "-") {
-        }
+        while (fields >> field && field != "-") {}
         fields >> type >> source;
         if (source.rfind("/dev/loop", 0) != 0)
             return {};

@@ -88,8 +88,9 @@ TEST_F(VerifyTest, OffSkipsTheReadBack)
     settings.Verify = false;
     Run(kMb32);
     const Calls tail(host.calls.end() - 6, host.calls.end());
-    EXPECT_EQ(tail, (Calls{"StepProgress", "StepProgress", "ShowStatus(Schreibe auf das Medium)", "RepaintWindow",
-                           "ShowStatus(Fertig)", "EnableCopy(true)"}));
+    EXPECT_EQ(tail,
+              (Calls{"StepProgress", "StepProgress", "ShowStatus(Schreibe auf das Medium)", "RepaintWindow",
+                     "ShowStatus(Fertig)", "EnableCopy(true)"}));
     EXPECT_FALSE(Called(host, "ShowStatus(Prüfe die Kopien)"));
     EXPECT_EQ(job.LastRun().Copied, 2);
 }
@@ -111,8 +112,8 @@ const DamageCase kDamages[] = {
      true, true},
     {"cut short", [](const std::string& copy) { WriteFile(copy, ReadFile(copy).substr(0, 1000)); }, true, true},
     {"longer", [](const std::string& copy) { WriteFile(copy, ReadFile(copy) + "x"); }, true, true},
-    {"zeros where data was",
-     [](const std::string& copy) { WriteFile(copy, std::string(ReadFile(copy).size(), '\0')); }, true, true},
+    {"zeros where data was", [](const std::string& copy) { WriteFile(copy, std::string(ReadFile(copy).size(), '\0')); },
+     true, true},
     {"gone", [](const std::string& copy) { fs::remove(PathOf(copy)); }, false, false},
 };
 

@@ -18,7 +18,7 @@ int opaqueCount(const QImage& image)
     return n;
 }
 
-} // namespace
+}  // namespace
 
 class TestResources : public QObject {
     Q_OBJECT
@@ -74,8 +74,8 @@ void TestResources::mediumImagesAreMasked()
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
             const int a = qAlpha(image.pixel(x, y));
-            QVERIFY2(a == 0 || a == 255, qPrintable(QStringLiteral("%1 at %2,%3: alpha %4")
-                                                        .arg(name).arg(x).arg(y).arg(a)));
+            QVERIFY2(a == 0 || a == 255,
+                     qPrintable(QStringLiteral("%1 at %2,%3: alpha %4").arg(name).arg(x).arg(y).arg(a)));
         }
 }
 

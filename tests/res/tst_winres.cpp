@@ -36,7 +36,10 @@ quint32 u32(const QByteArray& b, qsizetype at)
     return quint32(u16(b, at)) | quint32(u16(b, at + 2)) << 16;
 }
 
-qint32 i32(const QByteArray& b, qsizetype at) { return qint32(u32(b, at)); }
+qint32 i32(const QByteArray& b, qsizetype at)
+{
+    return qint32(u32(b, at));
+}
 
 // A resource type or name: a number, or a text.
 struct ResId {
@@ -106,15 +109,21 @@ const Resource* find(const QList<Resource>& list, quint16 type, const ResId& nam
     return nullptr;
 }
 
-ResId num(quint16 n) { return ResId{n, {}}; }
-ResId str(const char* s) { return ResId{std::nullopt, QString::fromLatin1(s)}; }
+ResId num(quint16 n)
+{
+    return ResId{n, {}};
+}
+ResId str(const char* s)
+{
+    return ResId{std::nullopt, QString::fromLatin1(s)};
+}
 
 // One node of the version block: wLength, wValueLength, wType, a key in
 // UTF-16, then the value and the children, each aligned to four bytes.
 struct VersionNode {
     QString key;
     quint16 type = 0;
-    QByteArray value;     // raw bytes of the value
+    QByteArray value;  // raw bytes of the value
     QList<VersionNode> children;
 };
 
@@ -162,14 +171,20 @@ QByteArray readFile(const QString& path)
     return f.readAll();
 }
 
-struct IconImage { int size; int colours; int bits; };
+struct IconImage {
+    int size;
+    int colours;
+    int bits;
+};
 const IconImage kIconImages[] = {
     {32, 16, 4}, {16, 16, 4}, {48, 0, 8}, {32, 0, 8}, {16, 0, 8}, {48, 0, 32}, {32, 0, 32}, {16, 0, 32},
 };
 
 // Pixel of an icon DIB: straight RGBA, alpha from the 32-bit data or the AND
 // mask. Rows are stored bottom-up.
-struct Rgba { int r, g, b, a; };
+struct Rgba {
+    int r, g, b, a;
+};
 Rgba dibPixel(const QByteArray& dib, int x, int y)
 {
     const int w = i32(dib, 4);
@@ -191,7 +206,7 @@ Rgba dibPixel(const QByteArray& dib, int x, int y)
     return {quint8(dib[e + 2]), quint8(dib[e + 1]), quint8(dib[e]), masked ? 0 : 255};
 }
 
-} // namespace
+}  // namespace
 
 class TestWinRes : public QObject {
     Q_OBJECT
@@ -220,10 +235,8 @@ QByteArray TestWinRes::compile(const QStringList& args, const QString& output)
 {
     QProcess windres;
     windres.start(QStringLiteral(WINDRES), args);
-    if (!windres.waitForFinished(60000) || windres.exitStatus() != QProcess::NormalExit
-        || windres.exitCode() != 0) {
-        qWarning("%s %s\n%s", WINDRES, qPrintable(args.join(' ')),
-                 windres.readAllStandardError().constData());
+    if (!windres.waitForFinished(60000) || windres.exitStatus() != QProcess::NormalExit || windres.exitCode() != 0) {
+        qWarning("%s %s\n%s", WINDRES, qPrintable(args.join(' ')), windres.readAllStandardError().constData());
         return {};
     }
     return readFile(output);
@@ -240,7 +253,8 @@ void TestWinRes::initTestCase()
         QStringLiteral("--preprocessor-arg=-E"),
         QStringLiteral("--preprocessor-arg=-xc"),
         QStringLiteral("--preprocessor-arg=-DRC_INVOKED"),
-        QStringLiteral("-I"), QStringLiteral(RES_DIR),
+        QStringLiteral("-I"),
+        QStringLiteral(RES_DIR),
         QStringLiteral(RC_FILE),
     };
     const QString res = m_dir.filePath(QStringLiteral("Vantrel.res"));
@@ -278,8 +292,7 @@ void TestWinRes::resourceList()
     QStringList expected;
     for (int i = 1; i <= 8; ++i)
         expected << QStringLiteral("3/%1/0c07").arg(i);
-    expected << QStringLiteral("14/\"MAINICON\"/0c07") << QStringLiteral("16/1/0c07")
-             << QStringLiteral("24/1/0000");
+    expected << QStringLiteral("14/\"MAINICON\"/0c07") << QStringLiteral("16/1/0c07") << QStringLiteral("24/1/0000");
     got.sort();
     expected.sort();
     QCOMPARE(got, expected);
@@ -292,7 +305,7 @@ void TestWinRes::iconGroup()
     QCOMPARE(group->language, kGermanAustria);
     const QByteArray& g = group->data;
     QCOMPARE(u16(g, 0), quint16(0));
-    QCOMPARE(u16(g, 2), quint16(1));    // icons, not cursors
+    QCOMPARE(u16(g, 2), quint16(1));  // icons, not cursors
     QCOMPARE(u16(g, 4), quint16(8));
     QCOMPARE(g.size(), 6 + 8 * 14);
     for (int i = 0; i < 8; ++i) {
@@ -344,10 +357,8 @@ void TestWinRes::iconPixels()
         const int s = want.size;
         const QByteArray where = QByteArray("image ") + QByteArray::number(i + 1);
         QVERIFY2(dibPixel(dib, 0, 0).a == 0 && dibPixel(dib, s - 1, s - 1).a == 0, where);
-        QVERIFY2(dibPixel(dib, s / 2, s / 2).a == 0 && dibPixel(dib, s / 2 - 1, s / 2 - 1).a == 0,
-                 where + " hole");
-        QVERIFY2(dibPixel(dib, s / 2, s / 5).a == 255 && dibPixel(dib, s / 5, s / 2).a == 255,
-                 where + " surface");
+        QVERIFY2(dibPixel(dib, s / 2, s / 2).a == 0 && dibPixel(dib, s / 2 - 1, s / 2 - 1).a == 0, where + " hole");
+        QVERIFY2(dibPixel(dib, s / 2, s / 5).a == 255 && dibPixel(dib, s / 5, s / 2).a == 255, where + " surface");
 
         bool green = false, cyan = false, yellow = false, blackLowerRight = false, partial = false;
         int pink = 0;
@@ -396,14 +407,13 @@ void TestWinRes::manifest()
             if (xml.name() == QLatin1String("assembly"))
                 QCOMPARE(xml.attributes().value("manifestVersion"), QStringLiteral("1.0"));
             break;
-        default:
-            break;
+        default: break;
         }
     }
     QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
     // Nothing but the identity and the one dependency.
-    QCOMPARE(elements, (QStringList{"assembly", "assemblyIdentity", "dependency", "dependentAssembly",
-                                    "assemblyIdentity"}));
+    QCOMPARE(elements,
+             (QStringList{"assembly", "assemblyIdentity", "dependency", "dependentAssembly", "assemblyIdentity"}));
     QCOMPARE(identities.size(), 2);
     const QXmlStreamAttributes& own = identities[0];
     QCOMPARE(own.size(), 4);
@@ -429,7 +439,11 @@ void TestWinRes::versionFixedPart()
     const VersionNode root = parseVersionNode(v->data, 0, true);
     QCOMPARE(root.key, QStringLiteral("VS_VERSION_INFO"));
     QCOMPARE(root.value.size(), 52);
-    struct Field { const char* name; int offset; quint32 value; };
+    struct Field {
+        const char* name;
+        int offset;
+        quint32 value;
+    };
     const Field fields[] = {
         {"signature", 0, 0xFEEF04BD},
         // The project's version, four numbers of 16 bits, as two words each.
@@ -439,8 +453,8 @@ void TestWinRes::versionFixedPart()
         {"product version low", 20, kVersionLow},
         {"flag mask", 24, 0x3F},
         {"flags", 28, 0},
-        {"operating system", 32, 0x4},            // 32-bit Windows
-        {"file type", 36, 1},                     // application
+        {"operating system", 32, 0x4},  // 32-bit Windows
+        {"file type", 36, 1},           // application
         {"subtype", 40, 0},
         {"date high", 44, 0},
         {"date low", 48, 0},

@@ -35,8 +35,7 @@ void TBoxRecorder::Answer(QMessageBox& box)
     shown.icon = box.icon();
     for (QAbstractButton* button : box.buttons())
         shown.buttons << button->text();
-    shown.okIsDefaultAndEscape = box.buttons().size() == 1
-        && box.defaultButton() == box.buttons().front()
+    shown.okIsDefaultAndEscape = box.buttons().size() == 1 && box.defaultButton() == box.buttons().front()
         && box.escapeButton() == box.buttons().front();
     Boxes.append(shown);
     const qsizetype index = Boxes.size() - 1;
@@ -45,8 +44,7 @@ void TBoxRecorder::Answer(QMessageBox& box)
     QTimer::singleShot(0, &box, [this, index, target] {
         if (!target)
             return;
-        Boxes[index].modal = target->isVisible()
-            && QApplication::activeModalWidget() == target.data();
+        Boxes[index].modal = target->isVisible() && QApplication::activeModalWidget() == target.data();
         QWidget* receiver = target->focusWidget() ? target->focusWidget() : target.data();
         QTest::keyClick(receiver, m_key);
         Boxes[index].closedByKey = !target || !target->isVisible();

@@ -30,9 +30,8 @@ std::unique_ptr<TForm1> ShowForm()
 bool OpenSourceFolder(TForm1& form, const QString& folder, int files)
 {
     form.SourceDirs->SelectPath(folder);
-    return QTest::qWaitFor([&] {
-        return form.SourceFiles->Folder() == folder && form.SourceFiles->EntryCount() == files;
-    });
+    return QTest::qWaitFor(
+        [&] { return form.SourceFiles->Folder() == folder && form.SourceFiles->EntryCount() == files; });
 }
 
 int SelectedEntries(const TForm1& form)

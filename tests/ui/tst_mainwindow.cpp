@@ -78,7 +78,13 @@ QImage Pixels(const QIcon& icon)
 const QList<ControlRow>& ControlTable()
 {
     static const QList<ControlRow> rows = {
-        {"Form1", "TForm1", "", {}, "Vantrel", false, [](TForm1& f) -> QObject* { return &f; },
+        {"Form1",
+         "TForm1",
+         "",
+         {},
+         "Vantrel",
+         false,
+         [](TForm1& f) -> QObject* { return &f; },
          [](TForm1& f) {
              QCOMPARE(f.size(), QSize(727, 439));
              QCOMPARE(f.minimumSize(), QSize(727, 439));
@@ -98,40 +104,77 @@ const QList<ControlRow>& ControlTable()
              const QPoint screenCentre = f.screen()->availableGeometry().center();
              QVERIFY((f.geometry().center() - screenCentre).manhattanLength() <= 1);
          }},
-        {"GroupBox1", "QGroupBox", "Form1", {8, 8, 713, 209}, " Source ", false,
-         [](TForm1& f) -> QObject* { return f.GroupBox1; }, {}},
-        {"SourceDirs", "TShellTreeView", "GroupBox1", {8, 16, 169, 185}, nullptr, true,
+        {"GroupBox1",
+         "QGroupBox",
+         "Form1",
+         {8, 8, 713, 209},
+         " Source ",
+         false,
+         [](TForm1& f) -> QObject* { return f.GroupBox1; },
+         {}},
+        {"SourceDirs",
+         "TShellTreeView",
+         "GroupBox1",
+         {8, 16, 169, 185},
+         nullptr,
+         true,
          [](TForm1& f) -> QObject* { return f.SourceDirs; },
          [](TForm1& f) {
              QCOMPARE(f.SourceDirs->indentation(), 19);
              QCOMPARE(f.SourceDirs->selectionMode(), QAbstractItemView::SingleSelection);
          }},
-        {"SourceFiles", "TShellListView", "GroupBox1", {192, 16, 513, 185}, nullptr, true,
+        {"SourceFiles",
+         "TShellListView",
+         "GroupBox1",
+         {192, 16, 513, 185},
+         nullptr,
+         true,
          [](TForm1& f) -> QObject* { return f.SourceFiles; },
          [](TForm1& f) {
              QCOMPARE(f.SourceFiles->selectionMode(), QAbstractItemView::ExtendedSelection);
              QVERIFY(f.SourceFiles->actions().contains(f.SelectAll1));
          }},
-        {"GroupBox2", "QGroupBox", "Form1", {8, 224, 713, 209}, " Destination ", false,
-         [](TForm1& f) -> QObject* { return f.GroupBox2; }, {}},
-        {"lTracks", "QLabel", "GroupBox2", {360, 106, 49, 13}, "Tracks.", false,
+        {"GroupBox2",
+         "QGroupBox",
+         "Form1",
+         {8, 224, 713, 209},
+         " Destination ",
+         false,
+         [](TForm1& f) -> QObject* { return f.GroupBox2; },
+         {}},
+        {"lTracks",
+         "QLabel",
+         "GroupBox2",
+         {360, 106, 49, 13},
+         "Tracks.",
+         false,
          [](TForm1& f) -> QObject* { return f.lTracks; },
          [](TForm1& f) {
              QVERIFY(!f.lTracks->wordWrap());
              QVERIFY(f.lTracks->fontMetrics().horizontalAdvance(f.lTracks->text()) <= 49);
          }},
-        {"DestDirs", "TShellTreeView", "GroupBox2", {8, 16, 169, 185}, nullptr, true,
+        {"DestDirs",
+         "TShellTreeView",
+         "GroupBox2",
+         {8, 16, 169, 185},
+         nullptr,
+         true,
          [](TForm1& f) -> QObject* { return f.DestDirs; },
          [](TForm1& f) { QCOMPARE(f.DestDirs->indentation(), 19); }},
-        {"Size", "QComboBox", "GroupBox2", {192, 16, 145, 22}, nullptr, true,
+        {"Size",
+         "QComboBox",
+         "GroupBox2",
+         {192, 16, 145, 22},
+         nullptr,
+         true,
          [](TForm1& f) -> QObject* { return f.Size; },
          [](TForm1& f) {
              QVERIFY(!f.Size->isEditable());
              QCOMPARE(f.Size->maxVisibleItems(), 8);
              QCOMPARE(f.Size->iconSize(), QSize(16, 16));
-             const QStringList captions = {"74 min / 650 MB", "80 min / 700 MB", "32 MB", "64 MB",
-                                           "DVD / 4.7 GB", "DVD DL / 8.5 GB", "BD / 25 GB",
-                                           "Free space at destination"};
+             const QStringList captions = {
+                 "74 min / 650 MB", "80 min / 700 MB", "32 MB",      "64 MB",
+                 "DVD / 4.7 GB",    "DVD DL / 8.5 GB", "BD / 25 GB", "Free space at destination"};
              const QList<bool> discs = {true, true, false, false, true, true, true, false};
              QCOMPARE(f.Size->count(), 8);
              const QImage disc = Pixels(QIcon(":/vantrel/medium-disc.png"));
@@ -146,13 +189,23 @@ const QList<ControlRow>& ControlTable()
                  QVERIFY(f.Size->view()->minimumWidth() > f.Size->fontMetrics().horizontalAdvance(captions[i]) + 16);
              QCOMPARE(f.Size->currentIndex(), 0);  // chosen by FormCreate
          }},
-        {"Go", "QPushButton", "GroupBox2", {368, 16, 75, 25}, "&Copy", true,
+        {"Go",
+         "QPushButton",
+         "GroupBox2",
+         {368, 16, 75, 25},
+         "&Copy",
+         true,
          [](TForm1& f) -> QObject* { return f.Go; },
          [](TForm1& f) {
              QVERIFY(!f.Go->isDefault());
              QVERIFY(f.Go->isEnabled());
          }},
-        {"Auswahl", "QTreeWidget", "GroupBox2", {184, 152, 337, 49}, nullptr, false,
+        {"Auswahl",
+         "QTreeWidget",
+         "GroupBox2",
+         {184, 152, 337, 49},
+         nullptr,
+         false,
          [](TForm1& f) -> QObject* { return f.Auswahl; },
          [](TForm1& f) {
              QVERIFY(f.Auswahl->isHidden());
@@ -169,7 +222,12 @@ const QList<ControlRow>& ControlTable()
              QCOMPARE(f.Auswahl->header()->sortIndicatorOrder(), Qt::AscendingOrder);
              QCOMPARE(f.Auswahl->focusPolicy(), Qt::NoFocus);
          }},
-        {"MyDone", "QProgressBar", "GroupBox2", {192, 80, 249, 17}, nullptr, false,
+        {"MyDone",
+         "QProgressBar",
+         "GroupBox2",
+         {192, 80, 249, 17},
+         nullptr,
+         false,
          [](TForm1& f) -> QObject* { return f.MyDone; },
          [](TForm1& f) {
              QCOMPARE(f.MyDone->orientation(), Qt::Horizontal);
@@ -178,14 +236,23 @@ const QList<ControlRow>& ControlTable()
              QCOMPARE(f.MyDone->value(), 0);
              QCOMPARE(f.MyDone->focusPolicy(), Qt::NoFocus);
          }},
-        {"Status", "QLineEdit", "GroupBox2", {192, 48, 249, 21}, "", true,
+        {"Status",
+         "QLineEdit",
+         "GroupBox2",
+         {192, 48, 249, 21},
+         "",
+         true,
          [](TForm1& f) -> QObject* { return f.Status; },
          [](TForm1& f) {
              QVERIFY(f.Status->isReadOnly());
-             QCOMPARE(f.Status->palette().color(QPalette::Base),
-                      f.palette().color(QPalette::Window));
+             QCOMPARE(f.Status->palette().color(QPalette::Base), f.palette().color(QPalette::Window));
          }},
-        {"Albums", "QCheckBox", "GroupBox2", {192, 104, 121, 17}, "Make Albums every ", true,
+        {"Albums",
+         "QCheckBox",
+         "GroupBox2",
+         {192, 104, 121, 17},
+         "Make Albums every ",
+         true,
          [](TForm1& f) -> QObject* { return f.Albums; },
          [](TForm1& f) {
              QVERIFY(f.Albums->isChecked());
@@ -194,12 +261,16 @@ const QList<ControlRow>& ControlTable()
              QStyleOptionButton option;
              option.initFrom(f.Albums);
              option.text = f.Albums->text();
-             const int room = f.Albums->style()
-                 ->subElementRect(QStyle::SE_CheckBoxContents, &option, f.Albums).width();
+             const int room = f.Albums->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, f.Albums).width();
              const int needed = f.Albums->fontMetrics().horizontalAdvance(f.Albums->text().trimmed());
              QVERIFY2(needed <= room, qPrintable(QStringLiteral("%1 > %2").arg(needed).arg(room)));
          }},
-        {"Verify", "QCheckBox", "GroupBox2", {192, 128, 121, 17}, "Verify copies", true,
+        {"Verify",
+         "QCheckBox",
+         "GroupBox2",
+         {192, 128, 121, 17},
+         "Verify copies",
+         true,
          [](TForm1& f) -> QObject* { return f.Verify; },
          [](TForm1& f) {
              QVERIFY(f.Verify->isChecked());
@@ -207,8 +278,7 @@ const QList<ControlRow>& ControlTable()
              QStyleOptionButton option;
              option.initFrom(f.Verify);
              option.text = f.Verify->text();
-             const int room = f.Verify->style()
-                 ->subElementRect(QStyle::SE_CheckBoxContents, &option, f.Verify).width();
+             const int room = f.Verify->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, f.Verify).width();
              const int needed = f.Verify->fontMetrics().horizontalAdvance(f.Verify->text());
              QVERIFY2(needed <= room, qPrintable(QStringLiteral("%1 > %2").arg(needed).arg(room)));
              // In the album row's column, clear of every other control of the group.
@@ -218,7 +288,12 @@ const QList<ControlRow>& ControlTable()
                      QVERIFY2(!other->geometry().intersects(f.Verify->geometry()), qPrintable(other->objectName()));
              }
          }},
-        {"sTracks", "TSpinEdit", "GroupBox2", {312, 101, 41, 22}, "5", true,
+        {"sTracks",
+         "TSpinEdit",
+         "GroupBox2",
+         {312, 101, 41, 22},
+         "5",
+         true,
          [](TForm1& f) -> QObject* { return f.sTracks; },
          [](TForm1& f) {
              QCOMPARE(f.sTracks->MinValue(), 5);
@@ -227,7 +302,12 @@ const QList<ControlRow>& ControlTable()
              QCOMPARE(f.sTracks->MaxLength(), 2);
              QVERIFY(f.sTracks->isEnabled());
          }},
-        {"FilePopUp", "QMenu", "Form1", {}, nullptr, false,
+        {"FilePopUp",
+         "QMenu",
+         "Form1",
+         {},
+         nullptr,
+         false,
          [](TForm1& f) -> QObject* { return f.FilePopUp; },
          [](TForm1& f) {
              // Select All, and the list's own "Neuer Ordner" after a separator.
@@ -238,17 +318,26 @@ const QList<ControlRow>& ControlTable()
              QCOMPARE(actions.last(), f.SourceFiles->NewFolderAction());
              QVERIFY(!f.FilePopUp->isVisible());
          }},
-        {"SelectAll1", "QAction", "Form1", {}, "Select All", false,
+        {"SelectAll1",
+         "QAction",
+         "Form1",
+         {},
+         "Select All",
+         false,
          [](TForm1& f) -> QObject* { return f.SelectAll1; },
          [](TForm1& f) {
              QCOMPARE(f.SelectAll1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_A));
              // What the menu shows beside the caption.
-             QCOMPARE(f.SelectAll1->shortcut().toString(QKeySequence::NativeText),
-                      QStringLiteral("Strg+A"));
+             QCOMPARE(f.SelectAll1->shortcut().toString(QKeySequence::NativeText), QStringLiteral("Strg+A"));
              QVERIFY(f.SelectAll1->isShortcutVisibleInContextMenu());
              QCOMPARE(f.SelectAll1->shortcutContext(), Qt::WidgetShortcut);
          }},
-        {"Medien", "TImageList", "Form1", {}, nullptr, false,
+        {"Medien",
+         "TImageList",
+         "Form1",
+         {},
+         nullptr,
+         false,
          [](TForm1& f) -> QObject* { return f.Medien; },
          [](TForm1& f) {
              QCOMPARE(f.Medien->Count(), 2);
@@ -351,8 +440,7 @@ void TestForm::controlTable()
     QVERIFY2(object->inherits(expected.kind), object->metaObject()->className());
 
     if (*expected.parent)
-        QCOMPARE(object->parent() ? object->parent()->objectName() : QString(),
-                 QString::fromLatin1(expected.parent));
+        QCOMPARE(object->parent() ? object->parent()->objectName() : QString(), QString::fromLatin1(expected.parent));
     else
         QVERIFY(!object->parent());
 
@@ -464,16 +552,26 @@ void TestForm::tracksPerAlbumFromText_data()
     QTest::addColumn<QString>("shown");
     QTest::addColumn<int>("tracks");
 
-    QTest::newRow("3 gives 5") << "3" << "3" << 5;
-    QTest::newRow("77 gives 50") << "77" << "77" << 50;
-    QTest::newRow("0 gives 5") << "0" << "0" << 5;
-    QTest::newRow("in range") << "12" << "12" << 12;
-    QTest::newRow("letters refused") << "4x9" << "49" << 49;
-    QTest::newRow("only letters keep 5") << "ab" << "5" << 5;
-    QTest::newRow("lone minus gives 5") << "-" << "-" << 5;
-    QTest::newRow("negative gives 5") << "-9" << "-9" << 5;
-    QTest::newRow("plus sign") << "+8" << "+8" << 8;
-    QTest::newRow("empty gives 5") << "\b" << "" << 5;
+    QTest::newRow("3 gives 5") << "3"
+                               << "3" << 5;
+    QTest::newRow("77 gives 50") << "77"
+                                 << "77" << 50;
+    QTest::newRow("0 gives 5") << "0"
+                               << "0" << 5;
+    QTest::newRow("in range") << "12"
+                              << "12" << 12;
+    QTest::newRow("letters refused") << "4x9"
+                                     << "49" << 49;
+    QTest::newRow("only letters keep 5") << "ab"
+                                         << "5" << 5;
+    QTest::newRow("lone minus gives 5") << "-"
+                                        << "-" << 5;
+    QTest::newRow("negative gives 5") << "-9"
+                                      << "-9" << 5;
+    QTest::newRow("plus sign") << "+8"
+                               << "+8" << 8;
+    QTest::newRow("empty gives 5") << "\b"
+                                   << "" << 5;
 }
 
 void TestForm::tracksPerAlbumFromText()
@@ -552,16 +650,16 @@ void TestForm::contextMenuRule()
 
     // The pointer rests on the first entry, selected or not.
     QWidget* viewport = form->SourceFiles->viewport();
-    const QPoint at = form->SourceFiles->visualRect(
-        form->SourceFiles->model()->index(0, 0, form->SourceFiles->rootIndex())).center();
-    QContextMenuEvent request(keyboard ? QContextMenuEvent::Keyboard : QContextMenuEvent::Mouse,
-                              at, viewport->mapToGlobal(at));
+    const QPoint at =
+        form->SourceFiles->visualRect(form->SourceFiles->model()->index(0, 0, form->SourceFiles->rootIndex())).center();
+    QContextMenuEvent request(keyboard ? QContextMenuEvent::Keyboard : QContextMenuEvent::Mouse, at,
+                              viewport->mapToGlobal(at));
 
     TPopupProbe probe;
     probe.expected = form->FilePopUp;
     QTimer::singleShot(0, form.get(), [&probe] { probe.Look(); });  // a menu run with exec()
     QApplication::sendEvent(viewport, &request);
-    probe.Look();                                                    // a menu opened with popup()
+    probe.Look();  // a menu opened with popup()
     QTRY_VERIFY(probe.seen);
     QCOMPARE(probe.filePopUp, filePopUp);
     QCOMPARE(form->SourceFiles->IsEntrySelected(0), selectedRow == 0);  // the request selects nothing
@@ -628,10 +726,10 @@ void TestForm::wholeCopyFromWindow()
     const QStringList names = {"a.mp3", "b.mp3", "c.mp3", "d.mp3", "e.mp3", "f.mp3"};
     for (int i = 0; i < names.size(); ++i)
         QVERIFY(MakeFile(source + '/' + names[i], 1000 * (i + 1)));
-    QVERIFY(MakeFile(source + "/leer.mp3", 0));     // deselected by the job
-    QVERIFY(MakeFile(source + "/.hidden.mp3", 10)); // never listed
-    QVERIFY(MakeFile(source + "/sub/g.mp3", 10));   // a selected folder gives its files
-    QVERIFY(MakeFile(source + "/sub/.h.mp3", 10));  // but not its hidden ones
+    QVERIFY(MakeFile(source + "/leer.mp3", 0));      // deselected by the job
+    QVERIFY(MakeFile(source + "/.hidden.mp3", 10));  // never listed
+    QVERIFY(MakeFile(source + "/sub/g.mp3", 10));    // a selected folder gives its files
+    QVERIFY(MakeFile(source + "/sub/.h.mp3", 10));   // but not its hidden ones
 
     auto form = ShowForm();
     QVERIFY(form);
@@ -659,8 +757,7 @@ void TestForm::wholeCopyFromWindow()
     // Seven copies: five in Album001 (001 to 005), 006 and 007 in Album002.
     const QMap<QString, QByteArray> written = Tree(out);
     QCOMPARE(written.size(), 7);
-    const QRegularExpression copyName(
-        QStringLiteral("^Disk001/Album00([12])/(\\d{3})_([a-g]\\.mp3)$"));
+    const QRegularExpression copyName(QStringLiteral("^Disk001/Album00([12])/(\\d{3})_([a-g]\\.mp3)$"));
     QSet<QString> copied;
     for (auto it = written.cbegin(); it != written.cend(); ++it) {
         const QRegularExpressionMatch match = copyName.match(it.key());

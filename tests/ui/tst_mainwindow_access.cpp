@@ -142,11 +142,12 @@ void TestMainWindowAccess::closedMediumBoxShowsWholeCaptions()
         box->setCurrentIndex(i);
         const QString caption = box->Caption(i);
         const int width = box->fontMetrics().horizontalAdvance(caption);
-        QVERIFY2(width <= box->CaptionRoom(), qPrintable(QStringLiteral("'%1' takes %2 of %3 pixels at scale %4")
-                                                             .arg(caption)
-                                                             .arg(width)
-                                                             .arg(box->CaptionRoom())
-                                                             .arg(box->devicePixelRatio())));
+        QVERIFY2(width <= box->CaptionRoom(),
+                 qPrintable(QStringLiteral("'%1' takes %2 of %3 pixels at scale %4")
+                                .arg(caption)
+                                .arg(width)
+                                .arg(box->CaptionRoom())
+                                .arg(box->devicePixelRatio())));
         // The list and assistive technology keep the long form.
         QCOMPARE(QAccessible::queryAccessibleInterface(box)->text(QAccessible::Value), box->itemText(i));
     }

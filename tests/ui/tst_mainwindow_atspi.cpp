@@ -152,15 +152,15 @@ void TestMainWindowAtspi::screenReaderFindsEveryControlAndHearsTheStatus()
         for (const TNode& node : nodes) {
             if (node.Role != role || !node.Showing)
                 continue;
-            const bool named = name.isEmpty() ? node.LabelledBy.split(u'|').contains(QStringLiteral("Medium"))
-                                              : node.Name == name;
+            const bool named =
+                name.isEmpty() ? node.LabelledBy.split(u'|').contains(QStringLiteral("Medium")) : node.Name == name;
             if (named && (!control.described || !node.Description.isEmpty()))
                 found = true;
         }
-        QVERIFY2(found, qPrintable(QStringLiteral("no %1 '%2'%3 in the tree:\n%4")
-                                       .arg(role, name.isEmpty() ? QStringLiteral("labelled Medium") : name,
-                                            control.described ? QStringLiteral(" with a description") : QString(),
-                                            tree)));
+        QVERIFY2(found,
+                 qPrintable(QStringLiteral("no %1 '%2'%3 in the tree:\n%4")
+                                .arg(role, name.isEmpty() ? QStringLiteral("labelled Medium") : name,
+                                     control.described ? QStringLiteral(" with a description") : QString(), tree)));
     }
     // The label after the tracks field names it.
     bool tracksLabelled = false;
@@ -171,9 +171,8 @@ void TestMainWindowAtspi::screenReaderFindsEveryControlAndHearsTheStatus()
     for (const TNode& node : nodes) {
         if (!node.Showing)
             continue;
-        if (node.Role == u"push button" || node.Role == u"check box" || node.Role == u"text"
-            || node.Role == u"tree" || node.Role == u"tree table" || node.Role == u"progress bar"
-            || node.Role == u"spin button")
+        if (node.Role == u"push button" || node.Role == u"check box" || node.Role == u"text" || node.Role == u"tree"
+            || node.Role == u"tree table" || node.Role == u"progress bar" || node.Role == u"spin button")
             QVERIFY2(!node.Name.isEmpty(), qPrintable(QStringLiteral("a nameless %1 in:\n%2").arg(node.Role, tree)));
     }
 

@@ -19,9 +19,8 @@ namespace {
 // counts as the spin edit).
 QString FocusedControl(const TForm1& form)
 {
-    const QStringList names = {"SourceDirs", "SourceFiles", "DestDirs", "Size", "Go",
-                               "Status",     "MyDone",      "Albums",   "sTracks", "Verify",
-                               "Auswahl",    "lTracks",     "GroupBox1", "GroupBox2"};
+    const QStringList names = {"SourceDirs", "SourceFiles", "DestDirs", "Size",    "Go",      "Status",    "MyDone",
+                               "Albums",     "sTracks",     "Verify",   "Auswahl", "lTracks", "GroupBox1", "GroupBox2"};
     for (QWidget* w = QApplication::focusWidget(); w && w != &form; w = w->parentWidget()) {
         if (names.contains(w->objectName()))
             return w->objectName();
@@ -58,10 +57,10 @@ void TestFormFocus::tabRound_data()
     QTest::addColumn<bool>("backwards");
     QTest::addColumn<QStringList>("round");
 
-    const QStringList forwards = {"SourceFiles", "DestDirs", "Size", "Go", "Status",
+    const QStringList forwards = {"SourceFiles", "DestDirs", "Size",   "Go",        "Status",
                                   "Albums",      "sTracks",  "Verify", "SourceDirs"};
-    QStringList backwards = {"Verify", "sTracks", "Albums", "Status", "Go", "Size",
-                             "DestDirs", "SourceFiles", "SourceDirs"};
+    QStringList backwards = {"Verify", "sTracks",  "Albums",      "Status",    "Go",
+                             "Size",   "DestDirs", "SourceFiles", "SourceDirs"};
     QTest::newRow("Tab") << false << forwards;
     QTest::newRow("Shift+Tab") << true << backwards;
 }

@@ -223,8 +223,7 @@ void TestFormRun::boxesHoldTheJob()
         QTimer::singleShot(0, &box, [&, target] {
             passedWhileOpen << passed.load();
             if (target)
-                QTest::keyClick(target->focusWidget() ? target->focusWidget() : target.data(),
-                                Qt::Key_Escape);
+                QTest::keyClick(target->focusWidget() ? target->focusWidget() : target.data(), Qt::Key_Escape);
         });
     });
     form->GoClick();
@@ -463,7 +462,9 @@ void TestFormRun::aFailedStartGivesTheWindowBack()
     TBoxRecorder boxes;
     struct rlimit old {};
     QCOMPARE(::getrlimit(RLIMIT_NPROC, &old), 0);
-    const struct rlimit one {1, old.rlim_max};
+    const struct rlimit one {
+        1, old.rlim_max
+    };
     // For the time of the click the process is a user of its own (54321,
     // which runs nothing else), whose limit its own threads use up; root
     // stays its saved user, to come back to.
@@ -484,7 +485,6 @@ void TestFormRun::aFailedStartGivesTheWindowBack()
     QTest::keyClick(form->windowHandle(), Qt::Key_A, Qt::ControlModifier);
     QCOMPARE(SelectedEntries(*form), 3);
 }
-
 
 int main(int argc, char* argv[])
 {

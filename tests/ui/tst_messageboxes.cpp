@@ -33,9 +33,12 @@ void TestMessageBoxes::jobBoxes_data()
     QTest::addColumn<QString>("caption");
     QTest::addColumn<int>("icon");
 
-    QTest::newRow("information, Enter") << false << int(Qt::Key_Enter) << "Informationen" << int(QMessageBox::Information);
-    QTest::newRow("information, Esc") << false << int(Qt::Key_Escape) << "Informationen" << int(QMessageBox::Information);
-    QTest::newRow("information, Return") << false << int(Qt::Key_Return) << "Informationen" << int(QMessageBox::Information);
+    QTest::newRow("information, Enter") << false << int(Qt::Key_Enter) << "Informationen"
+                                        << int(QMessageBox::Information);
+    QTest::newRow("information, Esc") << false << int(Qt::Key_Escape) << "Informationen"
+                                      << int(QMessageBox::Information);
+    QTest::newRow("information, Return") << false << int(Qt::Key_Return) << "Informationen"
+                                         << int(QMessageBox::Information);
     QTest::newRow("warning, Enter") << true << int(Qt::Key_Enter) << "Warnung" << int(QMessageBox::Warning);
     QTest::newRow("warning, Esc") << true << int(Qt::Key_Escape) << "Warnung" << int(QMessageBox::Warning);
 }
@@ -82,7 +85,8 @@ void TestMessageBoxes::ctrlCCopiesCaptionAndText()
             box.buttons().front()->click();
         });
     });
-    ShowInformationBox(&window, QStringLiteral("2 File(s) wieder deselektiert.\nOrdner nicht lesbar: /a/b: Permission denied"));
+    ShowInformationBox(&window,
+                       QStringLiteral("2 File(s) wieder deselektiert.\nOrdner nicht lesbar: /a/b: Permission denied"));
     SetBoxObserver({});
     QCOMPARE(QGuiApplication::clipboard()->text(),
              QStringLiteral("---------------------------\nInformationen\n---------------------------\n"
@@ -95,15 +99,24 @@ void TestMessageBoxes::errorBoxText_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");
 
-    QTest::newRow("letter") << "Umbenennen nach a.txt ist fehlgeschlagen" << "Umbenennen nach a.txt ist fehlgeschlagen.";
-    QTest::newRow("full stop already") << "Fehler." << "Fehler.";
-    QTest::newRow("exclamation sorts before") << "Fehler!" << "Fehler!";
-    QTest::newRow("parenthesis sorts before") << "Fehler (2)" << "Fehler (2)";
-    QTest::newRow("comma sorts before") << "a," << "a,";
-    QTest::newRow("slash sorts after") << "/tmp/" << "/tmp/.";
-    QTest::newRow("digit sorts after") << "Code 5" << "Code 5.";
-    QTest::newRow("sharp s sorts after") << "Maß" << "Maß.";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("letter") << "Umbenennen nach a.txt ist fehlgeschlagen"
+                            << "Umbenennen nach a.txt ist fehlgeschlagen.";
+    QTest::newRow("full stop already") << "Fehler."
+                                       << "Fehler.";
+    QTest::newRow("exclamation sorts before") << "Fehler!"
+                                              << "Fehler!";
+    QTest::newRow("parenthesis sorts before") << "Fehler (2)"
+                                              << "Fehler (2)";
+    QTest::newRow("comma sorts before") << "a,"
+                                        << "a,";
+    QTest::newRow("slash sorts after") << "/tmp/"
+                                       << "/tmp/.";
+    QTest::newRow("digit sorts after") << "Code 5"
+                                       << "Code 5.";
+    QTest::newRow("sharp s sorts after") << "Maß"
+                                         << "Maß.";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestMessageBoxes::errorBoxText()

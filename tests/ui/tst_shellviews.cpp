@@ -671,7 +671,6 @@ void TestShellViews::listShowsFoldersThenFiles()
     QCOMPARE(list.header()->sortIndicatorOrder(), Qt::AscendingOrder);
     QCOMPARE(list.selectionMode(), QAbstractItemView::ExtendedSelection);
 
-
     // Back to nothing for the computer node, after the list has been sorted;
     // the columns stay.
     list.SetFolder(QString());
@@ -684,7 +683,6 @@ void TestShellViews::listShowsFoldersThenFiles()
     for (int column = 0; column < list.model()->columnCount(); ++column)
         emptyTitles.append(list.model()->headerData(column, Qt::Horizontal).toString());
     QCOMPARE(emptyTitles, titles);
-
 }
 
 void TestShellViews::folderOpensInTheList()
@@ -793,8 +791,7 @@ void TestShellViews::f5ReloadsWhileTheListDoesNotWatch()
     tree.SelectPath(temp.path());
     QTRY_VERIFY(list.IsLoaded());
     QCOMPARE(list.EntryCount(), 2);
-    list.selectionModel()->select(EntryIndex(list, 1),
-                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    list.selectionModel()->select(EntryIndex(list, 1), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     list.selectionModel()->setCurrentIndex(EntryIndex(list, 1), QItemSelectionModel::NoUpdate);
 
     // A new file and a new folder at once: once the watching tree shows the
@@ -890,8 +887,7 @@ void TestShellViews::rename()
     QTRY_COMPARE(EntryNames(list), (QStringList{"m.txt", "z.txt"}));
 
     // Through the menu's Rename, and a cleared name changes nothing.
-    list.selectionModel()->select(EntryIndex(list, 0), QItemSelectionModel::ClearAndSelect |
-                                                           QItemSelectionModel::Rows);
+    list.selectionModel()->select(EntryIndex(list, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     SendContextMenu(list, EntryPoint(list, 0));
     list.ItemMenu()->RenameAction()->trigger();
     editor = OpenEditor(list);
@@ -911,10 +907,8 @@ void TestShellViews::renameFailure_data()
     QTest::addColumn<bool>("removeFirst");
     QTest::addColumn<QString>("reason");
     QTest::newRow("the name of another file") << QStringLiteral("b.txt") << false << SystemReason(EEXIST);
-    QTest::newRow("a slash") << QStringLiteral("x/y.txt") << false
-                             << QStringLiteral("Ein Name darf kein / enthalten");
-    QTest::newRow("longer than the file system takes")
-        << QString(300, u'n') << false << SystemReason(ENAMETOOLONG);
+    QTest::newRow("a slash") << QStringLiteral("x/y.txt") << false << QStringLiteral("Ein Name darf kein / enthalten");
+    QTest::newRow("longer than the file system takes") << QString(300, u'n') << false << SystemReason(ENAMETOOLONG);
     QTest::newRow("the file vanished meanwhile") << QStringLiteral("c.txt") << true << SystemReason(ENOENT);
 }
 
@@ -989,8 +983,7 @@ void TestShellViews::enterOpensAltEnterShowsProperties()
     dialog->close();
 
     // The menu's Open and Properties act on the entry of the menu.
-    list.selectionModel()->select(EntryIndex(list, 1), QItemSelectionModel::ClearAndSelect |
-                                                           QItemSelectionModel::Rows);
+    list.selectionModel()->select(EntryIndex(list, 1), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     SendContextMenu(list, EntryPoint(list, 1));
     list.ItemMenu()->OpenAction()->trigger();
     QCOMPARE(catcher.Opened.last(), QUrl::fromLocalFile(temp.filePath("text.txt")));
@@ -1023,8 +1016,7 @@ void TestShellViews::entryAccessAfterManyDeselections()
         }
     }
     // Someone else selects one of them again meanwhile.
-    list.selectionModel()->select(EntryIndex(list, 21),
-                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    list.selectionModel()->select(EntryIndex(list, 21), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     expected[21] = true;
     for (int i = 0; i < count; ++i)
         QVERIFY2(list.IsEntrySelected(i) == expected[i], qPrintable(QString::number(i)));
@@ -1051,8 +1043,7 @@ void TestShellViews::entryAccessAfterManyDeselections()
         QCOMPARE(list.EntryPath(i), before[original]);
         const bool want = original == 1 ? false : expected[original];
         QVERIFY2(list.IsEntrySelected(i) == want, qPrintable(list.EntryPath(i)));
-        QVERIFY2(list.selectionModel()->isRowSelected(i, list.rootIndex()) == want,
-                 qPrintable(list.EntryPath(i)));
+        QVERIFY2(list.selectionModel()->isRowSelected(i, list.rootIndex()) == want, qPrintable(list.EntryPath(i)));
     }
 
     // A plain click-like selection on the fragmented list leaves just that entry.

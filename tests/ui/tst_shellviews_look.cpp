@@ -39,9 +39,12 @@ QPalette DarkPalette()
     const QColor window(0x35, 0x35, 0x35);
     const QColor base(0x2a, 0x2a, 0x2a);
     const QColor text(0xee, 0xee, 0xee);
-    for (auto [role, colour] : {std::pair{QPalette::Window, window}, {QPalette::WindowText, text},
-                                {QPalette::Base, base}, {QPalette::AlternateBase, window},
-                                {QPalette::Text, text}, {QPalette::Button, window},
+    for (auto [role, colour] : {std::pair{QPalette::Window, window},
+                                {QPalette::WindowText, text},
+                                {QPalette::Base, base},
+                                {QPalette::AlternateBase, window},
+                                {QPalette::Text, text},
+                                {QPalette::Button, window},
                                 {QPalette::ButtonText, text}})
         palette.setColor(role, colour);
     palette.setColor(QPalette::Highlight, QColor(0x35, 0x84, 0xe4));
@@ -249,9 +252,7 @@ void TestShellViewsLook::currentFolderStaysInView()
     tree.setFocus();
     QTest::keyClicks(&tree, QStringLiteral("m30"));
     QTRY_COMPARE(tree.SelectedPath(), temp.filePath("m30"));
-    auto inView = [&tree]() {
-        return tree.viewport()->rect().contains(tree.visualRect(tree.currentIndex()));
-    };
+    auto inView = [&tree]() { return tree.viewport()->rect().contains(tree.visualRect(tree.currentIndex())); };
     QTRY_VERIFY(inView());
 
     // Folders appear above it, more than a screenful: it stays in view.
@@ -334,11 +335,12 @@ void TestShellViewsLook::listColumnsFitItsWidth()
     for (int row = 0; row < list->EntryCount(); ++row) {
         for (int column = 1; column <= 3; ++column) {
             const QModelIndex cell = list->model()->index(row, column, list->rootIndex());
-            QVERIFY2(!IsTextCut(list, cell), qPrintable(QStringLiteral("row %1 column %2: '%3' in %4 pixels")
-                                                            .arg(row)
-                                                            .arg(column)
-                                                            .arg(cell.data().toString())
-                                                            .arg(header->sectionSize(column))));
+            QVERIFY2(!IsTextCut(list, cell),
+                     qPrintable(QStringLiteral("row %1 column %2: '%3' in %4 pixels")
+                                    .arg(row)
+                                    .arg(column)
+                                    .arg(cell.data().toString())
+                                    .arg(header->sectionSize(column))));
         }
     }
     QVERIFY(header->sectionSize(0) >= 120);

@@ -125,8 +125,7 @@ void TestShellViewsMedia::initTestCase()
     QApplication::setApplicationName(QStringLiteral("Vantrel"));
     if (::geteuid() != 0)
         QSKIP("mounting media needs root");
-    const QString parent = QFileInfo(QStringLiteral("/mnt")).isDir() ? QStringLiteral("/mnt")
-                                                                     : QDir::homePath();
+    const QString parent = QFileInfo(QStringLiteral("/mnt")).isDir() ? QStringLiteral("/mnt") : QDir::homePath();
     m_base = std::make_unique<QTemporaryDir>(parent + QStringLiteral("/vantrel-media-XXXXXX"));
     if (!m_base->isValid())
         QSKIP(qPrintable(QStringLiteral("no folder for mount points in %1").arg(parent)));
@@ -221,8 +220,7 @@ void TestShellViewsMedia::mountedVolumeComesAndGoes()
     clock.start();
     const QString point = Q(medium->Path());
     QVERIFY(QDir(point).mkdir("Alben"));
-    QTRY_VERIFY_WITH_TIMEOUT(ShowsPlace(*form->SourceDirs, point) && ShowsPlace(*form->DestDirs, point),
-                             kWithinMs);
+    QTRY_VERIFY_WITH_TIMEOUT(ShowsPlace(*form->SourceDirs, point) && ShowsPlace(*form->DestDirs, point), kWithinMs);
     qInfo("the mounted exFAT image showed in both trees after %lld ms", clock.elapsed());
     choicesKept();
     QCOMPARE(form->DestDirs->SelectedPath(), dest);
@@ -242,8 +240,7 @@ void TestShellViewsMedia::mountedVolumeComesAndGoes()
     // computer node, and Copy says there is no destination.
     clock.restart();
     medium.reset();
-    QTRY_VERIFY_WITH_TIMEOUT(!ShowsPlace(*form->SourceDirs, point) && !ShowsPlace(*form->DestDirs, point),
-                             kWithinMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!ShowsPlace(*form->SourceDirs, point) && !ShowsPlace(*form->DestDirs, point), kWithinMs);
     qInfo("the unmounted image left both trees after %lld ms", clock.elapsed());
     QCOMPARE(form->DestDirs->SelectedPath(), ComputerName);
     QCOMPARE(form->JobSettings().DestinationPath, std::string("Computer"));
@@ -314,8 +311,7 @@ void TestShellViewsMedia::newFolderOnExfat()
     editor->setText(QStringLiteral("CD:1"));
     QTest::keyClick(editor, Qt::Key_Return);
     QTRY_COMPARE(boxes.Boxes.size(), 1);
-    QCOMPARE(boxes.Boxes.first().text,
-             QStringLiteral("Umbenennen nach CD:1 ist fehlgeschlagen: %1.").arg(reason));
+    QCOMPARE(boxes.Boxes.first().text, QStringLiteral("Umbenennen nach CD:1 ist fehlgeschlagen: %1.").arg(reason));
     QCOMPARE(FoldersIn(point),
              (QStringList{"Alben 2024", "Musik", "NEUER ORDNER (2)", "Neuer Ordner", "Neuer Ordner (3)"}));
     QCOMPARE(tree->SelectedPath(), point + "/Neuer Ordner (3)");

@@ -51,13 +51,14 @@ void InstallRedTheme(const QString& folder)
     QVERIFY(QDir().mkpath(theme + QStringLiteral("/16x16/places")));
     QFile index(theme + QStringLiteral("/index.theme"));
     QVERIFY(index.open(QIODevice::WriteOnly));
-    index.write("[Icon Theme]\nName=red\nDirectories=16x16/places\n\n"
-                "[16x16/places]\nSize=16\nType=Fixed\n");
+    index.write(
+        "[Icon Theme]\nName=red\nDirectories=16x16/places\n\n"
+        "[16x16/places]\nSize=16\nType=Fixed\n");
     index.close();
     QImage red(16, 16, QImage::Format_ARGB32);
     red.fill(Qt::red);
-    for (const char* name : {"computer", "user-home", "drive-harddisk", "folder", "text-x-generic",
-                             "audio-x-generic", "audio-mpeg", "image-x-generic", "application-pdf"}) {
+    for (const char* name : {"computer", "user-home", "drive-harddisk", "folder", "text-x-generic", "audio-x-generic",
+                             "audio-mpeg", "image-x-generic", "application-pdf"}) {
         QVERIFY(red.save(theme + QStringLiteral("/16x16/places/%1.png").arg(QLatin1String(name))));
     }
     QIcon::setThemeSearchPaths({folder});
@@ -120,26 +121,25 @@ void TestComputerModel::mountTable_data()
         "46 27 0:50 / /mnt/nas rw,relatime shared:11 - nfs4 nas:/export rw\n"
         "47 27 0:51 / /tmp rw,relatime shared:12 - tmpfs tmpfs rw\n"
         "48 27 0:52 / /var/lib/docker/overlay2/x/merged rw - overlay overlay rw\n";
-    QTest::newRow("desktop mountinfo")
-        << info
-        << QStringList{"/", "/run/media/anna/USB STICK", "/home", "/mnt/Daten", "/mnt/nas"};
+    QTest::newRow("desktop mountinfo") << info
+                                       << QStringList{"/", "/run/media/anna/USB STICK", "/home", "/mnt/Daten",
+                                                      "/mnt/nas"};
 
-    QTest::newRow("container: overlay root is left to the caller")
-        << QByteArray("600 500 0:60 / / rw,relatime - overlay overlay rw,lowerdir=/a\n"
-                      "601 600 0:61 / /proc rw - proc proc rw\n"
-                      "602 600 254:1 /var/lib/docker/containers/c/hosts /etc/hosts rw - ext4 /dev/vda1 rw\n")
-        << QStringList{};
+    QTest::newRow("container: overlay root is left to the caller") << QByteArray(
+        "600 500 0:60 / / rw,relatime - overlay overlay rw,lowerdir=/a\n"
+        "601 600 0:61 / /proc rw - proc proc rw\n"
+        "602 600 254:1 /var/lib/docker/containers/c/hosts /etc/hosts rw - ext4 /dev/vda1 rw\n")
+                                                                   << QStringList{};
 
-    QTest::newRow("a later mount on the same point counts once")
-        << QByteArray("27 1 254:0 / / rw - ext4 /dev/vda rw\n"
-                      "50 27 8:1 / /mnt/x rw - ext4 /dev/sdb1 rw\n"
-                      "51 50 8:2 / /mnt/x rw - xfs /dev/sdc1 rw\n")
-        << QStringList{"/", "/mnt/x"};
+    QTest::newRow("a later mount on the same point counts once") << QByteArray(
+        "27 1 254:0 / / rw - ext4 /dev/vda rw\n"
+        "50 27 8:1 / /mnt/x rw - ext4 /dev/sdb1 rw\n"
+        "51 50 8:2 / /mnt/x rw - xfs /dev/sdc1 rw\n") << QStringList{"/", "/mnt/x"};
 
-    QTest::newRow("/proc/mounts format")
-        << QByteArray("proc /proc proc rw 0 0\n/dev/sda1 / ext4 rw 0 0\n"
-                      "tmpfs /dev/shm tmpfs rw 0 0\n/dev/sdb1 /media/bob/Photos\\0402024 exfat rw 0 0\n")
-        << QStringList{"/", "/media/bob/Photos 2024"};
+    QTest::newRow("/proc/mounts format") << QByteArray(
+        "proc /proc proc rw 0 0\n/dev/sda1 / ext4 rw 0 0\n"
+        "tmpfs /dev/shm tmpfs rw 0 0\n/dev/sdb1 /media/bob/Photos\\0402024 exfat rw 0 0\n")
+                                         << QStringList{"/", "/media/bob/Photos 2024"};
 
     QTest::newRow("empty and garbage lines") << QByteArray("\n \nnonsense\n") << QStringList{};
 }
@@ -176,8 +176,7 @@ void TestComputerModel::placesOfThisMachine()
     const QModelIndex computer = model.index(0, 0);
     QCOMPARE(computer.data().toString(), ComputerName);
     QCOMPARE(model.rowCount(computer), places.size());
-    QCOMPARE(model.FilePath(model.index(paths.indexOf(QStringLiteral("/")), 0, computer)),
-             QStringLiteral("/"));
+    QCOMPARE(model.FilePath(model.index(paths.indexOf(QStringLiteral("/")), 0, computer)), QStringLiteral("/"));
 }
 
 void TestComputerModel::modelFollowsTheDisk()
@@ -397,8 +396,7 @@ void TestComputerModel::iconsAreOurOwn()
         const QModelIndex homePlace = model.index(0, 0, computer);
         QCOMPARE(Pixels(computer.data(Qt::DecorationRole).value<QIcon>()), ResourcePixels("computer"));
         QCOMPARE(Pixels(homePlace.data(Qt::DecorationRole).value<QIcon>()), ResourcePixels("home"));
-        QCOMPARE(Pixels(model.index(1, 0, computer).data(Qt::DecorationRole).value<QIcon>()),
-                 ResourcePixels("drive"));
+        QCOMPARE(Pixels(model.index(1, 0, computer).data(Qt::DecorationRole).value<QIcon>()), ResourcePixels("drive"));
         QTRY_COMPARE(ChildNames(model, homePlace), QStringList{"Musik"});
         QTRY_COMPARE(Pixels(model.index(0, 0, homePlace).data(Qt::DecorationRole).value<QIcon>()),
                      ResourcePixels("folder"));
@@ -424,9 +422,8 @@ void TestComputerModel::iconsSizeLikeQtsOwn()
     const struct {
         const char* name;
         TShellIconKind kind;
-    } kIcons[] = {{"computer", TShellIconKind::Computer},
-                  {"folder", TShellIconKind::Folder},
-                  {"audio", TShellIconKind::Audio}};
+    } kIcons[] = {
+        {"computer", TShellIconKind::Computer}, {"folder", TShellIconKind::Folder}, {"audio", TShellIconKind::Audio}};
     for (const auto& [name, kind] : kIcons) {
         const QString base = QStringLiteral(":/vantrel/shell/") + QLatin1String(name);
         QIcon qts;
@@ -435,8 +432,8 @@ void TestComputerModel::iconsSizeLikeQtsOwn()
         const QIcon ours = VantrelShellIcon(kind);
         QVERIFY(!ours.isNull());
         QCOMPARE(ours.availableSizes(), qts.availableSizes());
-        for (const QSize size : {QSize(8, 8), QSize(16, 16), QSize(20, 20), QSize(24, 24), QSize(32, 32),
-                                 QSize(48, 48), QSize(16, 24), QSize(40, 20)}) {
+        for (const QSize size : {QSize(8, 8), QSize(16, 16), QSize(20, 20), QSize(24, 24), QSize(32, 32), QSize(48, 48),
+                                 QSize(16, 24), QSize(40, 20)}) {
             QCOMPARE(ours.actualSize(size), qts.actualSize(size));
         }
         for (const int side : {16, 32}) {
@@ -454,13 +451,13 @@ void TestComputerModel::fileKinds_data()
         const char* name;
         TShellIconKind kind;
     } cases[] = {
-        {"01 Intro.mp3", TShellIconKind::Audio},   {"Take.FLAC", TShellIconKind::Audio},
-        {"Foto.JPG", TShellIconKind::Image},       {"scan.png", TShellIconKind::Image},
-        {"Clip.mkv", TShellIconKind::Video},       {"film.mp4", TShellIconKind::Video},
-        {"liesmich.txt", TShellIconKind::Text},    {"main.cpp", TShellIconKind::Text},
-        {"Brief.pdf", TShellIconKind::Document},   {"Tabelle.ods", TShellIconKind::Document},
+        {"01 Intro.mp3", TShellIconKind::Audio},    {"Take.FLAC", TShellIconKind::Audio},
+        {"Foto.JPG", TShellIconKind::Image},        {"scan.png", TShellIconKind::Image},
+        {"Clip.mkv", TShellIconKind::Video},        {"film.mp4", TShellIconKind::Video},
+        {"liesmich.txt", TShellIconKind::Text},     {"main.cpp", TShellIconKind::Text},
+        {"Brief.pdf", TShellIconKind::Document},    {"Tabelle.ods", TShellIconKind::Document},
         {"Sicherung.zip", TShellIconKind::Archive}, {"src.tar.gz", TShellIconKind::Archive},
-        {"start.sh", TShellIconKind::Program},     {"setup.exe", TShellIconKind::Program},
+        {"start.sh", TShellIconKind::Program},      {"setup.exe", TShellIconKind::Program},
         {"daten.qqqzz", TShellIconKind::File},
     };
     for (const auto& c : cases)

@@ -68,8 +68,8 @@ void TestShellViewsStale::renamedFolderSurvivesAStaleListing()
     // there, "new" not yet. The model drops the renamed node for a moment.
     QStringList stale = neighbours;
     stale << QStringLiteral("old");
-    QVERIFY(QMetaObject::invokeMethod(source, "_q_directoryChanged", Qt::DirectConnection,
-                                      Q_ARG(QString, folder), Q_ARG(QStringList, stale)));
+    QVERIFY(QMetaObject::invokeMethod(source, "_q_directoryChanged", Qt::DirectConnection, Q_ARG(QString, folder),
+                                      Q_ARG(QStringList, stale)));
 
     QTRY_COMPARE(tree.SelectedPath(), folder + "/new");
     QTRY_COMPARE(list.Folder(), folder + "/new");

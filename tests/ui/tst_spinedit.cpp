@@ -64,23 +64,35 @@ private slots:
 
 void TestSpinEdit::typing_data()
 {
-    QTest::addColumn<QString>("keys");       // typed over the selected "5"
-    QTest::addColumn<QString>("typed");      // what the field shows while it has the focus
-    QTest::addColumn<int>("value");          // Value() meanwhile
-    QTest::addColumn<QString>("afterLeave"); // what it shows once the focus left
+    QTest::addColumn<QString>("keys");        // typed over the selected "5"
+    QTest::addColumn<QString>("typed");       // what the field shows while it has the focus
+    QTest::addColumn<int>("value");           // Value() meanwhile
+    QTest::addColumn<QString>("afterLeave");  // what it shows once the focus left
 
-    QTest::newRow("in range") << "17" << "17" << 17 << "17";
-    QTest::newRow("below minimum") << "3" << "3" << 5 << "5";
-    QTest::newRow("zero") << "0" << "0" << 5 << "5";
-    QTest::newRow("above maximum") << "77" << "77" << 50 << "50";
-    QTest::newRow("at most two characters") << "123" << "12" << 12 << "12";
-    QTest::newRow("letters refused") << "a4b2" << "42" << 42 << "42";
-    QTest::newRow("only letters keep the text") << "xy" << "5" << 5 << "5";
-    QTest::newRow("blank refused") << " 9" << "9" << 9 << "9";
-    QTest::newRow("plus sign") << "+7" << "+7" << 7 << "7";
-    QTest::newRow("minus sign") << "-3" << "-3" << 5 << "5";
-    QTest::newRow("lone minus") << "-" << "-" << 5 << "5";
-    QTest::newRow("decimal separator") << QStringLiteral("6") + QLocale().decimalPoint() << QStringLiteral("6") + QLocale().decimalPoint() << 5 << "5";
+    QTest::newRow("in range") << "17"
+                              << "17" << 17 << "17";
+    QTest::newRow("below minimum") << "3"
+                                   << "3" << 5 << "5";
+    QTest::newRow("zero") << "0"
+                          << "0" << 5 << "5";
+    QTest::newRow("above maximum") << "77"
+                                   << "77" << 50 << "50";
+    QTest::newRow("at most two characters") << "123"
+                                            << "12" << 12 << "12";
+    QTest::newRow("letters refused") << "a4b2"
+                                     << "42" << 42 << "42";
+    QTest::newRow("only letters keep the text") << "xy"
+                                                << "5" << 5 << "5";
+    QTest::newRow("blank refused") << " 9"
+                                   << "9" << 9 << "9";
+    QTest::newRow("plus sign") << "+7"
+                               << "+7" << 7 << "7";
+    QTest::newRow("minus sign") << "-3"
+                                << "-3" << 5 << "5";
+    QTest::newRow("lone minus") << "-"
+                                << "-" << 5 << "5";
+    QTest::newRow("decimal separator") << QStringLiteral("6") + QLocale().decimalPoint()
+                                       << QStringLiteral("6") + QLocale().decimalPoint() << 5 << "5";
 }
 
 void TestSpinEdit::typing()

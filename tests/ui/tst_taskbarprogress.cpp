@@ -32,9 +32,9 @@ void TestTaskbarProgress::percentagesReachTheLauncherEntry()
     if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") || !QDBusConnection::sessionBus().isConnected())
         QSKIP("no session bus (run under dbus-run-session)");
     TLauncherEntrySpy spy;
-    QVERIFY(QDBusConnection::sessionBus().connect(QString(), QString(), QStringLiteral("com.canonical.Unity.LauncherEntry"),
-                                                  QStringLiteral("Update"), &spy,
-                                                  SLOT(Update(QString, QVariantMap))));
+    QVERIFY(QDBusConnection::sessionBus().connect(QString(), QString(),
+                                                  QStringLiteral("com.canonical.Unity.LauncherEntry"),
+                                                  QStringLiteral("Update"), &spy, SLOT(Update(QString, QVariantMap))));
     QWidget window;
     TTaskbarProgress progress(&window);
     progress.Clear();  // nothing shown yet: nothing to take back

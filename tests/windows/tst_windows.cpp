@@ -105,7 +105,7 @@ void TestWindows::executableCarriesIconManifestAndVersion()
     QVERIFY2(image, qPrintable(QStringLiteral(VANTREL_TEST_EXE)));
     auto release = qScopeGuard([&] { FreeLibrary(image); });
 
-    QVERIFY(FindResourceW(image, L"MAINICON", MAKEINTRESOURCEW(14)));  // RT_GROUP_ICON
+    QVERIFY(FindResourceW(image, L"MAINICON", MAKEINTRESOURCEW(14)));                        // RT_GROUP_ICON
     const HRSRC manifest = FindResourceW(image, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));  // RT_MANIFEST
     QVERIFY(manifest);
     const QByteArray text(static_cast<const char*>(LockResource(LoadResource(image, manifest))),
@@ -148,11 +148,11 @@ void TestWindows::installerCarriesItsVersionStrings()
     QCOMPARE(fixed->dwFileVersionLS, DWORD(0x00020003));
     // The strings' table is the one the block names, as Explorer reads it.
     WORD* translation = nullptr;
-    QVERIFY(VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation),
-                           &length));
+    QVERIFY(
+        VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &length));
     QVERIFY(length >= 2 * sizeof(WORD));
-    const QString table = QStringLiteral("%1%2").arg(translation[0], 4, 16, QChar(u'0')).arg(translation[1], 4, 16,
-                                                                                              QChar(u'0'));
+    const QString table =
+        QStringLiteral("%1%2").arg(translation[0], 4, 16, QChar(u'0')).arg(translation[1], 4, 16, QChar(u'0'));
     QCOMPARE(translation[0], WORD(0x0409));
     QCOMPARE(VersionString(block, "ProductName", table), QStringLiteral("Vantrel"));
     QCOMPARE(VersionString(block, "CompanyName", table), QStringLiteral("Vantrel developers"));
@@ -173,19 +173,24 @@ void TestWindows::driveNames_data()
     QTest::addColumn<int>("icon");
     constexpr int fixed = int(TShellIconKind::Drive);
     constexpr int removable = int(TShellIconKind::RemovableDrive);
-    QTest::newRow("labelled fixed disk") << QChar(u'C') << int(TDriveInfo::Fixed) << "System" << "System (C:)" << fixed;
-    QTest::newRow("fixed disk, no label") << QChar(u'D') << int(TDriveInfo::Fixed) << "" << "Local Disk (D:)" << fixed;
-    QTest::newRow("memory card, no label")
-        << QChar(u'E') << int(TDriveInfo::Removable) << "" << "Removable Disk (E:)" << removable;
-    QTest::newRow("labelled memory stick")
-        << QChar(u'F') << int(TDriveInfo::Removable) << "MUSIK" << "MUSIK (F:)" << removable;
-    QTest::newRow("empty CD drive")
-        << QChar(u'G') << int(TDriveInfo::Optical) << "" << "CD Drive (G:)" << int(TShellIconKind::OpticalDrive);
-    QTest::newRow("network drive")
-        << QChar(u'Z') << int(TDriveInfo::Network) << "" << "Network Drive (Z:)" << int(TShellIconKind::NetworkDrive);
-    QTest::newRow("RAM disk") << QChar(u'R') << int(TDriveInfo::RamDisk) << "" << "RAM Disk (R:)" << fixed;
-    QTest::newRow("label of blanks only") << QChar(u'H') << int(TDriveInfo::Fixed) << "   " << "Local Disk (H:)" << fixed;
-    QTest::newRow("lower-case letter") << QChar(u'c') << int(TDriveInfo::Fixed) << "" << "Local Disk (C:)" << fixed;
+    QTest::newRow("labelled fixed disk") << QChar(u'C') << int(TDriveInfo::Fixed) << "System"
+                                         << "System (C:)" << fixed;
+    QTest::newRow("fixed disk, no label") << QChar(u'D') << int(TDriveInfo::Fixed) << ""
+                                          << "Local Disk (D:)" << fixed;
+    QTest::newRow("memory card, no label") << QChar(u'E') << int(TDriveInfo::Removable) << ""
+                                           << "Removable Disk (E:)" << removable;
+    QTest::newRow("labelled memory stick") << QChar(u'F') << int(TDriveInfo::Removable) << "MUSIK"
+                                           << "MUSIK (F:)" << removable;
+    QTest::newRow("empty CD drive") << QChar(u'G') << int(TDriveInfo::Optical) << ""
+                                    << "CD Drive (G:)" << int(TShellIconKind::OpticalDrive);
+    QTest::newRow("network drive") << QChar(u'Z') << int(TDriveInfo::Network) << ""
+                                   << "Network Drive (Z:)" << int(TShellIconKind::NetworkDrive);
+    QTest::newRow("RAM disk") << QChar(u'R') << int(TDriveInfo::RamDisk) << ""
+                              << "RAM Disk (R:)" << fixed;
+    QTest::newRow("label of blanks only") << QChar(u'H') << int(TDriveInfo::Fixed) << "   "
+                                          << "Local Disk (H:)" << fixed;
+    QTest::newRow("lower-case letter") << QChar(u'c') << int(TDriveInfo::Fixed) << ""
+                                       << "Local Disk (C:)" << fixed;
 }
 
 void TestWindows::driveNames()
@@ -443,8 +448,8 @@ void TestWindows::f1OpensTheSystemHelpWindowAndTheEndClosesIt()
     // Again while it is open and behind another window: the same request,
     // the same window, back in front.
     const HWND first = HelpWindow();
-    const HWND other = CreateWindowExW(0, L"STATIC", L"Another program", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                                       10, 10, 200, 100, nullptr, nullptr, nullptr, nullptr);
+    const HWND other = CreateWindowExW(0, L"STATIC", L"Another program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200,
+                                       100, nullptr, nullptr, nullptr, nullptr);
     QVERIFY(other);
     auto destroyOther = qScopeGuard([&] { DestroyWindow(other); });
     SetForegroundWindow(other);
@@ -469,8 +474,8 @@ void TestWindows::f1FindsTheHelpFileBesideTheExecutable()
     QVERIFY(QDir::setCurrent(elsewhere.path()));
     auto back = qScopeGuard([this] { QDir::setCurrent(m_helpFolder.path()); });
     // Not registered either (a left-over installation would register it).
-    QCOMPARE(RegGetValueW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\HTML Help", L"Vantrel.chm",
-                          RRF_RT_ANY, nullptr, nullptr, nullptr),
+    QCOMPARE(RegGetValueW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\HTML Help", L"Vantrel.chm", RRF_RT_ANY,
+                          nullptr, nullptr, nullptr),
              LONG(ERROR_FILE_NOT_FOUND));
     const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/Vantrel.chm");
     QVERIFY2(!QFile::exists(beside), qPrintable(beside));

@@ -110,20 +110,20 @@ QImage DrawWindow()
     const QRect sourceDirs(16, 24, 169, 185);
     const QRect sourceFiles(200, 24, 513, 185);
     Sunken(p, sourceDirs);
-    Lines(p, sourceDirs, {QStringLiteral("Computer"), QStringLiteral("   Home"),
-                          QStringLiteral("      Music"), QStringLiteral("         Live"),
-                          QStringLiteral("         Studio"), QStringLiteral("      Pictures")}, 4);
+    Lines(p, sourceDirs,
+          {QStringLiteral("Computer"), QStringLiteral("   Home"), QStringLiteral("      Music"),
+           QStringLiteral("         Live"), QStringLiteral("         Studio"), QStringLiteral("      Pictures")},
+          4);
     Sunken(p, sourceFiles);
     p.fillRect(QRect(sourceFiles.left() + 1, sourceFiles.top() + 1, sourceFiles.width() - 2, 18), kFace);
     p.setPen(kText);
     p.setFont(Font(11));
     p.drawText(QPoint(sourceFiles.left() + 6, sourceFiles.top() + 14), QStringLiteral("Name"));
     p.drawText(QPoint(sourceFiles.left() + 260, sourceFiles.top() + 14), QStringLiteral("Size"));
-    const QStringList files = {QStringLiteral("Anthem.mp3"), QStringLiteral("Blue Hour.mp3"),
-                               QStringLiteral("Coastline.mp3"), QStringLiteral("Driftwood.mp3"),
-                               QStringLiteral("Ember.mp3"), QStringLiteral("Fjord.mp3"),
-                               QStringLiteral("Glasshouse.mp3"), QStringLiteral("Harbour Lights.mp3"),
-                               QStringLiteral("Islands.mp3")};
+    const QStringList files = {
+        QStringLiteral("Anthem.mp3"),     QStringLiteral("Blue Hour.mp3"),      QStringLiteral("Coastline.mp3"),
+        QStringLiteral("Driftwood.mp3"),  QStringLiteral("Ember.mp3"),          QStringLiteral("Fjord.mp3"),
+        QStringLiteral("Glasshouse.mp3"), QStringLiteral("Harbour Lights.mp3"), QStringLiteral("Islands.mp3")};
     const QStringList sizes = {QStringLiteral("5.2 MB"), QStringLiteral("4.8 MB"), QStringLiteral("6.1 MB"),
                                QStringLiteral("3.9 MB"), QStringLiteral("7.3 MB"), QStringLiteral("5.5 MB"),
                                QStringLiteral("4.4 MB"), QStringLiteral("6.7 MB"), QStringLiteral("5.0 MB")};
@@ -141,8 +141,10 @@ QImage DrawWindow()
     Group(p, QRect(8, 224, 713, 209), QStringLiteral(" Destination "));
     const QRect destDirs(16, 240, 169, 185);
     Sunken(p, destDirs);
-    Lines(p, destDirs, {QStringLiteral("Computer"), QStringLiteral("   Home"),
-                        QStringLiteral("      CD Images"), QStringLiteral("      Documents")}, 2);
+    Lines(p, destDirs,
+          {QStringLiteral("Computer"), QStringLiteral("   Home"), QStringLiteral("      CD Images"),
+           QStringLiteral("      Documents")},
+          2);
     const QRect size(200, 240, 145, 22);
     Sunken(p, size);
     p.setPen(kText);
@@ -289,7 +291,7 @@ int main(int argc, char* argv[])
     }
     const QDir out(QString::fromLocal8Bit(argv[1]));
     const bool ok = DrawWindow().save(out.filePath(QStringLiteral("window.png")))
-                    && DrawFolders().save(out.filePath(QStringLiteral("folders.png")));
+        && DrawFolders().save(out.filePath(QStringLiteral("folders.png")));
     if (!ok) {
         std::fprintf(stderr, "vantrel_help_images: cannot write into %s\n", argv[1]);
         return 1;
