@@ -16,8 +16,6 @@
 
 namespace {
 
-std::atomic<bool> g_readFromCache{false};
-
 TFsResult ReadFailure(int code)
 {
     TFsResult result;
@@ -29,19 +27,9 @@ TFsResult ReadFailure(int code)
 
 }  // namespace
 
-void InjectReadBackFromCache(bool fromCache)
-{
-    g_readFromCache.store(fromCache);
-}
-
-bool ReadBackFromCacheInjected()
-{
-    return g_readFromCache.load();
-}
-
 void PrepareReadBack(const std::string& folder)
 {
-    if (g_readFromCache.load(std::memory_order_relaxed))
+    if (ReadBackFromCacheInjected())
         return;
     // A FUSE driver of a block device (exfat-fuse, ntfs-3g) reads the device
     // through the system's cache of it, which still holds what was written:
@@ -92,7 +80,7 @@ TFsResult ReadBackHash(const std::string& path, const std::function<bool(std::in
     // drop them: the read then has to ask the file system, and a FUSE driver
     // or a block device answers with what the medium really kept. Without
     // this, a medium that dropped the data would be read from memory and pass.
-    if (!g_readFromCache.load(std::memory_order_relaxed))
+    if (!ReadBackFromCacheInjected())
         ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 
@@ -117,7 +105,7 @@ TFsResult ReadBackHash(const std::string& path, const std::function<bool(std::in
     hash = content.Digest(bytes);
     // What was read back is no use in memory; leave the cache to the user's
     // other files.
-    if (!g_readFromCache.load(std::memory_order_relaxed))
+    if (!ReadBackFromCacheInjected())
         ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
     return {};
 }

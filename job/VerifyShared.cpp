@@ -1,6 +1,23 @@
 #include "Verify.h"
 
+#include <atomic>
 #include <cstddef>
+
+namespace {
+
+std::atomic<bool> g_readFromCache{false};
+
+}  // namespace
+
+void InjectReadBackFromCache(bool fromCache)
+{
+    g_readFromCache.store(fromCache);
+}
+
+bool ReadBackFromCacheInjected()
+{
+    return g_readFromCache.load(std::memory_order_relaxed);
+}
 
 std::optional<std::int64_t> DataLostAfter(const std::vector<TVerifiedCopy>& copies, int overlap)
 {

@@ -9,8 +9,6 @@
 
 namespace {
 
-std::atomic<bool> g_readFromCache{false};
-
 TFsResult ReadFailure(DWORD code)
 {
     TFsResult result;
@@ -21,16 +19,6 @@ TFsResult ReadFailure(DWORD code)
 }
 
 }  // namespace
-
-void InjectReadBackFromCache(bool fromCache)
-{
-    g_readFromCache.store(fromCache);
-}
-
-bool ReadBackFromCacheInjected()
-{
-    return g_readFromCache.load();
-}
 
 void PrepareReadBack(const std::string&)
 {
@@ -45,8 +33,7 @@ TFsResult ReadBackHash(const std::string& path, const std::function<bool(std::in
     // of the file. It wants buffers and read sizes in whole sectors; a page
     // aligned buffer of 1 MiB is both on every medium. The last read of a
     // file returns its partial sector as it is.
-    const DWORD flags =
-        FILE_FLAG_SEQUENTIAL_SCAN | (g_readFromCache.load(std::memory_order_relaxed) ? 0 : FILE_FLAG_NO_BUFFERING);
+    const DWORD flags = FILE_FLAG_SEQUENTIAL_SCAN | (ReadBackFromCacheInjected() ? 0 : FILE_FLAG_NO_BUFFERING);
     const HANDLE file = ::CreateFileW(WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
                                       nullptr, OPEN_EXISTING, flags, nullptr);
     if (file == INVALID_HANDLE_VALUE)

@@ -12,35 +12,7 @@ xwindow=$2
 ending=${3:-close}
 source "$(dirname "$0")/xsession.sh"
 
-[ "$(id -u)" = 0 ] || { echo "SKIP: needs root to mount the exFAT image"; exit 77; }
-[ -c /dev/fuse ] || { echo "SKIP: no /dev/fuse"; exit 77; }
-command -v mount.exfat-fuse >/dev/null && command -v mkfs.exfat >/dev/null \
-    || { echo "SKIP: exfat-fuse or mkfs.exfat missing"; exit 77; }
-
-work=$(mktemp -d)
-medium=$work/medium
-fuse=
-loop=
-cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null
-    if [ -n "$fuse" ]; then
-        kill -CONT "$fuse" 2>/dev/null
-        fusermount -u "$medium" 2>/dev/null
-        wait "$fuse" 2>/dev/null
-    fi
-    [ -n "$loop" ] && losetup -d "$loop"
-    rm -rf "$work" "$log"
-}
-trap cleanup EXIT
-
-mkdir "$medium"
-truncate -s 160M "$work/exfat.img"
-mkfs.exfat "$work/exfat.img" >/dev/null || fail "mkfs.exfat failed"
-loop=$(losetup -f --show "$work/exfat.img") || { echo "SKIP: no loop device"; exit 77; }
-# -d keeps the daemon in the foreground, so $! is the process to hold still.
-mount.exfat-fuse -d "$loop" "$medium" >/dev/null 2>&1 &
-fuse=$!
-timeout 30 bash -c "until mountpoint -q '$medium'; do sleep 0.1; done" || fail "the exFAT image did not mount"
+source "$(dirname "$0")/held_medium.sh"
 
 # Twelve sources of 4 MiB on the medium itself; the copies go to Disk001 there.
 for i in $(seq -w 1 12); do
