@@ -220,9 +220,14 @@ echo "uninstalled: folder, Start-menu entry and registry entries gone (help fold
 ( "$wine" "$setup" </dev/null >/dev/null 2>&1 ) &
 setup_title="Vantrel [0-9.]* Setup.*"
 wait_for 60 has_window "$setup_title" || fail "no installer window"
-setup_window() { window_of "$setup_title"; }
 grep -q "GNU GENERAL PUBLIC LICENSE" "$stage/LICENSE.txt" || fail "the licence page's text is not the GPL"
-press() { xdotool windowfocus "$(setup_window)"; xdotool key --clearmodifiers "$1"; }
+# The installer's visible window (NSIS keeps hidden ones of the same title).
+setup_visible() { xdotool search --onlyvisible --name "^$setup_title\$" 2>/dev/null | head -1; }
+press() {
+  wait_for 30 eval '[ -n "$(setup_visible)" ]' || fail "the installer's window went away"
+  xdotool windowfocus "$(setup_visible)" 2>/dev/null || true
+  xdotool key --clearmodifiers "$1"
+}
 press alt+a  # I Agree
 sleep 1
 press alt+i  # Install
