@@ -17,9 +17,19 @@
 #include "HelpHook.h"
 #include "HelpTestSupport.h"
 #include "MainWindowFixture.h"
+#include "BoxRecorder.h"
 
 class TestFormHelp : public QObject {
     Q_OBJECT
+
+private:
+    // At most the one warning that the help file was not found, nothing else.
+    static void CheckOnlyTheMissingFileWarning(const TBoxRecorder& boxes)
+    {
+        QVERIFY(boxes.Boxes.size() <= 1);
+        for (const TShownBox& box : boxes.Boxes)
+            QCOMPARE(box.text, HelpFileMissingText("Vantrel.chm"));
+    }
 
 private slots:
     void initTestCase()
@@ -54,8 +64,10 @@ private slots:
             widget = spin->findChild<QLineEdit*>();
         QVERIFY(widget);
         m_recorder->requests.clear();
+        TBoxRecorder boxes;  // the help file is not in reach here: its warning comes up
         QTest::keyClick(widget, Qt::Key_F1);
         QCOMPARE(m_recorder->requests, std::vector<TControlRequest>{kContextOne});
+        CheckOnlyTheMissingFileWarning(boxes);
     }
 
     void f1WithFilePopUpOpenAsksForContextOne()
@@ -65,9 +77,11 @@ private slots:
         form->FilePopUp->popup(form->mapToGlobal(QPoint(300, 100)));
         QTRY_VERIFY(QApplication::activePopupWidget() == form->FilePopUp);
         m_recorder->requests.clear();
+        TBoxRecorder boxes;
         QTest::keyClick(form->FilePopUp, Qt::Key_F1);
         form->FilePopUp->close();
         QCOMPARE(m_recorder->requests, std::vector<TControlRequest>{kContextOne});
+        CheckOnlyTheMissingFileWarning(boxes);
     }
 
     void f1InAJobBoxAsksForNothing()
