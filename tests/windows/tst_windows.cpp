@@ -490,7 +490,7 @@ void TestWindows::f1FindsTheHelpFileBesideTheExecutable()
     TBoxRecorder boxes;
     QTest::keyClick(form->SourceFiles, Qt::Key_F1);
     // The request as ever: the bare name; the control is then given the full path.
-    QCOMPARE(m_requests, std::vector<TRequest>{kContextOne});
+    QCOMPARE(m_recorder->requests, std::vector<TControlRequest>{kContextOne});
     QTRY_VERIFY(HelpWindow());
     QVERIFY(boxes.Boxes.isEmpty());
     form.reset();
