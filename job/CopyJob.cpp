@@ -847,8 +847,12 @@ void TCopyJob::RetireCopy(TCopyWorkers::TDone done)
             return !StopRequested();
         });
     }
-    if (result.ok && done.Order.Staged)
+    if (result.ok && done.Order.Staged) {
+        // The hash was taken while the copy was written to its staging.
+        const std::uint64_t contentHash = result.contentHash;
         result = PlaceCopy(done.Order);
+        result.contentHash = contentHash;
+    }
     if (result.stopped)
         return;
     ++m_filesDone;
