@@ -87,10 +87,10 @@ TEST_F(VerifyTest, OffSkipsTheReadBack)
     host.entries = SelectedEntries({MakeSource("a.mp3", 100), MakeSource("b.mp3", 200)});
     settings.Verify = false;
     Run(kMb32);
-    const Calls tail(host.calls.end() - 6, host.calls.end());
+    const Calls tail(host.calls.end() - 7, host.calls.end());
     EXPECT_EQ(tail,
               (Calls{"StepProgress", "StepProgress", "ShowStatus(Schreibe auf das Medium)", "RepaintWindow",
-                     "ShowStatus(Fertig)", "EnableCopy(true)"}));
+                     "ShowResult(2 Files, 1 Disk, 0 MB kopiert)", "ShowStatus(Fertig)", "EnableCopy(true)"}));
     EXPECT_FALSE(Called(host, "ShowStatus(Prüfe die Kopien)"));
     EXPECT_EQ(job.LastRun().Copied, 2);
 }
