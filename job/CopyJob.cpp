@@ -382,8 +382,8 @@ void TCopyJob::GatherFolder(std::int32_t entry, const std::string& folder)
     constexpr std::size_t kBatch = 4096;
     for (std::size_t first = 0; first < files.size() && !StopRequested(); first += kBatch) {
         const std::size_t end = std::min(files.size(), first + kBatch);
-        std::vector<std::string> paths(std::make_move_iterator(files.begin() + first),
-                                       std::make_move_iterator(files.begin() + end));
+        std::vector<std::string> paths(std::make_move_iterator(files.begin() + static_cast<std::ptrdiff_t>(first)),
+                                       std::make_move_iterator(files.begin() + static_cast<std::ptrdiff_t>(end)));
         ProbeAll(paths, probes, gathering.MakeKeys);
         ShowGatherProgress(true);
         for (std::size_t i = 0; i < paths.size(); ++i) {

@@ -1,6 +1,7 @@
 #include "RunProgress.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -37,7 +38,7 @@ std::int64_t TTimeLeft::Update(double elapsedSeconds, std::int64_t bytesDone, st
     if (elapsedSeconds < kQuietSeconds || bytesDone <= 0)
         return m_shown;
     const double left = double(std::max<std::int64_t>(bytesAll - bytesDone, 0)) * elapsedSeconds / double(bytesDone);
-    const auto raw = static_cast<std::int64_t>(left + 0.5);
+    const auto raw = std::llround(left);
     const std::int64_t rounded = RoundUp(std::max<std::int64_t>(raw, 1), StepOf(raw));
     if (m_shown < 0 || rounded < m_shown || rounded > m_shown + StepOf(m_shown))
         m_shown = rounded;

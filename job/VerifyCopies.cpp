@@ -12,7 +12,7 @@ std::string MediumHoldsLessLine(std::int64_t bytes)
     // In the units of the medium list, with a decimal comma.
     constexpr double kMega = 1024.0 * 1024.0;
     char amount[32];
-    if (bytes < 1024 * kMega)
+    if (static_cast<double>(bytes) < 1024 * kMega)
         std::snprintf(amount, sizeof amount, "%.1f MB", static_cast<double>(bytes) / kMega);
     else
         std::snprintf(amount, sizeof amount, "%.1f GB", static_cast<double>(bytes) / (1024 * kMega));

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <thread>
@@ -83,8 +84,9 @@ TEST(FaultFsStop, EndsTheRunWithin2sWhileASourceHangs)
     EXPECT_TRUE(job->LastRun().Stopped);
     EXPECT_EQ(host.calls.back(), "EnableCopy(true)");
     job.reset();
-    // The worker left behind stops at its next chunk and removes its copy.
-    EXPECT_TRUE(Within(5s, [&] { return ListTree(dest.Path()) == std::vector<std::string>{"Disk001/"}; }))
+    // The worker left behind stops at its next chunk and removes its copy;
+    // the stopped run took away the disk folder it made and left empty.
+    EXPECT_TRUE(Within(5s, [&] { return ListTree(dest.Path()).empty(); }))
         << testing::PrintToString(ListTree(dest.Path()));
 }
 
@@ -123,8 +125,13 @@ TEST(FaultFsStop, TheDriverEndsWithin2sOfASignalWhileASourceHangs)
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << workers << " workers";
         // Whatever a copy left under a temporary name goes with the next run
         // into the folder; an unnamed one went with the process.
-        RemoveLeftoverTemps(dest / "Disk001");
-        EXPECT_EQ(ListTree(dest.Path()), std::vector<std::string>{"Disk001/"}) << workers << " workers";
+        if (std::filesystem::exists(dest / "Disk001"))
+            RemoveLeftoverTemps(dest / "Disk001");
+        // The disk folder stays only where a copy under a temporary name
+        // kept it from being taken away as empty.
+        const std::vector<std::string> left = ListTree(dest.Path());
+        EXPECT_TRUE(left.empty() || left == std::vector<std::string>{"Disk001/"})
+            << workers << " workers: " << testing::PrintToString(left);
     }
 }
 

@@ -37,6 +37,7 @@ Status: Init Filecopy
 Status: Kopiere Files Disk 1
 Status: Schreibe auf das Medium
 Status: Prüfe die Kopien
+Result: 4 Files, 1 Disk, 0 MB kopiert
 Status: Fertig
 copied 4, deselected 0, failed 0, disks 1"
 [ "$out" = "$want" ] || fail "output was

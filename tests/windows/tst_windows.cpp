@@ -417,7 +417,9 @@ void TestWindows::browsingDeeplyNestedFolders()
         QTRY_VERIFY_WITH_TIMEOUT(tree->isExpanded(here) && tree->model()->rowCount(here) == 1, 20000);
         tree->SelectPath(path);
         QTRY_COMPARE_WITH_TIMEOUT(tree->SelectedPath(), path, 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(form->SourceFiles->model()->rowCount(form->SourceFiles->rootIndex()), 1, 20000);
+        // Its file, and the next level's folder where there is one.
+        const int entries = path == deepest ? 1 : 2;
+        QTRY_COMPARE_WITH_TIMEOUT(form->SourceFiles->model()->rowCount(form->SourceFiles->rootIndex()), entries, 20000);
         tree->viewport()->repaint();
         form->SourceFiles->viewport()->repaint();
         form->repaint();
