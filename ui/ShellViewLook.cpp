@@ -25,7 +25,7 @@ QColor Mix(const QColor& from, const QColor& to, double share)
 
 class TViewLook : public QObject {
 public:
-    explicit TViewLook(QAbstractItemView* view) : QObject(view), m_view(view)
+    explicit TViewLook(QAbstractItemView* view) : QObject(view), m_view(view), m_viewObject(view)
     {
         view->installEventFilter(this);
         view->viewport()->installEventFilter(this);
@@ -55,6 +55,10 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        // While the view is being destroyed it is a plain widget already (its
+        // last focus events come from there): nothing of it may be asked.
+        if (!qobject_cast<QAbstractItemView*>(m_viewObject))
+            return false;
         if (watched == m_view) {
             switch (event->type()) {
             case QEvent::FocusIn:
@@ -118,6 +122,7 @@ private:
     }
 
     QAbstractItemView* m_view;
+    QObject* m_viewObject;  // the same, asked for its type while it is destroyed
     QPointer<QAbstractItemModel> m_model;
     QPersistentModelIndex m_current;
     bool m_currentShown = false;

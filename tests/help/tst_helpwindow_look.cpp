@@ -19,6 +19,8 @@
 #include <QTextTable>
 #include <QtTest>
 
+#include <memory>
+
 namespace {
 
 // A dark theme as desktops ship it: light text on dark grey, a blue selection.
@@ -43,7 +45,8 @@ QPalette DarkPalette()
 
 QPalette LightPalette()
 {
-    return QStyleFactory::create(QStringLiteral("Fusion"))->standardPalette();
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    return fusion->standardPalette();
 }
 
 struct TColourProblem {
