@@ -31,10 +31,14 @@ void TestTaskbarProgress::percentagesReachTheLauncherEntry()
 {
     if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") || !QDBusConnection::sessionBus().isConnected())
         QSKIP("no session bus (run under dbus-run-session)");
+    // The dock listens on a connection of its own, as another program would:
+    // Qt holds back what the default connection receives until the event
+    // loop first runs and may then hand it over out of order.
+    QDBusConnection dock = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("dock"));
+    QVERIFY(dock.isConnected());
     TLauncherEntrySpy spy;
-    QVERIFY(QDBusConnection::sessionBus().connect(QString(), QString(),
-                                                  QStringLiteral("com.canonical.Unity.LauncherEntry"),
-                                                  QStringLiteral("Update"), &spy, SLOT(Update(QString, QVariantMap))));
+    QVERIFY(dock.connect(QString(), QString(), QStringLiteral("com.canonical.Unity.LauncherEntry"),
+                         QStringLiteral("Update"), &spy, SLOT(Update(QString, QVariantMap))));
     QWidget window;
     TTaskbarProgress progress(&window);
     progress.Clear();  // nothing shown yet: nothing to take back
@@ -47,6 +51,7 @@ void TestTaskbarProgress::percentagesReachTheLauncherEntry()
     QCOMPARE(spy.Updates[1].value(QStringLiteral("progress")).toDouble(), 0.37);
     QCOMPARE(spy.Updates[1].value(QStringLiteral("progress-visible")).toBool(), true);
     QCOMPARE(spy.Updates[2].value(QStringLiteral("progress-visible")).toBool(), false);
+    QDBusConnection::disconnectFromBus(QStringLiteral("dock"));
 }
 
 QTEST_MAIN(TestTaskbarProgress)
