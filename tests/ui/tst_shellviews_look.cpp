@@ -18,6 +18,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPersistentModelIndex>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleFactory>
@@ -284,7 +285,8 @@ void TestShellViewsLook::cutNamesShowWholeInToolTips()
     views.tree->expand(views.tree->currentIndex());
     QTRY_COMPARE(views.list->EntryCount(), 4);  // the two folders, then the two files
 
-    auto toolTipAt = [](QAbstractItemView* view, const QModelIndex& index) {
+    // Persistent: the folder's rows may still be sorted while this waits.
+    auto toolTipAt = [](QAbstractItemView* view, const QPersistentModelIndex& index) {
         QToolTip::hideText();  // goes after a short delay
         if (!QTest::qWaitFor([]() { return !QToolTip::isVisible(); }))
             return QStringLiteral("<the last tool tip stays>");
@@ -297,8 +299,8 @@ void TestShellViewsLook::cutNamesShowWholeInToolTips()
         QApplication::sendEvent(view->viewport(), &event);
         return QToolTip::isVisible() ? QToolTip::text() : QString();
     };
-    const QModelIndex folder = views.tree->ComputerModel()->IndexOf(temp.filePath(longName));
-    const QModelIndex shortFolder = views.tree->ComputerModel()->IndexOf(temp.filePath("Kurz"));
+    const QPersistentModelIndex folder = views.tree->ComputerModel()->IndexOf(temp.filePath(longName));
+    const QPersistentModelIndex shortFolder = views.tree->ComputerModel()->IndexOf(temp.filePath("Kurz"));
     QVERIFY(folder.isValid() && shortFolder.isValid());
     views.tree->scrollTo(folder);
     QVERIFY(IsTextCut(views.tree, folder));
