@@ -3,12 +3,11 @@
 // sheet in the file is written for a light page (hhctrl on Windows shows it
 // so), and on a dark desktop its dark text would stand on a dark ground.
 
+#include "Colours.h"
+
 #include <QColor>
 #include <QPalette>
 #include <QString>
-
-// WCAG contrast ratio of two colours, 1 (same) to 21 (black on white).
-double ContrastRatio(const QColor& a, const QColor& b);
 
 // Rules appended after the file's style sheet: text in the palette's text
 // colour, headings in the file's blue or, where that is too dark for the

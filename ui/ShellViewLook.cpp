@@ -1,5 +1,7 @@
 #include "ShellViewLook.h"
 
+#include "Colours.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QEvent>
@@ -13,15 +15,6 @@
 #include <algorithm>
 
 namespace {
-
-QColor Mix(const QColor& from, const QColor& to, double share)
-{
-    const QColor a = from.toRgb();
-    const QColor b = to.toRgb();
-    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * share),
-                            float(a.greenF() + (b.greenF() - a.greenF()) * share),
-                            float(a.blueF() + (b.blueF() - a.blueF()) * share));
-}
 
 class TViewLook : public QObject {
 public:
@@ -140,7 +133,7 @@ TSelectionColours UnfocusedSelection(const QPalette& palette)
 {
     const QColor ground = palette.color(QPalette::Active, QPalette::Base);
     const QColor text = palette.color(QPalette::Active, QPalette::Text);
-    return {Mix(ground, text, 0.2), text};
+    return {MixColours(ground, text, 0.2), text};
 }
 
 void FollowShellViewLook(QAbstractItemView* view)
