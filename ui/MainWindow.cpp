@@ -421,22 +421,35 @@ bool TForm1::AskConfirmation(const std::string& text)
 
 std::int32_t TForm1::SourceCount() const
 {
-    return SourceFiles->EntryCount();
+    return m_runListTaken ? std::int32_t(m_runNames.size()) : SourceFiles->EntryCount();
 }
 
 bool TForm1::IsSourceSelected(std::int32_t index) const
 {
-    return SourceFiles->IsEntrySelected(index);
+    if (!m_runListTaken)
+        return SourceFiles->IsEntrySelected(index);
+    return index >= 0 && std::size_t(index) < m_runSelected.size() && m_runSelected[std::size_t(index)];
 }
 
 std::string TForm1::SourcePath(std::int32_t index) const
 {
-    return JobPath(SourceFiles->EntryPath(index));
+    if (!m_runListTaken)
+        return JobPath(SourceFiles->EntryPath(index));
+    if (index < 0 || std::size_t(index) >= m_runNames.size())
+        return {};
+    return JobPath(QDir(m_runFolder).filePath(m_runNames[std::size_t(index)]));
 }
 
 void TForm1::DeselectSource(std::int32_t index)
 {
-    SourceFiles->DeselectEntry(index);
+    if (!m_runListTaken) {
+        SourceFiles->DeselectEntry(index);
+        return;
+    }
+    // The list may have been read again since the run started (files came,
+    // went or were renamed), so the entry is found by its path.
+    if (index >= 0 && std::size_t(index) < m_runNames.size())
+        SourceFiles->DeselectPath(QDir(m_runFolder).filePath(m_runNames[std::size_t(index)]));
 }
 
 void TForm1::OrderNames(std::vector<std::string>& names) const
@@ -512,15 +525,22 @@ void TForm1::GoClick()
         MyDone->setFormat(kPercentFormat);
         MyDone->setToolTip(QString());
         m_runPercent = -1;
+        // Copies of the list's names and flags; the names share their text.
+        m_runFolder = SourceFiles->Folder();
+        m_runNames = SourceFiles->EntryNames();
+        m_runSelected = SourceFiles->EntrySelection();
+        m_runListTaken = true;
         if (!m_runner->Start(JobSettings())) {
             delete m_inputBlock;
             m_inputBlock = nullptr;
+            ForgetRunList();
         }
     } catch (const std::exception& error) {
         // No run started (no thread to be had): the window is the user's again.
         if (!JobRunning()) {
             delete m_inputBlock;
             m_inputBlock = nullptr;
+            ForgetRunList();
         }
         ShowErrorBox(QString::fromLocal8Bit(error.what()));
     }
@@ -531,10 +551,19 @@ bool TForm1::JobRunning() const
     return m_runner && m_runner->IsRunning();
 }
 
+void TForm1::ForgetRunList()
+{
+    m_runListTaken = false;
+    m_runFolder.clear();
+    std::vector<QString>().swap(m_runNames);
+    std::vector<char>().swap(m_runSelected);
+}
+
 void TForm1::OnRunFinished()
 {
     delete m_inputBlock;
     m_inputBlock = nullptr;
+    ForgetRunList();
     // A question about a run that has ended has no answer left to give.
     if (m_stopBox)
         m_stopBox->close();

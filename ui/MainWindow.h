@@ -3,6 +3,7 @@
 // list and the Copy button, and the host through which the copy job reports.
 
 #include <memory>
+#include <vector>
 
 #include <QIcon>
 #include <QList>
@@ -119,6 +120,7 @@ protected:
 
 private:
     void OnRunFinished();
+    void ForgetRunList();
     // Asks "Kopieren abbrechen?" while a run goes on; Ja stops it, and when
     // closing, closes the window after it.
     void AskStop(bool closing);
@@ -132,6 +134,12 @@ private:
     TJobRunner* m_runner = nullptr;
     TInputBlock* m_inputBlock = nullptr;  // set while a run goes on
     bool m_closeAfterRun = false;
+    // The source list as it stood when the run started: the job's indices
+    // point into it, while the list itself may be read again meanwhile.
+    QString m_runFolder;
+    std::vector<QString> m_runNames;
+    std::vector<char> m_runSelected;
+    bool m_runListTaken = false;
     QPointer<QMessageBox> m_stopBox;  // the open "Kopieren abbrechen?" box
     // The newest progress text waits here until the bar's next turn: a few
     // updates a second are enough to read, and the rest cost nothing.
