@@ -100,7 +100,8 @@ public:
     bool JobRunning() const;
     // Ends the program as closing the window does, also while a box of the
     // run is open (Ctrl+C, SIGTERM): a run stops after the copy in progress,
-    // then the window closes.
+    // then the window closes. Asked again while the stopped run waits for
+    // the medium, it gives up the run (RunAbandoned), as a second close does.
     void EndProgram();
     TJobRunner* JobRunner() const { return m_runner; }
 
@@ -114,6 +115,10 @@ public:
 signals:
     // A Copy run has ended and the window shows its end.
     void RunFinished();
+    // Asked a second time to end while a stopped run still waits for the
+    // medium: the program is to end now, without the run; why says what the
+    // user should know about the medium.
+    void RunAbandoned(const QString& why);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -124,6 +129,13 @@ private:
     // Asks "Kopieren abbrechen?" while a run goes on; Ja stops it, and when
     // closing, closes the window after it.
     void AskStop(bool closing);
+    // Asks the run to stop; when it does not end soon, the status says it
+    // waits for the medium.
+    void StopRun();
+    void ShowMediumWait();
+    // True when this end request (a close, a signal) is the second one while
+    // a stopped run waits for the medium; then the program ends now.
+    bool AbandonRun();
     void ApplyProgressText();
     void ShowRunPercent();  // in the title and on the task-bar entry, while a run goes on
     void CreateControls();
@@ -134,6 +146,10 @@ private:
     TJobRunner* m_runner = nullptr;
     TInputBlock* m_inputBlock = nullptr;  // set while a run goes on
     bool m_closeAfterRun = false;
+    bool m_stopAsked = false;         // the run was asked to stop
+    bool m_writingMedium = false;     // the job's status says it writes to the medium
+    bool m_waitingForMedium = false;  // the status says the stop waits for the medium
+    QTimer* m_stopWait = nullptr;     // how long a stop may take before the status says so
     // The source list as it stood when the run started: the job's indices
     // point into it, while the list itself may be read again meanwhile.
     QString m_runFolder;

@@ -114,6 +114,7 @@ private slots:
     void questionBeforeCopyingNeinWritesNothing();
     void aFailedStartGivesTheWindowBack();
     void deselectionsFollowTheListWhenItChanges();
+    void aStopThatHangsSaysItWaitsForTheMedium();
 
 private:
     // A window with three files of 2 MiB whose real run stops at the first
@@ -542,6 +543,36 @@ void TestFormRun::deselectionsFollowTheListWhenItChanges()
         copied << copies.next().section(u'_', -1);
     copied.sort();
     QCOMPARE(copied, (QStringList{QStringLiteral("a.mp3"), QStringLiteral("c.mp3"), QStringLiteral("x.mp3")}));
+}
+
+// A stopped run that does not end (a medium that stalls) keeps the window
+// alive and says what it waits for; a second close ends the program without
+// it, and the run, once it ends, still closes the window as asked.
+void TestFormRun::aStopThatHangsSaysItWaitsForTheMedium()
+{
+    THeldWindow held;
+    QVERIFY(HoldRun(held));
+    auto& [root, gate, form] = held;
+    QSignalSpy abandoned(form.get(), &TForm1::RunAbandoned);
+    form->GoClick();
+    QTRY_VERIFY(gate.Reached());
+
+    TBoxRecorder boxes(Qt::Key_Enter);  // Ja
+    QVERIFY(!form->close());
+    QTRY_COMPARE(boxes.Boxes.size(), 1);
+    QTRY_COMPARE(form->Status->text(), QStringLiteral("Warte auf das Medium \u2026"));
+    QVERIFY(form->isVisible());
+    QVERIFY(form->JobRunning());
+    QCOMPARE(abandoned.count(), 0);
+
+    QVERIFY(!form->close());
+    QCOMPARE(abandoned.count(), 1);
+    QCOMPARE(abandoned[0][0].toString(), QStringLiteral("Das Medium ist möglicherweise unvollständig"));
+    QCOMPARE(form->Status->text(), QStringLiteral("Das Medium ist möglicherweise unvollständig"));
+    QCOMPARE(boxes.Boxes.size(), 1);  // nothing more was asked
+    gate.Open();
+    QTRY_VERIFY(!form->isVisible());
+    QVERIFY(!form->JobRunning());
 }
 
 int main(int argc, char* argv[])
