@@ -2,6 +2,10 @@
 
 #include <clocale>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
+#include <QGuiApplication>
 
 #include "AppHelp.h"
 #include "CommandLine.h"
@@ -49,6 +53,16 @@ int main(int argc, char* argv[])
     RouteEndSignals([]() {
         if (Form1)
             Form1->EndProgram();
+    });
+    // Asked twice to end while a stopped run still waits for a stalled
+    // medium: the run's thread cannot be joined, so the window goes and the
+    // process ends without the destructors that would wait for it.
+    QObject::connect(Form1, &TForm1::RunAbandoned, [](const QString& why) {
+        Form1->hide();
+        QGuiApplication::sync();  // the window is unmapped before the process goes
+        std::fprintf(stderr, "vantrel: %s\n", why.toLocal8Bit().constData());
+        std::fflush(stderr);
+        std::_Exit(EXIT_FAILURE);
     });
     Form1->show();
     const int result = application.exec();

@@ -72,6 +72,14 @@ QString FromJob(const std::string& text)
 const QString kPercentFormat = QStringLiteral("%p %");
 constexpr int kProgressTextMs = 250;
 
+// A stop ends a run within about a second (a copy under way removes itself
+// at its next chunk, a worker in a hung source is left behind after 1 s);
+// one that takes longer waits for the medium, most often in the final flush.
+constexpr int kStopWaitMs = 2000;
+const char* const kWritingMedium = "Schreibe auf das Medium";
+const QString kWaitingForMedium = QStringLiteral("Warte auf das Medium \u2026");
+const QString kMediumIncomplete = QStringLiteral("Das Medium ist möglicherweise unvollständig");
+
 }  // namespace
 
 TForm1::TForm1(QWidget* parent)
@@ -120,6 +128,10 @@ TForm1::TForm1(QWidget* parent)
         if (m_progressWaiting)
             ApplyProgressText();
     });
+    m_stopWait = new QTimer(this);
+    m_stopWait->setSingleShot(true);
+    m_stopWait->setInterval(kStopWaitMs);
+    connect(m_stopWait, &QTimer::timeout, this, &TForm1::ShowMediumWait);
 #ifndef QT_NO_SESSIONMANAGER
     // The end of the desktop session stops a run without asking; the close
     // that follows then finds the window already on its way out.
@@ -327,6 +339,11 @@ void TForm1::EnableCopy(bool enabled)
 void TForm1::ShowStatus(const std::string& text)
 {
     Status->setText(FromJob(text));
+    // The flush may hang for as long as the medium stalls; a stop cannot
+    // cut it short, so the user learns at once what the stop waits for.
+    m_writingMedium = text == kWritingMedium;
+    if (m_writingMedium && m_stopAsked)
+        ShowMediumWait();
 }
 
 void TForm1::RepaintWindow()
@@ -421,22 +438,35 @@ bool TForm1::AskConfirmation(const std::string& text)
 
 std::int32_t TForm1::SourceCount() const
 {
-    return SourceFiles->EntryCount();
+    return m_runListTaken ? std::int32_t(m_runNames.size()) : SourceFiles->EntryCount();
 }
 
 bool TForm1::IsSourceSelected(std::int32_t index) const
 {
-    return SourceFiles->IsEntrySelected(index);
+    if (!m_runListTaken)
+        return SourceFiles->IsEntrySelected(index);
+    return index >= 0 && std::size_t(index) < m_runSelected.size() && m_runSelected[std::size_t(index)];
 }
 
 std::string TForm1::SourcePath(std::int32_t index) const
 {
-    return JobPath(SourceFiles->EntryPath(index));
+    if (!m_runListTaken)
+        return JobPath(SourceFiles->EntryPath(index));
+    if (index < 0 || std::size_t(index) >= m_runNames.size())
+        return {};
+    return JobPath(QDir(m_runFolder).filePath(m_runNames[std::size_t(index)]));
 }
 
 void TForm1::DeselectSource(std::int32_t index)
 {
-    SourceFiles->DeselectEntry(index);
+    if (!m_runListTaken) {
+        SourceFiles->DeselectEntry(index);
+        return;
+    }
+    // The list may have been read again since the run started (files came,
+    // went or were renamed), so the entry is found by its path.
+    if (index >= 0 && std::size_t(index) < m_runNames.size())
+        SourceFiles->DeselectPath(QDir(m_runFolder).filePath(m_runNames[std::size_t(index)]));
 }
 
 void TForm1::OrderNames(std::vector<std::string>& names) const
@@ -512,15 +542,25 @@ void TForm1::GoClick()
         MyDone->setFormat(kPercentFormat);
         MyDone->setToolTip(QString());
         m_runPercent = -1;
+        m_stopAsked = false;
+        m_waitingForMedium = false;
+        m_writingMedium = false;
+        // Copies of the list's names and flags; the names share their text.
+        m_runFolder = SourceFiles->Folder();
+        m_runNames = SourceFiles->EntryNames();
+        m_runSelected = SourceFiles->EntrySelection();
+        m_runListTaken = true;
         if (!m_runner->Start(JobSettings())) {
             delete m_inputBlock;
             m_inputBlock = nullptr;
+            ForgetRunList();
         }
     } catch (const std::exception& error) {
         // No run started (no thread to be had): the window is the user's again.
         if (!JobRunning()) {
             delete m_inputBlock;
             m_inputBlock = nullptr;
+            ForgetRunList();
         }
         ShowErrorBox(QString::fromLocal8Bit(error.what()));
     }
@@ -531,10 +571,22 @@ bool TForm1::JobRunning() const
     return m_runner && m_runner->IsRunning();
 }
 
+void TForm1::ForgetRunList()
+{
+    m_runListTaken = false;
+    m_runFolder.clear();
+    std::vector<QString>().swap(m_runNames);
+    std::vector<char>().swap(m_runSelected);
+}
+
 void TForm1::OnRunFinished()
 {
     delete m_inputBlock;
     m_inputBlock = nullptr;
+    ForgetRunList();
+    m_stopWait->stop();
+    m_stopAsked = false;
+    m_waitingForMedium = false;
     // A question about a run that has ended has no answer left to give.
     if (m_stopBox)
         m_stopBox->close();
@@ -558,7 +610,11 @@ void TForm1::closeEvent(QCloseEvent* event)
     // not opened from inside the close.
     if (JobRunning()) {
         event->ignore();
-        if (!m_closeAfterRun)
+        if (AbandonRun())
+            return;
+        if (m_stopAsked)
+            m_closeAfterRun = true;  // the run was stopped already: nothing left to ask
+        else if (!m_closeAfterRun)
             QTimer::singleShot(0, this, [this] { AskStop(true); });
         return;
     }
@@ -567,7 +623,7 @@ void TForm1::closeEvent(QCloseEvent* event)
 
 void TForm1::AskStop(bool closing)
 {
-    if (!JobRunning() || m_closeAfterRun || m_stopBox)
+    if (!JobRunning() || m_closeAfterRun || m_stopBox || m_stopAsked)
         return;
     // Ja is the default: the user has just asked to stop.
     const bool stop = ShowQuestionBox(this, QStringLiteral("Kopieren abbrechen?"), true, &m_stopBox);
@@ -576,7 +632,39 @@ void TForm1::AskStop(bool closing)
         return;
     if (closing)
         m_closeAfterRun = true;
+    StopRun();
+}
+
+void TForm1::StopRun()
+{
     m_runner->RequestStop();
+    if (m_stopAsked)
+        return;
+    m_stopAsked = true;
+    if (m_writingMedium)
+        ShowMediumWait();
+    else
+        m_stopWait->start();
+}
+
+void TForm1::ShowMediumWait()
+{
+    if (!JobRunning() || m_waitingForMedium)
+        return;
+    m_waitingForMedium = true;
+    Status->setText(kWaitingForMedium);
+}
+
+bool TForm1::AbandonRun()
+{
+    if (!m_waitingForMedium || !m_closeAfterRun)
+        return false;
+    // The run's thread may be held by the medium for good; whoever ends the
+    // program does so without it.
+    Status->setText(kMediumIncomplete);
+    Status->repaint();
+    emit RunAbandoned(kMediumIncomplete);
+    return true;
 }
 
 void TForm1::EndProgram()
@@ -584,8 +672,10 @@ void TForm1::EndProgram()
     if (m_stopBox)
         m_stopBox->close();
     if (JobRunning()) {
+        if (AbandonRun())
+            return;
         m_closeAfterRun = true;
-        m_runner->RequestStop();
+        StopRun();
         return;
     }
     close();

@@ -3,6 +3,7 @@
 // list and the Copy button, and the host through which the copy job reports.
 
 #include <memory>
+#include <vector>
 
 #include <QIcon>
 #include <QList>
@@ -99,7 +100,8 @@ public:
     bool JobRunning() const;
     // Ends the program as closing the window does, also while a box of the
     // run is open (Ctrl+C, SIGTERM): a run stops after the copy in progress,
-    // then the window closes.
+    // then the window closes. Asked again while the stopped run waits for
+    // the medium, it gives up the run (RunAbandoned), as a second close does.
     void EndProgram();
     TJobRunner* JobRunner() const { return m_runner; }
 
@@ -113,15 +115,27 @@ public:
 signals:
     // A Copy run has ended and the window shows its end.
     void RunFinished();
+    // Asked a second time to end while a stopped run still waits for the
+    // medium: the program is to end now, without the run; why says what the
+    // user should know about the medium.
+    void RunAbandoned(const QString& why);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void OnRunFinished();
+    void ForgetRunList();
     // Asks "Kopieren abbrechen?" while a run goes on; Ja stops it, and when
     // closing, closes the window after it.
     void AskStop(bool closing);
+    // Asks the run to stop; when it does not end soon, the status says it
+    // waits for the medium.
+    void StopRun();
+    void ShowMediumWait();
+    // True when this end request (a close, a signal) is the second one while
+    // a stopped run waits for the medium; then the program ends now.
+    bool AbandonRun();
     void ApplyProgressText();
     void ShowRunPercent();  // in the title and on the task-bar entry, while a run goes on
     void CreateControls();
@@ -132,6 +146,16 @@ private:
     TJobRunner* m_runner = nullptr;
     TInputBlock* m_inputBlock = nullptr;  // set while a run goes on
     bool m_closeAfterRun = false;
+    bool m_stopAsked = false;         // the run was asked to stop
+    bool m_writingMedium = false;     // the job's status says it writes to the medium
+    bool m_waitingForMedium = false;  // the status says the stop waits for the medium
+    QTimer* m_stopWait = nullptr;     // how long a stop may take before the status says so
+    // The source list as it stood when the run started: the job's indices
+    // point into it, while the list itself may be read again meanwhile.
+    QString m_runFolder;
+    std::vector<QString> m_runNames;
+    std::vector<char> m_runSelected;
+    bool m_runListTaken = false;
     QPointer<QMessageBox> m_stopBox;  // the open "Kopieren abbrechen?" box
     // The newest progress text waits here until the bar's next turn: a few
     // updates a second are enough to read, and the rest cost nothing.

@@ -449,6 +449,7 @@ void TShellListView::ShowFolder(const QString& folder, int sortColumn, Qt::SortO
     m_flagsDirty = true;
     m_names.clear();
     m_namesDirty = true;
+    m_rowsDirty = true;
     m_stale = false;
 
     m_fittingColumns = true;
@@ -618,6 +619,7 @@ void TShellListView::EnsureNames() const
     for (int row = 0; row < count; ++row)
         m_names.push_back(m_model->index(row, 0, m_root).data(QFileSystemModel::FileNameRole).toString());
     m_namesDirty = false;
+    m_rowsDirty = true;
 }
 
 QString TShellListView::PathOf(const QModelIndex& index) const
@@ -634,6 +636,43 @@ void TShellListView::DeselectEntry(int index)
     m_flags[std::size_t(index)] = 0;
     m_stale = true;
     ScheduleFlush();
+}
+
+void TShellListView::DeselectPath(const QString& path)
+{
+    if (m_folder.isEmpty() || !path.startsWith(m_folder))
+        return;
+    QString name = path.mid(m_folder.size());
+    if (name.startsWith(u'/') && !m_folder.endsWith(u'/'))
+        name.remove(0, 1);
+    if (name.isEmpty() || name.contains(u'/') || JoinPath(m_folder, name) != path)
+        return;
+    // A list still being read again selects by name once it is loaded.
+    if (m_restore.Pending)
+        m_restore.Selected.removeAll(name);
+    EnsureNames();
+    if (m_rowsDirty) {
+        m_rows.clear();
+        m_rows.reserve(qsizetype(m_names.size()));
+        for (std::size_t row = 0; row < m_names.size(); ++row)
+            m_rows.insert(m_names[row], int(row));
+        m_rowsDirty = false;
+    }
+    const auto row = m_rows.constFind(name);
+    if (row != m_rows.cend())
+        DeselectEntry(*row);
+}
+
+const std::vector<QString>& TShellListView::EntryNames() const
+{
+    EnsureNames();
+    return m_names;
+}
+
+std::vector<char> TShellListView::EntrySelection() const
+{
+    EnsureFlags();
+    return m_flags;
 }
 
 void TShellListView::SelectAllEntries()

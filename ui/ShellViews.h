@@ -5,6 +5,7 @@
 // systems.
 
 #include "ShellIconProvider.h"
+#include <QHash>
 #include <QPair>
 #include <QPersistentModelIndex>
 #include <QString>
@@ -103,7 +104,13 @@ public:
     bool IsEntrySelected(int index) const;
     QString EntryPath(int index) const;  // full path of the entry at index
     void DeselectEntry(int index);       // the entry stays in the list
-    void SelectAllEntries();             // keeps order, scroll position and current entry
+    // Deselects the entry whose full path is path, wherever it stands now;
+    // nothing when the list does not show it (any more).
+    void DeselectPath(const QString& path);
+    // The entries' names and selected flags in displayed order, as they are now.
+    const std::vector<QString>& EntryNames() const;
+    std::vector<char> EntrySelection() const;
+    void SelectAllEntries();  // keeps order, scroll position and current entry
 
     // The menu a context-menu request opens when no entry is selected. The
     // list adds its own "Neuer Ordner" to it, at its end.
@@ -175,6 +182,9 @@ private:
     // The entries' names in displayed order, read again after the rows change.
     mutable std::vector<QString> m_names;
     mutable bool m_namesDirty = true;
+    // Row of each name, made from m_names when an entry is first looked up by path.
+    mutable QHash<QString, int> m_rows;
+    mutable bool m_rowsDirty = true;
     bool m_stale = false;  // the selection model lags behind m_flags
     bool m_flushing = false;
     bool m_flushScheduled = false;

@@ -8,6 +8,8 @@ Files in CONTROL switch the faults on for as long as they exist:
   hold-read    reads wait (as on a share that stopped answering); "read-held"
                appears in CONTROL while one waits
   hold-fsync   fsyncs wait likewise ("fsync-held")
+  hold-fsyncdir  fsyncs of a folder wait likewise ("fsyncdir-held"): the
+               run's final flush on a medium that stalls
   fail-fsync   fsyncs fail with EIO
   fail-close   the flush of a close fails with EIO
   eperm-write  writes fail with EPERM, and statfs reports 8 free blocks (as
@@ -153,6 +155,10 @@ class FaultFs(Operations):
         if self._on("fail-fsync"):
             raise FuseOSError(errno.EIO)
         os.fsync(fh)
+        return 0
+
+    def fsyncdir(self, path, datasync, fh):
+        self._hold("hold-fsyncdir", "fsyncdir-held")
         return 0
 
 

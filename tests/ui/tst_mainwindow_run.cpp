@@ -113,6 +113,8 @@ private slots:
     void progressTextTitleAndResult();
     void questionBeforeCopyingNeinWritesNothing();
     void aFailedStartGivesTheWindowBack();
+    void deselectionsFollowTheListWhenItChanges();
+    void aStopThatHangsSaysItWaitsForTheMedium();
 
 private:
     // A window with three files of 2 MiB whose real run stops at the first
@@ -484,6 +486,93 @@ void TestFormRun::aFailedStartGivesTheWindowBack()
     QTRY_VERIFY(form->SourceFiles->hasFocus());
     QTest::keyClick(form->windowHandle(), Qt::Key_A, Qt::ControlModifier);
     QCOMPARE(SelectedEntries(*form), 3);
+}
+
+// The list is read again while the run goes on (files came and went), so
+// the indices the job deselects by no longer point at the same entries: the
+// entries it meant are deselected, and no other.
+void TestFormRun::deselectionsFollowTheListWhenItChanges()
+{
+    THeldWindow held;
+    auto& [root, gate, form] = held;
+    QVERIFY(root.isValid());
+    QDir dir(root.path());
+    QVERIFY(dir.mkpath("src/empty") && dir.mkpath("src/gone") && dir.mkpath("src/music") && dir.mkdir("out"));
+    for (const char* name : {"music/x.mp3", "a.mp3", "b.mp3", "c.mp3"})
+        QVERIFY(MakeFile(root.filePath(QStringLiteral("src/") + name), 100));
+    form = ShowForm();
+    QVERIFY(form);
+    QVERIFY(OpenSourceFolder(*form, root.filePath("src"), 6));
+    form->DestDirs->SelectPath(root.filePath("out"));
+    QTRY_COMPARE(form->DestDirs->SelectedPath(), root.filePath("out"));
+    form->Size->setCurrentIndex(2);
+    form->SelectAll1Click();
+    form->JobRunner()->SetJobBody([&gate = held.gate](TCopyJob& job, const TJobSettings& settings, TJobHost& host) {
+        gate.Pass();
+        job.Run(settings, host);
+    });
+    TBoxRecorder boxes;
+    form->GoClick();
+    QTRY_VERIFY(gate.Reached());
+    // As the job took it: empty/ gone/ music/ a b c. The job will deselect
+    // empty/ (nothing in it), gone/ and b.mp3 (no longer there): entries 0,
+    // 1 and 4, which in the list read again are empty/, music/ and c.mp3.
+    QVERIFY(dir.rmdir("src/gone") && dir.remove("src/b.mp3"));
+    QVERIFY(MakeFile(root.filePath("src/0.mp3"), 100));
+    form->SourceFiles->Reload();
+    QTRY_VERIFY(form->SourceFiles->IsLoaded());
+    const QStringList now{QStringLiteral("empty"), QStringLiteral("music"), QStringLiteral("0.mp3"),
+                          QStringLiteral("a.mp3"), QStringLiteral("c.mp3")};
+    QStringList listed;
+    for (int i = 0; i < form->SourceFiles->EntryCount(); ++i)
+        listed << QFileInfo(form->SourceFiles->EntryPath(i)).fileName();
+    QCOMPARE(listed, now);
+    gate.Open();
+    QTRY_VERIFY(!form->JobRunning());
+
+    QStringList selected;
+    for (int i = 0; i < form->SourceFiles->EntryCount(); ++i) {
+        if (form->SourceFiles->IsEntrySelected(i))
+            selected << QFileInfo(form->SourceFiles->EntryPath(i)).fileName();
+    }
+    QCOMPARE(selected, (QStringList{QStringLiteral("music"), QStringLiteral("a.mp3"), QStringLiteral("c.mp3")}));
+    // The copies the job made are of the entries it took.
+    QStringList copied;
+    QDirIterator copies(root.filePath("out"), QDir::Files, QDirIterator::Subdirectories);
+    while (copies.hasNext())
+        copied << copies.next().section(u'_', -1);
+    copied.sort();
+    QCOMPARE(copied, (QStringList{QStringLiteral("a.mp3"), QStringLiteral("c.mp3"), QStringLiteral("x.mp3")}));
+}
+
+// A stopped run that does not end (a medium that stalls) keeps the window
+// alive and says what it waits for; a second close ends the program without
+// it, and the run, once it ends, still closes the window as asked.
+void TestFormRun::aStopThatHangsSaysItWaitsForTheMedium()
+{
+    THeldWindow held;
+    QVERIFY(HoldRun(held));
+    auto& [root, gate, form] = held;
+    QSignalSpy abandoned(form.get(), &TForm1::RunAbandoned);
+    form->GoClick();
+    QTRY_VERIFY(gate.Reached());
+
+    TBoxRecorder boxes(Qt::Key_Enter);  // Ja
+    QVERIFY(!form->close());
+    QTRY_COMPARE(boxes.Boxes.size(), 1);
+    QTRY_COMPARE(form->Status->text(), QStringLiteral("Warte auf das Medium \u2026"));
+    QVERIFY(form->isVisible());
+    QVERIFY(form->JobRunning());
+    QCOMPARE(abandoned.count(), 0);
+
+    QVERIFY(!form->close());
+    QCOMPARE(abandoned.count(), 1);
+    QCOMPARE(abandoned[0][0].toString(), QStringLiteral("Das Medium ist möglicherweise unvollständig"));
+    QCOMPARE(form->Status->text(), QStringLiteral("Das Medium ist möglicherweise unvollständig"));
+    QCOMPARE(boxes.Boxes.size(), 1);  // nothing more was asked
+    gate.Open();
+    QTRY_VERIFY(!form->isVisible());
+    QVERIFY(!form->JobRunning());
 }
 
 int main(int argc, char* argv[])

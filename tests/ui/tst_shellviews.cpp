@@ -155,6 +155,7 @@ private slots:
     void renameFailure();
     void enterOpensAltEnterShowsProperties();
     void entryAccessAfterManyDeselections();
+    void deselectPathFindsTheEntryWhereItIsNow();
     void selectAllKeepsCurrentAndScroll();
 
 private:
@@ -1052,6 +1053,55 @@ void TestShellViews::entryAccessAfterManyDeselections()
     for (int i = 0; i < count; ++i)
         QVERIFY2(list.IsEntrySelected(i) == (i == 5), qPrintable(QString::number(i)));
     QCOMPARE(list.selectionModel()->selectedRows().size(), 1);
+}
+
+// The job names an entry by the path it had when the run started; the list
+// may have been read again since, with entries before it come or gone.
+void TestShellViews::deselectPathFindsTheEntryWhereItIsNow()
+{
+    QTemporaryDir temp;
+    QVERIFY(QDir(temp.path()).mkdir("sub"));
+    for (const char* name : {"b.txt", "c.txt", "d.txt", "e.txt", "sub/b.txt"})
+        MakeFile(temp.filePath(name));
+    TShellListView list;
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    Load(list, temp.path(), 5);
+    list.SelectAllEntries();
+    const auto selected = [&list] {
+        QStringList names;
+        for (int i = 0; i < list.EntryCount(); ++i) {
+            if (list.IsEntrySelected(i))
+                names << QFileInfo(list.EntryPath(i)).fileName();
+        }
+        return names;
+    };
+
+    // Read again with a.txt new before them: d.txt moved one row down.
+    MakeFile(temp.filePath("a.txt"));
+    list.Reload();
+    // Deselected while the list is still being read: it stays deselected.
+    list.DeselectPath(temp.filePath("c.txt"));
+    QTRY_VERIFY(list.IsLoaded());
+    QCOMPARE(EntryNames(list), (QStringList{"sub", "a.txt", "b.txt", "c.txt", "d.txt", "e.txt"}));
+    QCOMPARE(selected(), (QStringList{"sub", "b.txt", "d.txt", "e.txt"}));
+    list.DeselectPath(temp.filePath("d.txt"));
+    QCOMPARE(selected(), (QStringList{"sub", "b.txt", "e.txt"}));
+
+    // Paths the list does not show change nothing: a file that went, one in
+    // a subfolder, one in another folder whose name begins like this one's,
+    // the folder itself.
+    QVERIFY(QFile::remove(temp.filePath("e.txt")));
+    list.DeselectPath(temp.filePath("gone.txt"));
+    list.DeselectPath(temp.filePath("sub/b.txt"));
+    list.DeselectPath(temp.path() + QStringLiteral("x/b.txt"));
+    list.DeselectPath(temp.path());
+    list.DeselectPath(temp.path() + u'/');
+    QCOMPARE(selected(), (QStringList{"sub", "b.txt", "e.txt"}));
+    list.DeselectPath(temp.filePath("sub"));
+    QCOMPARE(selected(), (QStringList{"b.txt", "e.txt"}));
+    QCoreApplication::processEvents();
+    QCOMPARE(list.selectionModel()->selectedRows().size(), 2);
 }
 
 void TestShellViews::selectAllKeepsCurrentAndScroll()
