@@ -101,14 +101,6 @@ QModelIndex EntryIndex(const TShellListView& list, int entry)
     return list.model()->index(entry, 0, list.rootIndex());
 }
 
-TShellPropertiesDialog* OpenPropertiesDialog()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* dialog = qobject_cast<TShellPropertiesDialog*>(widget); dialog && dialog->isVisible())
-            return dialog;
-    return nullptr;
-}
-
 // A window with a source tree and list and a destination tree, as the main
 // window lays them out, sharing one folder.
 struct TViews {
