@@ -454,7 +454,7 @@ std::string TForm1::SourcePath(std::int32_t index) const
         return JobPath(SourceFiles->EntryPath(index));
     if (index < 0 || std::size_t(index) >= m_runNames.size())
         return {};
-    return JobPath(QDir(m_runFolder).filePath(m_runNames[std::size_t(index)]));
+    return m_runPrefix + JobPath(m_runNames[std::size_t(index)]);
 }
 
 void TForm1::DeselectSource(std::int32_t index)
@@ -463,8 +463,12 @@ void TForm1::DeselectSource(std::int32_t index)
         SourceFiles->DeselectEntry(index);
         return;
     }
-    // The list may have been read again since the run started (files came,
-    // went or were renamed), so the entry is found by its path.
+    if (SourceFiles->RowsVersion() == m_runRowsVersion) {
+        SourceFiles->DeselectEntry(index);
+        return;
+    }
+    // The list was read again since the run started (files came, went or
+    // were renamed), so the entry is found by its path.
     if (index >= 0 && std::size_t(index) < m_runNames.size())
         SourceFiles->DeselectPath(QDir(m_runFolder).filePath(m_runNames[std::size_t(index)]));
 }
@@ -547,8 +551,10 @@ void TForm1::GoClick()
         m_writingMedium = false;
         // Copies of the list's names and flags; the names share their text.
         m_runFolder = SourceFiles->Folder();
+        m_runPrefix = JobPath(m_runFolder.endsWith(u'/') ? m_runFolder : m_runFolder + u'/');
         m_runNames = SourceFiles->EntryNames();
         m_runSelected = SourceFiles->EntrySelection();
+        m_runRowsVersion = SourceFiles->RowsVersion();
         m_runListTaken = true;
         if (!m_runner->Start(JobSettings())) {
             delete m_inputBlock;
@@ -575,6 +581,7 @@ void TForm1::ForgetRunList()
 {
     m_runListTaken = false;
     m_runFolder.clear();
+    m_runPrefix.clear();
     std::vector<QString>().swap(m_runNames);
     std::vector<char>().swap(m_runSelected);
 }

@@ -153,6 +153,8 @@ private:
     // The source list as it stood when the run started: the job's indices
     // point into it, while the list itself may be read again meanwhile.
     QString m_runFolder;
+    std::string m_runPrefix;             // the folder as the job spells paths, with its separator
+    std::uint64_t m_runRowsVersion = 0;  // while the list's rows stay, its indices are the run's
     std::vector<QString> m_runNames;
     std::vector<char> m_runSelected;
     bool m_runListTaken = false;

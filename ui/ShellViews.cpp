@@ -418,12 +418,12 @@ void TShellListView::ShowFolder(const QString& folder, int sortColumn, Qt::SortO
         connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this]() { Flush(); });
         connect(model, &QAbstractItemModel::rowsAboutToBeMoved, this, [this]() { Flush(); });
         connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this]() { Flush(); });
-        connect(model, &QAbstractItemModel::layoutChanged, this, [this]() { m_flagsDirty = m_namesDirty = true; });
-        connect(model, &QAbstractItemModel::rowsInserted, this, [this]() { m_flagsDirty = m_namesDirty = true; });
-        connect(model, &QAbstractItemModel::rowsRemoved, this, [this]() { m_flagsDirty = m_namesDirty = true; });
-        connect(model, &QAbstractItemModel::rowsMoved, this, [this]() { m_flagsDirty = m_namesDirty = true; });
-        connect(model, &QAbstractItemModel::modelReset, this, [this]() { m_flagsDirty = m_namesDirty = true; });
-        connect(model, &QFileSystemModel::fileRenamed, this, [this]() { m_namesDirty = true; });
+        connect(model, &QAbstractItemModel::layoutChanged, this, [this]() { RowsChanged(true); });
+        connect(model, &QAbstractItemModel::rowsInserted, this, [this]() { RowsChanged(true); });
+        connect(model, &QAbstractItemModel::rowsRemoved, this, [this]() { RowsChanged(true); });
+        connect(model, &QAbstractItemModel::rowsMoved, this, [this]() { RowsChanged(true); });
+        connect(model, &QAbstractItemModel::modelReset, this, [this]() { RowsChanged(true); });
+        connect(model, &QFileSystemModel::fileRenamed, this, [this]() { RowsChanged(false); });
         connect(model, &QFileSystemModel::directoryLoaded, this, &TShellListView::OnDirectoryLoaded);
         connect(model, &TShellFsModel::RenameFailed, this,
                 [this](const QString& newName, const QString& reason) { ReportRenameFailed(this, newName, reason); });
@@ -450,6 +450,7 @@ void TShellListView::ShowFolder(const QString& folder, int sortColumn, Qt::SortO
     m_names.clear();
     m_namesDirty = true;
     m_rowsDirty = true;
+    ++m_rowsVersion;
     m_stale = false;
 
     m_fittingColumns = true;
@@ -605,6 +606,13 @@ QString TShellListView::EntryPath(int index) const
         return {};
     EnsureNames();
     return JoinPath(m_folder, m_names[std::size_t(index)]);
+}
+
+void TShellListView::RowsChanged(bool flags)
+{
+    m_flagsDirty = m_flagsDirty || flags;
+    m_namesDirty = true;
+    ++m_rowsVersion;
 }
 
 void TShellListView::EnsureNames() const

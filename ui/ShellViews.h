@@ -13,6 +13,7 @@
 #include <QTreeView>
 
 #include <memory>
+#include <cstdint>
 #include <vector>
 
 class QAction;
@@ -107,6 +108,10 @@ public:
     // Deselects the entry whose full path is path, wherever it stands now;
     // nothing when the list does not show it (any more).
     void DeselectPath(const QString& path);
+    // Changes whenever the entries' rows may have changed (another folder,
+    // rows inserted, removed, moved or sorted, a rename): an index taken at
+    // one value names the same entry for as long as the value stays.
+    std::uint64_t RowsVersion() const { return m_rowsVersion; }
     // The entries' names and selected flags in displayed order, as they are now.
     const std::vector<QString>& EntryNames() const;
     std::vector<char> EntrySelection() const;
@@ -153,6 +158,7 @@ private:
     void OnSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
     void EnsureFlags() const;
     void EnsureNames() const;
+    void RowsChanged(bool flags);  // flags: whether the selected flags must be read again too
     void ScheduleFlush();
     void Flush();
     int FirstSelectedEntry() const;
@@ -185,6 +191,7 @@ private:
     // Row of each name, made from m_names when an entry is first looked up by path.
     mutable QHash<QString, int> m_rows;
     mutable bool m_rowsDirty = true;
+    std::uint64_t m_rowsVersion = 0;
     bool m_stale = false;  // the selection model lags behind m_flags
     bool m_flushing = false;
     bool m_flushScheduled = false;
