@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <utility>
 
 // One host call on its way to the UI thread. Steps and deselections of the
@@ -56,24 +57,33 @@ public:
         m_cancelled = false;
     }
 
-    // Takes the next chunk; false once the whole list is taken.
+    // Takes chunks for a few milliseconds, publishing each as it is taken;
+    // false once the whole list is taken. A turn of a few milliseconds keeps
+    // the window live, and the job, which measures one batch while the next
+    // is taken, rarely waits for a turn of the event loop.
     bool TakeChunk(const TJobHost& window)
     {
-        constexpr std::int32_t kChunk = 4096;
-        const std::int32_t first = m_taken.load(std::memory_order_relaxed);
-        const std::int32_t end = std::min<std::int32_t>(first + kChunk, std::int32_t(m_selected.size()));
-        for (std::int32_t i = first; i < end; ++i) {
-            if (window.IsSourceSelected(i)) {
-                m_selected[std::size_t(i)] = 1;
-                m_paths[std::size_t(i)] = window.SourcePath(i);
+        constexpr std::int32_t kChunk = 1024;
+        constexpr auto kTurn = std::chrono::milliseconds(8);
+        const auto turnEnd = std::chrono::steady_clock::now() + kTurn;
+        const std::int32_t count = std::int32_t(m_selected.size());
+        std::int32_t end = m_taken.load(std::memory_order_relaxed);
+        do {
+            const std::int32_t first = end;
+            end = std::min<std::int32_t>(first + kChunk, count);
+            for (std::int32_t i = first; i < end; ++i) {
+                if (window.IsSourceSelected(i)) {
+                    m_selected[std::size_t(i)] = 1;
+                    m_paths[std::size_t(i)] = window.SourcePath(i);
+                }
             }
-        }
-        {
-            std::lock_guard lock(m_mutex);
-            m_taken.store(end, std::memory_order_release);
-        }
-        m_chunkTaken.notify_all();
-        return end < std::int32_t(m_selected.size());
+            {
+                std::lock_guard lock(m_mutex);
+                m_taken.store(end, std::memory_order_release);
+            }
+            m_chunkTaken.notify_all();
+        } while (end < count && std::chrono::steady_clock::now() < turnEnd);
+        return end < count;
     }
 
     // The window is going: a job waiting for an entry gets none.

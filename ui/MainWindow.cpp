@@ -303,13 +303,19 @@ void TForm1::CenterOnScreen()
 
 // A path as the job's file layer takes it: the local 8-bit encoding on Linux;
 // UTF-8 with backslashes on Windows, where the layer makes UTF-16 of it.
-static std::string JobPath(const QString& path)
+// A path as the job spells it: the system's encoding and separators.
+static QByteArray JobBytes(const QString& path)
 {
 #ifdef _WIN32
-    return QDir::toNativeSeparators(path).toStdString();
+    return QDir::toNativeSeparators(path).toUtf8();
 #else
-    return QFile::encodeName(path).toStdString();
+    return QFile::encodeName(path);
 #endif
+}
+
+static std::string JobPath(const QString& path)
+{
+    return JobBytes(path).toStdString();
 }
 
 TJobSettings TForm1::JobSettings() const
@@ -454,7 +460,12 @@ std::string TForm1::SourcePath(std::int32_t index) const
         return JobPath(SourceFiles->EntryPath(index));
     if (index < 0 || std::size_t(index) >= m_runNames.size())
         return {};
-    return m_runPrefix + JobPath(m_runNames[std::size_t(index)]);
+    // Asked for every selected entry of a run: one allocation for the result.
+    const QByteArray name = JobBytes(m_runNames[std::size_t(index)]);
+    std::string path;
+    path.reserve(m_runPrefix.size() + std::size_t(name.size()));
+    path.append(m_runPrefix).append(name.constData(), std::size_t(name.size()));
+    return path;
 }
 
 void TForm1::DeselectSource(std::int32_t index)
