@@ -9,6 +9,13 @@
 #define XXH_INLINE_ALL
 #endif
 #include <xxhash.h>
+// On x86-64 the library picks the widest vector unit the processor has
+// (AVX2, AVX-512) at run time; the digest is the same, taken in half the
+// time of its built-in SSE2 code, which on ext4 is most of what the hash
+// adds to a copy (bench/HashCopyBench.cpp).
+#if !defined(_WIN32) && defined(__x86_64__)
+#include <xxh_x86dispatch.h>
+#endif
 
 namespace {
 

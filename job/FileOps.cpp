@@ -151,25 +151,39 @@ private:
     // read once more for the hash, from the pages that copy has just read
     // (in memory: no second read from the source's disk). Still cheaper on
     // ext4 than moving the bytes through here (1 GiB in 5 MiB files: 2.4 s
-    // against 4.3 s, copy and flush). A source changed in between is caught
-    // by the check of its time after the copy.
+    // against 4.3 s, copy and flush), and than hashing a mapping of them,
+    // which costs as much and ends the process with SIGBUS when the source
+    // shrinks meanwhile. A source changed in between is caught by the check
+    // of its time after the copy.
     int HashSource(off_t offset, off_t length)
     {
-        EnsureBuffer();
         while (length > 0) {
-            const auto want = static_cast<size_t>(std::min<off_t>(length, static_cast<off_t>(m_bufferSize)));
-            const ssize_t got = ::pread(m_in, m_buffer.get(), want, offset);
-            if (got < 0) {
-                if (errno == EINTR)
-                    continue;
-                return errno;
-            }
-            if (got == 0)
-                return kSourceChanged;
-            m_hash->Add(offset, m_buffer.get(), static_cast<size_t>(got));
-            offset += got;
-            length -= got;
+            size_t got = 0;
+            if (const int rc = ReadPiece(offset, length, got))
+                return rc;
+            offset += static_cast<off_t>(got);
+            length -= static_cast<off_t>(got);
         }
+        return 0;
+    }
+    // Reads what is next of the source at offset into the buffer, at most
+    // length bytes, and hands it to the hash. Returns 0 with got set, an
+    // errno, or kSourceChanged: the source shrank since it was measured, and
+    // padding the copy with zeros would pass off a damaged file as copied.
+    int ReadPiece(off_t offset, off_t length, size_t& got)
+    {
+        EnsureBuffer();
+        const auto want = static_cast<size_t>(std::min<off_t>(length, static_cast<off_t>(m_bufferSize)));
+        ssize_t n;
+        while ((n = ::pread(m_in, m_buffer.get(), want, offset)) < 0) {
+            if (errno != EINTR)
+                return errno;
+        }
+        if (n == 0)
+            return kSourceChanged;
+        got = static_cast<size_t>(n);
+        if (m_hash)
+            m_hash->Add(offset, m_buffer.get(), got);
         return 0;
     }
     void EnsureBuffer()
@@ -190,8 +204,15 @@ private:
         loff_t outPos = offset;
         while (length > 0) {
             if (m_kernel) {
+                // With a hash to take, the kernel copies one buffer at a time:
+                // the bytes it has just read are still in the processor's
+                // cache when they are read again for the hash. With 1 MiB
+                // they were not, and the hash cost twice as much.
+                if (m_hash)
+                    EnsureBuffer();
+                const off_t chunk = m_hash ? static_cast<off_t>(m_bufferSize) : kChunk;
                 const ssize_t n =
-                    ::copy_file_range(m_in, &inPos, m_out, &outPos, static_cast<size_t>(std::min(length, kChunk)), 0);
+                    ::copy_file_range(m_in, &inPos, m_out, &outPos, static_cast<size_t>(std::min(length, chunk)), 0);
                 if (n > 0) {
                     if (m_hash) {
                         if (const int rc = HashSource(inPos - n, n))
@@ -213,33 +234,22 @@ private:
                 m_kernel = false;
                 continue;
             }
-            EnsureBuffer();
-            const size_t want = static_cast<size_t>(std::min<off_t>(length, static_cast<off_t>(m_bufferSize)));
-            const ssize_t got = ::pread(m_in, m_buffer.get(), want, inPos);
-            if (got < 0) {
-                if (errno == EINTR)
-                    continue;
-                return errno;
-            }
-            // The source shrank since it was measured: padding the copy with
-            // zeros would pass off a damaged file as copied.
-            if (got == 0)
-                return kSourceChanged;
-            if (m_hash)
-                m_hash->Add(inPos, m_buffer.get(), static_cast<size_t>(got));
-            inPos += got;
-            for (ssize_t done = 0; done < got;) {
-                const ssize_t put = ::pwrite(m_out, m_buffer.get() + done, static_cast<size_t>(got - done), outPos);
+            size_t got = 0;
+            if (const int rc = ReadPiece(inPos, length, got))
+                return rc;
+            inPos += static_cast<off_t>(got);
+            for (size_t done = 0; done < got;) {
+                const ssize_t put = ::pwrite(m_out, m_buffer.get() + done, got - done, outPos);
                 if (put < 0) {
                     if (errno == EINTR)
                         continue;
                     return errno;
                 }
-                done += put;
+                done += static_cast<size_t>(put);
                 outPos += put;
             }
-            length -= got;
-            if (!Proceed(got))
+            length -= static_cast<off_t>(got);
+            if (!Proceed(static_cast<std::int64_t>(got)))
                 return kStopped;
         }
         return 0;

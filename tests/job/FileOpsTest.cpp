@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "ContentHash.h"
 #include "FileOps.h"
 #include "Paths.h"
 #include "TestSupport.h"
@@ -281,6 +282,87 @@ TEST_F(FileOpsTest, SourceChangingDuringTheCopyFailsIt)
     measured.expectedBytes = 5;
     EXPECT_TRUE(CopyFileReplacing(dir / "src.bin", dir / "copy.bin", measured).ok);
     EXPECT_EQ(ReadFile(dir / "copy.bin"), "12345");
+}
+
+// The hash a copy takes is the hash of what it copied, whichever way the
+// bytes went: by the kernel (read again for the hash, chunk by chunk) or
+// through the copy's buffer; holes count as the zeros they read as.
+TEST_F(FileOpsTest, HashTakenWhileCopyingIsTheHashOfTheContent)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& source)> make;
+    };
+    const off_t sparseSize = (8 << 20) + 3;
+    const Case cases[] = {
+        {"odd size over several chunks",
+         [](const std::string& source) { WriteFile(source, PatternBytes((3 << 20) + 4321, 6)); }},
+        {"smaller than a chunk", [](const std::string& source) { WriteFile(source, PatternBytes(1001, 7)); }},
+        {"empty", [](const std::string& source) { WriteFile(source, ""); }},
+        {"sparse",
+         [&](const std::string& source) {
+             WriteSparse(
+                 source, sparseSize,
+                 {{0, PatternBytes(5000, 8)}, {(3 << 20) + 7, PatternBytes(300000, 9)}, {sparseSize - 3, "end"}});
+         }},
+    };
+    for (const auto& c : cases) {
+        for (const bool kernel : {true, false}) {
+            const std::string name = std::string(c.name) + (kernel ? ", by the kernel" : ", through the buffer");
+            TempDir work;
+            const std::string source = work / "song.bin";
+            c.make(source);
+            const std::string content = ReadFile(source);
+            TCopyMemo memo;
+            if (!kernel)
+                memo.SetNoKernelCopyFrom(StatOf(source).st_dev);
+            TContentHash hash;
+            TCopyRequest request;
+            request.memo = &memo;
+            request.hash = &hash;
+            const TFsResult result = CopyFileReplacing(source, work / "copy.bin", request);
+            ASSERT_TRUE(result.ok) << name << ": " << result.error;
+            EXPECT_EQ(ReadFile(work / "copy.bin"), content) << name;
+            EXPECT_EQ(hash.Digest(static_cast<std::int64_t>(content.size())),
+                      TContentHash::Of(content.data(), content.size()))
+                << name;
+        }
+    }
+}
+
+// A source rewritten in place while it is copied keeps its size, so no short
+// read shows it; its time does, on either way of copying.
+TEST_F(FileOpsTest, SourceRewrittenInPlaceDuringAHashedCopyFailsIt)
+{
+    for (const bool kernel : {true, false}) {
+        TempDir work;
+        const std::string source = work / "song.bin";
+        WriteFile(source, PatternBytes(3 << 20, 10));
+        // An old time, so the rewrite cannot fall within the same tick of the
+        // file system's clock as the writing of the file.
+        const struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, source.c_str(), old, 0), 0);
+        TCopyMemo memo;
+        if (!kernel)
+            memo.SetNoKernelCopyFrom(StatOf(source).st_dev);
+        TContentHash hash;
+        TCopyRequest request;
+        request.memo = &memo;
+        request.hash = &hash;
+        int chunks = 0;
+        request.proceed = [&](std::int64_t) {
+            if (++chunks == 1) {
+                const int fd = ::open(source.c_str(), O_WRONLY | O_CLOEXEC);
+                EXPECT_EQ(::pwrite(fd, "changed", 7, 2 << 20), 7);
+                ::close(fd);
+            }
+            return true;
+        };
+        const TFsResult result = CopyFileReplacing(source, work / "copy.bin", request);
+        EXPECT_FALSE(result.ok) << kernel;
+        EXPECT_TRUE(result.changed) << kernel;
+        EXPECT_EQ(ListTree(work.Path()), std::vector<std::string>{"song.bin"}) << kernel;
+    }
 }
 
 TEST_F(FileOpsTest, LeftoverTempsAreRemovedOnlyWhenTheirProcessIsGone)

@@ -1,0 +1,136 @@
+#!/usr/bin/env bash
+# Times vantrel-drive onto a slow USB stick: an exFAT image behind a FUSE
+# layer that limits its bandwidth (bench/slow_stick.py), seen through a loop
+# device and mounted with exfat-fuse, as a stick is. 60 music-like files (3 to
+# 7 MiB, about 5 MiB each) are copied, in turns, by:
+#   verify     the defaults: as many workers as the program picks, read-back on
+#   no-verify  --no-verify
+#   workers1   --workers 1, read-back on
+# Each run gets a fresh file system. Prints, per way, the medians of the copy
+# phase (from the start until the copies are flushed: the line "Prüfe die
+# Kopien", or the end with --no-verify) and of the read-back (from that line
+# to the end), and the ratio of each to the defaults' within each round.
+#
+#   bench/slow_stick_drive.sh [path/to/vantrel-drive]
+#   ROUNDS=3, WRITE_MBPS=10, READ_MBPS=10, FILES=60, WAYS="verify no-verify
+#   workers1", WORK=/var/tmp (sources and the image's backing file).
+# Needs root, /dev/fuse, python3-fusepy, exfatprogs and exfat-fuse; without
+# them it says why and ends with 77.
+set -euo pipefail
+
+here="$(cd "$(dirname "$0")" && pwd)"
+drive="${1:-}"
+if [ -z "$drive" ]; then
+  for candidate in "$here/../build/default/bench/vantrel-drive" "$here"/../build/*/bench/vantrel-drive; do
+    [ -x "$candidate" ] && { drive="$candidate"; break; }
+  done
+fi
+[ -x "$drive" ] || { echo "vantrel-drive not found; build target vantrel-drive or pass its path" >&2; exit 2; }
+skip() { echo "slow stick: skipped, $1"; exit 77; }
+[ "$(id -u)" = 0 ] || skip "mounting and loop devices need root"
+[ -c /dev/fuse ] || skip "no /dev/fuse"
+/usr/bin/python3 -c 'import fusepy' 2>/dev/null || skip "python3-fusepy is missing"
+for tool in mkfs.exfat mount.exfat-fuse losetup stdbuf; do
+  command -v "$tool" >/dev/null || skip "$tool is missing (exfatprogs, exfat-fuse, mount, coreutils)"
+done
+
+rounds="${ROUNDS:-3}"
+write_mbps="${WRITE_MBPS:-10}"
+read_mbps="${READ_MBPS:-10}"
+files="${FILES:-60}"
+read -r -a ways <<<"${WAYS:-verify no-verify workers1}"
+for way in "${ways[@]}"; do
+  case "$way" in verify | no-verify | workers1) ;; *) echo "unknown way $way (verify no-verify workers1)" >&2; exit 2 ;; esac
+done
+
+work="$(mktemp -d "${WORK:-/var/tmp}/vantrel-stick.XXXXXX")"
+backing="$work/backing"  # the image's file, as the stick's flash
+throttled="$work/throttled"  # the same, at the stick's speed
+stick="$work/stick"  # the exFAT file system on it
+mkdir "$backing" "$throttled" "$stick"
+loop=""
+stick_pid=""
+unmount_stick() {
+  if mountpoint -q "$stick" 2>/dev/null; then umount "$stick" || umount -l "$stick"; fi
+  if [ -n "$loop" ]; then losetup -d "$loop" || true; loop=""; fi
+}
+cleanup() {
+  unmount_stick
+  if mountpoint -q "$throttled" 2>/dev/null; then umount "$throttled" || umount -l "$throttled"; fi
+  [ -n "$stick_pid" ] && wait "$stick_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM HUP
+
+now() { echo "${EPOCHREALTIME/,/.}"; }
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+/usr/bin/python3 "$here/slow_stick.py" "$backing" "$throttled" --write-mbps "$write_mbps" --read-mbps "$read_mbps" &
+stick_pid=$!
+for _ in $(seq 100); do mountpoint -q "$throttled" && break; sleep 0.1; done
+mountpoint -q "$throttled" || { echo "slow_stick.py did not mount" >&2; exit 1; }
+
+# Music-like sources: sizes spread around 5 MiB, random content.
+mkdir "$work/src"
+for ((i = 1; i <= files; i++)); do
+  head -c $(((3 << 20) + RANDOM * 128 + (RANDOM % 3) * (1 << 20))) /dev/urandom >"$work/src/$(printf '%02d' "$i") Track.mp3"
+done
+find "$work/src" -type f | sort >"$work/src.list"
+total_mib="$(du -sm "$work/src" | cut -f1)"
+sync
+
+# A fresh 1 GiB stick: formatted at full speed on the backing file, then
+# seen through the throttle.
+fresh_stick() {
+  unmount_stick
+  rm -f "$backing/stick.img"
+  truncate -s 1G "$backing/stick.img"
+  mkfs.exfat "$backing/stick.img" >/dev/null
+  loop="$(losetup -f --show "$throttled/stick.img")"
+  mount.exfat-fuse -o noatime "$loop" "$stick" 2>/dev/null
+}
+
+# One run; appends its copy phase and read-back seconds to WAY.copy and WAY.back.
+run() {  # way
+  local way="$1" args=() start checking="" line end
+  case "$way" in
+    no-verify) args=(--no-verify) ;;
+    workers1) args=(--workers 1) ;;
+  esac
+  fresh_stick
+  start="$(now)"
+  while IFS= read -r line; do
+    echo "$line" >>"$work/drive.out"
+    [ "$line" = "Status: Prüfe die Kopien" ] && checking="$(now)"
+  done < <(stdbuf -oL "$drive" --dest "$stick" --medium 1 --seed 1 --from "$work/src.list" "${args[@]}")
+  end="$(now)"
+  grep -q "^copied $files, deselected 0, failed 0," "$work/drive.out" \
+    || { echo "vantrel-drive did not copy everything ($way):" >&2; cat "$work/drive.out" >&2; exit 1; }
+  : >"$work/drive.out"
+  [ -n "$checking" ] || checking="$end"
+  awk -v s="$start" -v e="$checking" 'BEGIN { printf "%.3f\n", e - s }' >>"$work/$way.copy"
+  awk -v s="$checking" -v e="$end" 'BEGIN { printf "%.3f\n", e - s }' >>"$work/$way.back"
+}
+
+: >"$work/drive.out"
+for way in "${ways[@]}"; do : >"$work/$way.copy"; : >"$work/$way.back"; done
+for ((r = 0; r < rounds; r++)); do
+  for ((k = 0; k < ${#ways[@]}; k++)); do
+    run "${ways[$(((k + r) % ${#ways[@]}))]}"  # the turn order rotates
+  done
+done
+unmount_stick
+
+echo "$files files, $total_mib MiB, onto exFAT (exfat-fuse, loop device) on a stick of $write_mbps MB/s" \
+  "writes, $read_mbps MB/s reads; medians of $rounds rounds, $(nproc) cores, $(uname -r)"
+ref="${ways[0]}"
+for way in "${ways[@]}"; do
+  c="$(median <"$work/$way.copy")"
+  b="$(median <"$work/$way.back")"
+  rc="$(paste "$work/$way.copy" "$work/$ref.copy" | awk '{ print $1 / $2 }' | median)"
+  awk -v w="$way" -v c="$c" -v b="$b" -v rc="$rc" -v ref="$ref" \
+    -v all="$(paste -d/ "$work/$way.copy" "$work/$way.back" | tr '\n' ' ')" \
+    'BEGIN { printf "  %-9s copy phase %7.2f s (%4.2f x %s)   read-back %6.2f s   runs (copy/read-back): %s\n",
+             w, c, rc, ref, b, all }'
+done
