@@ -31,14 +31,7 @@
 #   flush), to see what the read-back costs.
 set -euo pipefail
 
-here="$(cd "$(dirname "$0")" && pwd)"
-drive="${1:-}"
-if [ -z "$drive" ]; then
-  for candidate in "$here/../build/default/bench/vantrel-drive" "$here"/../build/*/bench/vantrel-drive; do
-    [ -x "$candidate" ] && { drive="$candidate"; break; }
-  done
-fi
-[ -x "$drive" ] || { echo "vantrel-drive not found; build target vantrel-drive or pass its path" >&2; exit 2; }
+source "$(dirname "$0")/find_drive.sh"
 for tool in rsync tar cp; do
   command -v "$tool" >/dev/null || { echo "$tool is missing (apt-get install $tool)" >&2; exit 2; }
 done

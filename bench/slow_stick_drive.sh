@@ -18,14 +18,7 @@
 # them it says why and ends with 77.
 set -euo pipefail
 
-here="$(cd "$(dirname "$0")" && pwd)"
-drive="${1:-}"
-if [ -z "$drive" ]; then
-  for candidate in "$here/../build/default/bench/vantrel-drive" "$here"/../build/*/bench/vantrel-drive; do
-    [ -x "$candidate" ] && { drive="$candidate"; break; }
-  done
-fi
-[ -x "$drive" ] || { echo "vantrel-drive not found; build target vantrel-drive or pass its path" >&2; exit 2; }
+source "$(dirname "$0")/find_drive.sh"
 skip() { echo "slow stick: skipped, $1"; exit 77; }
 [ "$(id -u)" = 0 ] || skip "mounting and loop devices need root"
 [ -c /dev/fuse ] || skip "no /dev/fuse"
