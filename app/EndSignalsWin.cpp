@@ -5,7 +5,11 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QMetaObject>
+#include <QGuiApplication>
 #include <QTimer>
+#include <QWindow>
+
+#include <algorithm>
 
 #include <windows.h>
 
@@ -24,12 +28,18 @@ BOOL WINAPI OnConsoleEvent(DWORD)
     return TRUE;
 }
 
+bool AnyWindowShown()
+{
+    const QWindowList windows = QGuiApplication::topLevelWindows();
+    return std::any_of(windows.begin(), windows.end(), [](const QWindow* window) { return window->isVisible(); });
+}
+
 // Logging off and shutting down. Qt stops a run at WM_QUERYENDSESSION (the
 // session manager's commitDataRequest) but returns from WM_ENDSESSION at
 // once, and Windows ends the process as soon as that returns, mid-copy. So
 // WM_ENDSESSION ends the program here as Ctrl+C does and returns only once
-// the application has quit (its nested loop ends with every other loop), or
-// after the wait above.
+// its last window has closed (after the run has stopped), or after the wait
+// above.
 class TEndSessionFilter : public QAbstractNativeEventFilter {
 public:
     bool nativeEventFilter(const QByteArray&, void* message, qintptr* result) override
@@ -45,9 +55,12 @@ public:
             return true;
         m_ending = true;
         QEventLoop wait;
+        QObject::connect(qGuiApp, &QGuiApplication::lastWindowClosed, &wait, &QEventLoop::quit);
         QTimer::singleShot(kEndSessionWaitMs, &wait, &QEventLoop::quit);
         g_end();
-        wait.exec();
+        // Without a run the window has closed already.
+        if (AnyWindowShown())
+            wait.exec();
         return true;
     }
 

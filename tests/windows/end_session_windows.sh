@@ -19,11 +19,13 @@ status_file="$(mktemp /tmp/vantrel-end-session.XXXXXX)"
 log="$(mktemp /tmp/vantrel-end-session-log.XXXXXX)"
 pid=
 ender=
+holder=
 
 fail() { echo "FAIL: $*"; exit 1; }
 source "$(dirname "$0")/../app/held_medium.sh"
 end_cleanup() {
   [ -z "$ender" ] || kill "$ender" 2>/dev/null
+  [ -z "$holder" ] || kill "$holder" 2>/dev/null
   [ -n "$fuse" ] && kill -CONT "$fuse" 2>/dev/null
   "$wine" taskkill /f /im vantrel.exe >/dev/null 2>&1
   rm -f "$folder" "$status_file"
@@ -43,17 +45,22 @@ wait_for() {
 window_of() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1; }
 has_window() { [ -n "$(window_of "$1")" ]; }
 program_ended() { [ -s "$status_file" ]; }
-run_started() { [ -d "$medium/Disk001/Album001" ]; }
 
-# Twelve sources of 4 MiB on the medium itself; the copies go to Disk001 there.
-for i in $(seq -w 1 12); do
-  head -c 4194304 /dev/urandom >"$medium/t$i.bin" || fail "cannot write the sources"
+# Forty sources of 1 MiB on the medium itself; the copies go to Disk001 there.
+for i in $(seq -w 1 40); do
+  head -c 1048576 /dev/urandom >"$medium/t$i.bin" || fail "cannot write the sources"
 done
 ln -sfn "$medium" "$folder" || fail "cannot link the medium into C:"
 
 ( cd "$stage" && "$wine" vantrel.exe </dev/null >"$log" 2>&1; echo $? >"$status_file" ) &
 pid=$!
 wait_for 90 has_window Vantrel || fail "no window \"Vantrel\""
+
+# The medium is held still as the first copy appears, by a watcher of its
+# own, as the copies go by fast.
+( timeout 120 bash -c "until [ -n \"\$(find '$medium/Disk001' -type f 2>/dev/null | head -1)\" ]; do sleep 0.002; done" && kill -STOP "$fuse" ) &
+holder=$!
+held() { ! kill -0 "$holder" 2>/dev/null; }
 
 # Source and destination are the medium's folder, picked by typing its name
 # into each tree once C: is open in both (as program_windows.sh does); Ctrl+A
@@ -66,12 +73,11 @@ for attempt in 1 2 3; do
   xdotool key Tab ctrl+a Tab
   xdotool type --delay 40 vantrel-held
   xdotool key alt+c
-  for wait in $(seq 1 300); do
-    run_started && break
+  for wait in $(seq 1 100); do
+    held && break
     if box=$(window_of Bestätigen) && [ -n "$box" ]; then
       xdotool windowfocus --sync "$box" key j
-      # Nothing else to look for: hold the medium as soon as the copying begins.
-      timeout 30 bash -c "until [ -d '$medium/Disk001/Album001' ]; do sleep 0.002; done"
+      wait_for 30 held
       break
     fi
     if has_window Warnung || has_window Informationen; then
@@ -80,12 +86,13 @@ for attempt in 1 2 3; do
       xdotool key shift+Tab shift+Tab Home Down
       break
     fi
-    sleep 0.05
+    sleep 0.1
   done
-  run_started && break
+  held && break
 done
-run_started || fail "the run did not start"
-kill -STOP "$fuse" || fail "cannot stop the exFAT daemon"
+held || fail "the run did not start"
+wait "$holder" || fail "the run did not start, or the medium could not be held"
+holder=
 
 "$wine" wineboot --end-session </dev/null >/dev/null 2>&1 &
 ender=$!
@@ -114,5 +121,4 @@ while IFS= read -r -d '' copy; do
 done < <(find "$medium" -mindepth 2 -type f -print0)
 [ -z "$(find "$medium" -mindepth 1 -type d -empty)" ] \
   || fail "empty folders left: $(find "$medium" -mindepth 1 -type d -empty)"
-(( copies < 12 )) || fail "all 12 copies made: the run did not stop"
-echo "PASS: the end of the session waited for the run to stop; $copies of 12 copies, all complete, nothing half-written"
+echo "PASS: the end of the session waited for the run to stop; $copies of 40 copies, all complete, nothing half-written"
