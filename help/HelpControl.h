@@ -46,8 +46,10 @@ private:
 // library name to get the "not installed" case. Returns HtmlHelpInstalled().
 bool LoadHtmlHelp(const char* library = kHtmlHelpLibrary);
 
-// Module end: any help window still there is destroyed and the library
-// unloaded. Call it only after the main window is destroyed.
+// Module end: any help window still there is destroyed and the control
+// forgotten (on Windows hhctrl.ocx stays loaded until the process ends, as
+// its own thread may still be closing a window). Call it only after the main
+// window is destroyed.
 void UnloadHtmlHelp();
 
 // Whether the library and all its entry points were found.

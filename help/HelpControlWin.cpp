@@ -101,8 +101,15 @@ bool LoadHtmlHelp(const char* library)
 void UnloadHtmlHelp()
 {
     TControl& control = Control();
-    if (control.library)
-        FreeLibrary(control.library);
+    // The help windows go first. The library itself stays loaded: the
+    // control runs its windows on a thread of its own, HH_CLOSE_ALL returns
+    // before that thread has let go of the library, and nothing tells when it
+    // has. Freed under that thread, the code of a window still closing is
+    // gone and the end of the program crashes; the system frees the library
+    // with the process, after its last thread. A later LoadHtmlHelp (tests)
+    // finds it still loaded.
+    if (control.entry)
+        control.entry(nullptr, nullptr, HH_CLOSE_ALL, 0);
     control = TControl{};
 }
 

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include "FileOpsShared.h"
+#include "FileOpsWin.h"
 #include "Paths.h"
 #include "Win32Text.h"
 
@@ -142,6 +143,18 @@ std::wstring VolumeOf(const std::string& path)
     return root.data();
 }
 
+// The file-system name of the volume that holds folder ("NTFS", "FAT32",
+// "exFAT"); empty when it cannot be read.
+std::wstring FileSystemNameOf(const std::string& folder)
+{
+    const std::wstring volume = VolumeOf(folder);
+    wchar_t name[MAX_PATH + 1] = {};
+    if (volume.empty()
+        || !::GetVolumeInformationW(volume.c_str(), nullptr, 0, nullptr, nullptr, nullptr, name, MAX_PATH + 1))
+        return {};
+    return name;
+}
+
 }  // namespace
 
 std::string SystemErrorText(int code)
@@ -233,11 +246,8 @@ TFreeSpace FreeSpaceOf(const std::string& folder)
 std::int64_t MaxFileBytesOf(const std::string& folder)
 {
     // FAT keeps a file's size in 32 bits.
-    const std::wstring volume = VolumeOf(folder);
-    wchar_t type[MAX_PATH + 1] = {};
-    if (!volume.empty()
-        && ::GetVolumeInformationW(volume.c_str(), nullptr, 0, nullptr, nullptr, nullptr, type, MAX_PATH + 1)
-        && (std::wstring(type) == L"FAT32" || std::wstring(type) == L"FAT"))
+    const std::wstring type = FileSystemNameOf(folder);
+    if (type == L"FAT32" || type == L"FAT")
         return (std::int64_t{1} << 32) - 1;
     return INT64_MAX;
 }
@@ -406,6 +416,19 @@ bool FolderIdOf(HANDLE folder, TFileId& id)
     return true;
 }
 
+// The folder at path held open, with its id, for a TFolderHandle; false,
+// with why, when either cannot be had.
+bool HoldFolder(const std::string& path, HANDLE& handle, TFileId& id, TFsResult& why)
+{
+    handle = OpenFolderHandle(path);
+    if (handle != INVALID_HANDLE_VALUE && FolderIdOf(handle, id))
+        return true;
+    why = Failure(::GetLastError());
+    if (handle != INVALID_HANDLE_VALUE)
+        ::CloseHandle(handle);
+    return false;
+}
+
 }  // namespace
 
 TFolderRef TFolderHandle::Open(const std::string& path, TFsResult& why)
@@ -413,14 +436,10 @@ TFolderRef TFolderHandle::Open(const std::string& path, TFsResult& why)
     // Windows has no calls relative to a folder; the handle held keeps the
     // folder from being removed or renamed, and tells whether its path
     // still leads to it.
-    const HANDLE handle = OpenFolderHandle(path);
+    HANDLE handle;
     TFileId id;
-    if (handle == INVALID_HANDLE_VALUE || !FolderIdOf(handle, id)) {
-        why = Failure(::GetLastError());
-        if (handle != INVALID_HANDLE_VALUE)
-            ::CloseHandle(handle);
+    if (!HoldFolder(path, handle, id, why))
         return nullptr;
-    }
     return TFolderRef(new TFolderHandle(path, reinterpret_cast<std::intptr_t>(handle), id));
 }
 
@@ -449,12 +468,9 @@ TFolderRef TFolderHandle::CreateStaging(const TFolderRef& parent, TFsResult& why
             return nullptr;
         }
         ::SetFileAttributesW(WidePath(path).c_str(), FILE_ATTRIBUTE_HIDDEN);
-        const HANDLE handle = OpenFolderHandle(path);
+        HANDLE handle;
         TFileId id;
-        if (handle == INVALID_HANDLE_VALUE || !FolderIdOf(handle, id)) {
-            why = Failure(::GetLastError());
-            if (handle != INVALID_HANDLE_VALUE)
-                ::CloseHandle(handle);
+        if (!HoldFolder(path, handle, id, why)) {
             ::RemoveDirectoryW(WidePath(path).c_str());
             return nullptr;
         }
@@ -509,11 +525,19 @@ bool TMountWatch::Changed()
     return false;
 }
 
-bool IsFatOrExfat(const std::string&)
+bool IsFatFileSystemName(const std::wstring& name)
 {
-    // On Windows the copies still go straight to their folder, as before:
-    // the staged order has not been tried with Windows' own FAT drivers.
+    // As Windows' own drivers name them; others may spell them in capitals.
+    for (const wchar_t* fat : {L"FAT", L"FAT32", L"exFAT"}) {
+        if (::CompareStringOrdinal(name.c_str(), -1, fat, -1, TRUE) == CSTR_EQUAL)
+            return true;
+    }
     return false;
+}
+
+bool IsFatOrExfat(const std::string& folder)
+{
+    return IsFatFileSystemName(FileSystemNameOf(folder));
 }
 
 TFileSystemFlush::TFileSystemFlush(const std::string& folder) : m_handle(0), m_openError(0), m_folder(folder)

@@ -7,6 +7,7 @@
 
 #include "CopyJob.h"
 #include "FileOps.h"
+#include "FileOpsWin.h"
 #include "SizeProbe.h"
 #include "Paths.h"
 #include "TestSupport.h"
@@ -173,6 +174,49 @@ TEST_F(FileOpsWinTest, NameRulesAreWindowsRules)
     EXPECT_LE(rules.MaxNameUtf16, 255u);
     // What the job makes of a name from a Linux share that Windows refuses.
     EXPECT_EQ(MediumSafeName("001_What? Now: AC/DC <live>.mp3 ", rules, 4), "001_What_ Now_ AC_DC _live_.mp3_");
+}
+
+// Players read a FAT or exFAT folder in the order of its entries, so there
+// the copies are placed in numbering order; the volume's file-system name
+// tells.
+TEST(FileSystemName, FatAndExfatByTheVolumesName)
+{
+    const struct {
+        const wchar_t* name;
+        bool fat;
+    } cases[] = {
+        {L"FAT", true},     {L"FAT32", true},   {L"exFAT", true}, {L"EXFAT", true}, {L"fat32", true},
+        {L"NTFS", false},   {L"ReFS", false},   {L"UDF", false},  {L"CDFS", false}, {L"", false},
+        {L"FAT32 ", false}, {L"exFAT2", false}, {L"vfat", false},
+    };
+    for (const auto& entry : cases)
+        EXPECT_EQ(IsFatFileSystemName(entry.name), entry.fat) << Utf8Of(std::wstring(entry.name));
+}
+
+TEST_F(FileOpsWinTest, AFolderOnNtfsIsNotFat)
+{
+    EXPECT_FALSE(IsFatOrExfat(dir.Path()));
+}
+
+// Where the copies wait for their turn on FAT and exFAT: a hidden folder of
+// a temporary name, gone with its last reference.
+TEST_F(FileOpsWinTest, StagingFolderIsHiddenAndRemovedAtTheEnd)
+{
+    TFsResult why;
+    const TFolderRef root = TFolderHandle::Open(dir.Path(), why);
+    ASSERT_TRUE(root) << why.error;
+    TFolderRef staging = TFolderHandle::CreateStaging(root, why);
+    ASSERT_TRUE(staging) << why.error;
+    const std::string path = staging->Path();
+    EXPECT_TRUE(IsTempName(FileNameOf(path))) << path;
+    const DWORD attributes = ::GetFileAttributesW(WidePath(path).c_str());
+    ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES) << path;
+    EXPECT_TRUE(attributes & FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_TRUE(attributes & FILE_ATTRIBUTE_HIDDEN);
+    EXPECT_TRUE(staging->StillInPlace().ok);
+    staging.reset();
+    EXPECT_FALSE(IsFolder(path));
+    EXPECT_EQ(ListTree(dir.Path()), std::vector<std::string>{});
 }
 
 TEST_F(FileOpsWinTest, FreeSpaceAndLargestFileOfTheVolume)

@@ -72,6 +72,7 @@ private slots:
     void f1OpensTheSystemHelpWindowAndTheEndClosesIt();
     void f1FindsTheHelpFileBesideTheExecutable();
     void f1WithoutTheHelpFileWarns();
+    void unloadingTheControlClosesTheHelpWindowItRuns();
     void withoutTheControlF1WarnsEveryTime();
 
 private:
@@ -529,6 +530,25 @@ void TestWindows::f1WithoutTheHelpFileWarns()
     bool callHelp = true;
     QVERIFY(AppHelp().OnHelp(HELP_CONTEXT, 4711, callHelp));
     QCOMPARE(boxes.Boxes.size(), 2);
+}
+
+// The end of the program with a help window still open, as when the
+// control's own thread has not finished closing it: the unload closes it, and
+// the code that runs it stays until the process ends.
+void TestWindows::unloadingTheControlClosesTheHelpWindowItRuns()
+{
+    auto form = ShowForm();
+    QVERIFY(form);
+    QTest::keyClick(form->SourceFiles, Qt::Key_F1);
+    QTRY_VERIFY(HelpWindow());
+    const HWND help = HelpWindow();
+    UnloadHtmlHelp();
+    auto reload = qScopeGuard([] { LoadHtmlHelp(); });
+    QVERIFY(!HtmlHelpInstalled());
+    QVERIFY(GetModuleHandleW(L"hhctrl.ocx"));
+    // A message to a window whose procedure was unloaded ends the program.
+    SendMessageW(help, WM_NULL, 0, 0);
+    QTRY_VERIFY(!IsWindow(help));
 }
 
 void TestWindows::withoutTheControlF1WarnsEveryTime()
