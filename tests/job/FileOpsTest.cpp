@@ -284,6 +284,24 @@ TEST_F(FileOpsTest, SourceChangingDuringTheCopyFailsIt)
     EXPECT_EQ(ReadFile(dir / "copy.bin"), "12345");
 }
 
+// A copy request that takes the hash of what it copies, by the kernel or
+// (kernel false) through the copy's buffer.
+struct THashedCopy {
+    TCopyMemo memo;
+    TContentHash hash;
+    TCopyRequest request;
+
+    THashedCopy(const std::string& source, bool kernel)
+    {
+        if (!kernel)
+            memo.SetNoKernelCopyFrom(StatOf(source).st_dev);
+        request.memo = &memo;
+        request.hash = &hash;
+    }
+    THashedCopy(const THashedCopy&) = delete;
+    THashedCopy& operator=(const THashedCopy&) = delete;
+};
+
 // The hash a copy takes is the hash of what it copied, whichever way the
 // bytes went: by the kernel (read again for the hash, chunk by chunk) or
 // through the copy's buffer; holes count as the zeros they read as.
@@ -313,17 +331,11 @@ TEST_F(FileOpsTest, HashTakenWhileCopyingIsTheHashOfTheContent)
             const std::string source = work / "song.bin";
             c.make(source);
             const std::string content = ReadFile(source);
-            TCopyMemo memo;
-            if (!kernel)
-                memo.SetNoKernelCopyFrom(StatOf(source).st_dev);
-            TContentHash hash;
-            TCopyRequest request;
-            request.memo = &memo;
-            request.hash = &hash;
-            const TFsResult result = CopyFileReplacing(source, work / "copy.bin", request);
+            THashedCopy copy(source, kernel);
+            const TFsResult result = CopyFileReplacing(source, work / "copy.bin", copy.request);
             ASSERT_TRUE(result.ok) << name << ": " << result.error;
             EXPECT_EQ(ReadFile(work / "copy.bin"), content) << name;
-            EXPECT_EQ(hash.Digest(static_cast<std::int64_t>(content.size())),
+            EXPECT_EQ(copy.hash.Digest(static_cast<std::int64_t>(content.size())),
                       TContentHash::Of(content.data(), content.size()))
                 << name;
         }
@@ -342,15 +354,9 @@ TEST_F(FileOpsTest, SourceRewrittenInPlaceDuringAHashedCopyFailsIt)
         // file system's clock as the writing of the file.
         const struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
         ASSERT_EQ(::utimensat(AT_FDCWD, source.c_str(), old, 0), 0);
-        TCopyMemo memo;
-        if (!kernel)
-            memo.SetNoKernelCopyFrom(StatOf(source).st_dev);
-        TContentHash hash;
-        TCopyRequest request;
-        request.memo = &memo;
-        request.hash = &hash;
+        THashedCopy copy(source, kernel);
         int chunks = 0;
-        request.proceed = [&](std::int64_t) {
+        copy.request.proceed = [&](std::int64_t) {
             if (++chunks == 1) {
                 const int fd = ::open(source.c_str(), O_WRONLY | O_CLOEXEC);
                 EXPECT_EQ(::pwrite(fd, "changed", 7, 2 << 20), 7);
@@ -358,7 +364,7 @@ TEST_F(FileOpsTest, SourceRewrittenInPlaceDuringAHashedCopyFailsIt)
             }
             return true;
         };
-        const TFsResult result = CopyFileReplacing(source, work / "copy.bin", request);
+        const TFsResult result = CopyFileReplacing(source, work / "copy.bin", copy.request);
         EXPECT_FALSE(result.ok) << kernel;
         EXPECT_TRUE(result.changed) << kernel;
         EXPECT_EQ(ListTree(work.Path()), std::vector<std::string>{"song.bin"}) << kernel;

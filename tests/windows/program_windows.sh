@@ -145,6 +145,9 @@ key_exists() { "$wine" reg query "$1" >/dev/null 2>&1; }
 help_key_before=no
 key_exists "$help_key" && help_key_before=yes
 applications="${XDG_DATA_HOME:-$HOME/.local/share}/applications"
+# Entries for this prefix that an earlier run left are not this installer's
+# doing: only what is written during this run counts.
+menu_marker=$(mktemp)
 "$wine" "$setup" /S </dev/null >/dev/null 2>&1 || fail "setup /S failed"
 for file in vantrel.exe Vantrel.chm LICENSE.txt Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll platforms/qwindows.dll \
             styles/qwindowsvistastyle.dll libstdc++-6.dll licenses/LGPL-3.txt licenses/README.txt Uninstall.exe; do
@@ -168,8 +171,9 @@ installed_kib=$(du -sk "$installed" | cut -f1)
   || fail "EstimatedSize $size_kib KiB for $installed_kib KiB installed"
 # Wine's menu builder stays off: the Start-menu entry makes no .desktop file
 # for this prefix (other prefixes of the same user are not ours to judge).
-menu_entries() { grep -rlF -- "$WINEPREFIX\"" "$applications" 2>/dev/null || true; }
-[ -z "$(menu_entries)" ] || fail "Wine's menu builder wrote $(menu_entries | tr '\n' ' ')"
+menu_entries=$(find "$applications" -type f -newer "$menu_marker" -exec grep -lF -- "$WINEPREFIX\"" {} + 2>/dev/null || true)
+rm -f "$menu_marker"
+[ -z "$menu_entries" ] || fail "Wine's menu builder wrote $(echo "$menu_entries" | tr '\n' ' ')"
 echo "installed to C:\\Program Files\\Vantrel, version $version, with its Start-menu entry and uninstall entry" \
      "(Publisher, DisplayIcon, EstimatedSize $size_kib KiB); no menu entries on the host"
 
