@@ -35,6 +35,7 @@ class FaultFs(Operations):
         self.control = control
         self.count_lock = threading.Lock()
         self.fsyncs = 0
+        self.holding = {}  # marker: how many calls hold it now
 
     def _real(self, path):
         return os.path.join(self.backing, path.lstrip("/"))
@@ -42,19 +43,29 @@ class FaultFs(Operations):
     def _on(self, name):
         return os.path.exists(os.path.join(self.control, name))
 
+    # The marker stays while any call is held, and goes only when the last
+    # one has let go: a test that waits for it to go knows that no held call
+    # of an earlier case is left. One left behind would see the fault switched
+    # on again by the next case and hold on, and the page it is reading stays
+    # locked in the kernel: the next case's read of that page never arrives.
     def _hold(self, name, marker):
         if not self._on(name):
             return
         flag = os.path.join(self.control, marker)
-        open(flag, "w").close()
+        with self.count_lock:
+            self.holding[marker] = self.holding.get(marker, 0) + 1
+            open(flag, "w").close()
         try:
             while self._on(name):
                 time.sleep(0.02)
         finally:
-            try:
-                os.unlink(flag)
-            except OSError:
-                pass
+            with self.count_lock:
+                self.holding[marker] -= 1
+                if self.holding[marker] == 0:
+                    try:
+                        os.unlink(flag)
+                    except OSError:
+                        pass
 
     # Names and metadata
     def getattr(self, path, fh=None):
