@@ -725,8 +725,10 @@ void TCopyJob::CopyCandidate(const TCandidate& candidate, const std::string& fol
     m_copyInProgress = target.compare(0, dest.size(), dest) == 0 && target.size() > dest.size() + 1
         ? target.substr(dest.size() + 1)
         : target;
-    RetireDoneCopies();
+    // Named before the copies done meanwhile are taken back: taking them back
+    // passes on chunk notes, and an observer may hold the job there.
     ReportProgress();
+    RetireDoneCopies();
 }
 
 TFsResult TCopyJob::MakeCopy(const TCopyEnvironment& environment, const TCopyOrder& order,
