@@ -579,6 +579,16 @@ struct TTempName {
 TFsResult CopyUnderTempName(const std::string& source, const std::string& target, const TCopyRequest& request,
                             TTempName& temp);
 
+// Whether a file stands under name in to that request's check says a copy
+// may not replace; false where there is none or no check.
+bool MayNotReplace(const TAt& to, const std::string& name, const TCopyRequest& request)
+{
+    struct stat existing {};
+    return request.mayReplace && ::fstatat(to.Dir, name.c_str(), &existing, 0) == 0
+        && !request.mayReplace(
+            TFileId{static_cast<std::uint64_t>(existing.st_dev), static_cast<std::uint64_t>(existing.st_ino)});
+}
+
 // Gives the closed file named in from the name name in to, replacing a file
 // there only where request's check allows it; the rename keeps the copy
 // whole under one name or the other. Removes named when it fails.
@@ -601,15 +611,9 @@ TFsResult PlaceNamed(const TAt& from, const std::string& named, const TAt& to, c
                 memo->NoRenameNoReplace.store(true, std::memory_order_relaxed);
         }
         // On FAT and exFAT the look costs a search of the whole folder.
-        struct stat existing {};
-        if (!request.targetFolderNew && request.mayReplace && ::fstatat(to.Dir, name.c_str(), &existing, 0) == 0
-            && !request.mayReplace(
-                TFileId{static_cast<std::uint64_t>(existing.st_dev), static_cast<std::uint64_t>(existing.st_ino)})) {
-            TFsResult result = fail(EEXIST);
-            result.error.clear();
-            result.code = 0;
-            result.refused = true;
-            return result;
+        if (!request.targetFolderNew && MayNotReplace(to, name, request)) {
+            fail(EEXIST);  // takes the copy away
+            return TFsResult::Refused();
         }
         if (::renameat(from.Dir, named.c_str(), to.Dir, name.c_str()) != 0)
             return fail(errno);
@@ -753,15 +757,9 @@ TFsResult CopyUnderTempName(const std::string& source, const std::string& target
             return {};
         if (errno != EEXIST)
             return fail(errno);
-        struct stat existing {};
-        if (request.mayReplace && ::fstatat(to.Dir, targetName.c_str(), &existing, 0) == 0
-            && !request.mayReplace(
-                TFileId{static_cast<std::uint64_t>(existing.st_dev), static_cast<std::uint64_t>(existing.st_ino)})) {
-            TFsResult result = fail(EEXIST);
-            result.error.clear();
-            result.code = 0;
-            result.refused = true;
-            return result;
+        if (MayNotReplace(to, targetName, request)) {
+            fail(EEXIST);  // closes and takes away what was made
+            return TFsResult::Refused();
         }
         named = LinkUnderTempName(out.Get(), to, memo);
         if (named.empty())

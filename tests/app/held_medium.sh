@@ -34,3 +34,17 @@ loop=$(losetup -f --show "$work/exfat.img") || { echo "SKIP: no loop device"; ex
 mount.exfat-fuse -d "$loop" "$medium" >/dev/null 2>&1 &
 fuse=$!
 timeout 30 bash -c "until mountpoint -q '$medium'; do sleep 0.1; done" || fail "the exFAT image did not mount"
+
+# Sets copies to the number of files below the sources' folder on the
+# medium, failing on any that is not a whole copy of a source (a stray
+# temporary, a half-written copy).
+check_copies() {
+    local copy name
+    copies=0
+    while IFS= read -r -d '' copy; do
+        name=$(basename "$copy")
+        [[ "$name" =~ ^[0-9]{3}_(t[0-9]+\.bin)$ ]] || fail "stray file on the medium: ${copy#"$medium"/}"
+        cmp -s "$copy" "$medium/${BASH_REMATCH[1]}" || fail "incomplete copy: ${copy#"$medium"/}"
+        copies=$((copies + 1))
+    done < <(find "$medium" -mindepth 2 -type f -print0)
+}

@@ -95,13 +95,7 @@ echo "ended $elapsed ms after the medium went on"
 (( elapsed <= 2000 )) || fail "the program took $elapsed ms to end after the medium went on"
 
 # Every file on the medium below the sources is a complete copy of one.
-copies=0
-while IFS= read -r -d '' copy; do
-    name=$(basename "$copy")
-    [[ "$name" =~ ^[0-9]{3}_(t[0-9]+\.bin)$ ]] || fail "stray file on the medium: ${copy#"$medium"/}"
-    cmp -s "$copy" "$medium/${BASH_REMATCH[1]}" || fail "incomplete copy: ${copy#"$medium"/}"
-    copies=$((copies + 1))
-done < <(find "$medium" -mindepth 2 -type f -print0)
+check_copies
 # A disk or album folder the stopped run made and left empty is gone with it.
 [ -z "$(find "$medium" -mindepth 1 -type d -empty)" ] || fail "empty folders left: $(find "$medium" -mindepth 1 -type d -empty)"
 # The copy in progress was completed or removed and no further copy begun:

@@ -74,16 +74,6 @@ slow_to_the_end() {
     kill -CONT "$fuse"
     fail "the run did not end"
 }
-check_copies() {  # MAX: at most this many copies; all whole
-    local copies=0 name
-    while IFS= read -r -d '' copy; do
-        name=$(basename "$copy")
-        [[ "$name" =~ ^[0-9]{3}_(t[0-9]+\.bin)$ ]] || fail "stray file on the medium: ${copy#"$medium"/}"
-        cmp -s "$copy" "$medium/${BASH_REMATCH[1]}" || fail "incomplete copy: ${copy#"$medium"/}"
-        copies=$((copies + 1))
-    done < <(find "$medium" -mindepth 2 -type f -print0)
-    echo "$copies"
-}
 
 # 1. A 650 MB medium on 160 MB asks first; Nein writes nothing.
 press_copy
@@ -101,7 +91,8 @@ answer "Escape during the run" Escape
 titles=$(slow_to_the_end) || exit 1
 echo "$titles"
 [ "$(grep -c '^title: [0-9]* % – Vantrel$' <<<"$titles")" -ge 2 ] || fail "the title did not change during the run"
-[ "$(check_copies)" = 12 ] || fail "Escape and Nein did not go on to the end: $(check_copies) copies"
+check_copies
+[ "$copies" = 12 ] || fail "Escape and Nein did not go on to the end: $copies copies"
 kill -0 "$pid" || fail "the program ended"
 
 # 3. Escape and Ja: the run stops, the window stays, nothing half-made is left.
@@ -112,7 +103,7 @@ xdotool windowfocus --sync "$wid" key Escape || fail "cannot press Escape"
 answer "Escape during the run" Return
 slow_to_the_end >/dev/null || exit 1
 visible '^Vantrel$' >/dev/null || fail "the window closed after the stop"
-copies=$(check_copies)
+check_copies
 (( copies <= 2 )) || fail "$copies copies after the stop; expected it after the copy in progress"
 [ -z "$(find "$medium" -name '.vantrel-*')" ] || fail "temporary files left: $(find "$medium" -name '.vantrel-*')"
 [ -z "$(find "$medium" -mindepth 1 -type d -empty)" ] || fail "empty folders left: $(find "$medium" -mindepth 1 -type d -empty)"
@@ -133,7 +124,8 @@ ja_with_the_medium_held
 answer "close during the run" Escape
 slow_to_the_end >/dev/null || exit 1
 visible '^Vantrel$' >/dev/null || fail "the window closed after Nein"
-[ "$(check_copies)" = 12 ] || fail "close and Nein did not go on to the end"
+check_copies
+[ "$copies" = 12 ] || fail "close and Nein did not go on to the end"
 
 close_cleanly "$xwindow" "$wid"
 echo "PASS: asked before copying, Nein wrote nothing; the title followed the run; Escape/close and Nein went on; Escape and Ja stopped cleanly"

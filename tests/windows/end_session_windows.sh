@@ -112,13 +112,7 @@ pid=
 echo "the end of the session finished $elapsed ms after the medium went on"
 
 # Every file on the medium below the sources is a complete copy of one.
-copies=0
-while IFS= read -r -d '' copy; do
-  name=$(basename "$copy")
-  [[ "$name" =~ ^[0-9]{3}_(t[0-9]+\.bin)$ ]] || fail "stray file on the medium: ${copy#"$medium"/}"
-  cmp -s "$copy" "$medium/${BASH_REMATCH[1]}" || fail "incomplete copy: ${copy#"$medium"/}"
-  copies=$((copies + 1))
-done < <(find "$medium" -mindepth 2 -type f -print0)
+check_copies
 [ -z "$(find "$medium" -mindepth 1 -type d -empty)" ] \
   || fail "empty folders left: $(find "$medium" -mindepth 1 -type d -empty)"
 echo "PASS: the end of the session waited for the run to stop; $copies of 40 copies, all complete, nothing half-written"
