@@ -16,6 +16,7 @@
 #include "Locale.h"
 #include "RunChecks.h"
 #include "SizeProbe.h"
+#include "SliceCrew.h"
 #include "Paths.h"
 #include "SpaceBudget.h"
 #include "Verify.h"
@@ -40,6 +41,12 @@ std::uint64_t ClockSeed()
     return static_cast<std::uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
 }
 
+// Threads measuring the selection: one per core, at most four.
+std::size_t ProbeThreads()
+{
+    return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
+}
+
 struct TProbe {
     std::int64_t Size = -1;
     TFileId Id;
@@ -51,7 +58,7 @@ struct TProbe {
 // of its gathering in the kernel's look-ups, which run side by side. The
 // pool's collation keys are made here too, beside the look-ups, instead of
 // one after the other when the first candidate is drawn.
-void ProbeAll(const std::vector<std::string>& paths, std::vector<TProbe>& probes, bool makeKeys)
+void ProbeAll(TSliceCrew& crew, const std::vector<std::string>& paths, std::vector<TProbe>& probes, bool makeKeys)
 {
     probes.assign(paths.size(), TProbe{});
     const auto probeRange = [&](std::size_t begin, std::size_t end) {
@@ -63,44 +70,15 @@ void ProbeAll(const std::vector<std::string>& paths, std::vector<TProbe>& probes
                 probes[i].SortKey = CollationKey(paths[i]);
         }
     };
-    // Below a few hundred files a thread costs more than it saves.
+    // Below a few hundred files a thread costs more than it saves. An error
+    // on a helper (no memory for a key) ends the run as it would on this
+    // thread, not the program.
     constexpr std::size_t kFilesPerThread = 256;
-    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t threads =
-        std::clamp<std::size_t>(paths.size() / kFilesPerThread, 1, std::min<std::size_t>(cores, 4));
+    const std::size_t threads = std::clamp<std::size_t>(paths.size() / kFilesPerThread, 1, ProbeThreads());
     const std::size_t slice = (paths.size() + threads - 1) / threads;
-    const auto sliceEnd = [&](std::size_t t) { return std::min(paths.size(), t * slice); };
-    std::vector<std::thread> helpers;
-    // An error on a helper (no memory for a key) ends the run as it would on
-    // this thread, not the program.
-    std::vector<std::exception_ptr> errors(threads);
-    helpers.reserve(threads);
-    std::size_t started = 1;
-    for (; started < threads; ++started) {
-        try {
-            helpers.push_back(StartQuietThread([&, started] {
-                try {
-                    probeRange(sliceEnd(started), sliceEnd(started + 1));
-                } catch (...) {
-                    errors[started] = std::current_exception();
-                }
-            }));
-        } catch (const std::system_error&) {
-            break;  // no thread to be had: this one measures the rest
-        }
-    }
-    try {
-        probeRange(0, sliceEnd(1));
-        probeRange(sliceEnd(started), paths.size());
-    } catch (...) {
-        errors[0] = std::current_exception();
-    }
-    for (auto& helper : helpers)
-        helper.join();
-    for (const auto& error : errors) {
-        if (error)
-            std::rethrow_exception(error);
-    }
+    crew.Run(threads, [&](std::size_t t) {
+        probeRange(std::min(paths.size(), t * slice), std::min(paths.size(), (t + 1) * slice));
+    });
 }
 
 }  // namespace
@@ -213,6 +191,7 @@ struct TCopyJob::TGathering {
     std::int32_t ProgressShownEnd = 0;
     std::int32_t ProgressPosition = 0;
     std::chrono::steady_clock::time_point ProgressShownAt;
+    TSliceCrew Probers{ProbeThreads() - 1};  // beside the job's thread
 };
 
 bool TCopyJob::GatherCandidates()
@@ -259,7 +238,7 @@ bool TCopyJob::GatherCandidates()
                 paths.push_back(host.SourcePath(i));
             }
         }
-        ProbeAll(paths, probes, gathering.MakeKeys);
+        ProbeAll(gathering.Probers, paths, probes, gathering.MakeKeys);
         std::size_t selected = 0;
         for (std::int32_t i = first; i < end && !StopRequested(); ++i) {
             if (selected < indices.size() && indices[selected] == i) {
@@ -384,7 +363,7 @@ void TCopyJob::GatherFolder(std::int32_t entry, const std::string& folder)
         const std::size_t end = std::min(files.size(), first + kBatch);
         std::vector<std::string> paths(std::make_move_iterator(files.begin() + static_cast<std::ptrdiff_t>(first)),
                                        std::make_move_iterator(files.begin() + static_cast<std::ptrdiff_t>(end)));
-        ProbeAll(paths, probes, gathering.MakeKeys);
+        ProbeAll(gathering.Probers, paths, probes, gathering.MakeKeys);
         ShowGatherProgress(true);
         for (std::size_t i = 0; i < paths.size(); ++i) {
             TProbe& probe = probes[i];
