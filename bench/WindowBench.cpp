@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QMessageBox>
 #include <QPointer>
@@ -73,11 +74,18 @@ std::optional<TRound> WindowRound(TForm1& form, int files)
                 target->buttons().front()->click();
         });
     });
+    // The job runs on its own thread while the window serves its events in
+    // an event loop, as in the program. Not QTest::qWaitFor: between two
+    // passes over the events it sleeps 10 ms, which held the job's host
+    // calls, and the measured time, for up to 10 ms.
+    QEventLoop loop;
+    QObject::connect(&form, &TForm1::RunFinished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(600000, &loop, &QEventLoop::quit);
     clock.restart();
     form.GoClick();
-    // The job runs on its own thread; the window goes on serving events.
-    const bool ended = QTest::qWaitFor([&] { return !form.JobRunning(); }, 600000);
+    loop.exec();
     SetBoxObserver({});
+    const bool ended = !form.JobRunning();
     if (!ended) {
         std::fprintf(stderr, "the window's run did not end\n");
         return std::nullopt;

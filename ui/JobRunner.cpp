@@ -1,11 +1,10 @@
 #include "JobRunner.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <utility>
 
 // One host call on its way to the UI thread. Steps and deselections of the
@@ -40,67 +39,16 @@ class TJobRunner::TWorkerHost : public TJobHost {
 public:
     explicit TWorkerHost(TJobRunner& runner) : m_runner(runner) {}
 
-    // The snapshot of the source list is taken on the UI thread in chunks,
-    // each a turn of the event loop, while the job already reads the entries
-    // taken so far: a list of 100,000 entries neither holds the window nor
-    // makes the job wait for all of it. Paths are kept for the selected
-    // entries only: the job asks for no other. The UI thread writes an entry
-    // only before it publishes it in m_taken, the job reads only published
-    // ones and writes m_selected only afterwards.
-    void BeginSnapshot(const TJobHost& window)
+    // On the UI thread, before the run's thread starts and after it ended.
+    void Begin(std::shared_ptr<const TRunSources> sources)
     {
-        const std::int32_t count = std::max(window.SourceCount(), 0);
-        m_selected.assign(std::size_t(count), 0);
-        m_paths.assign(std::size_t(count), std::string());
-        std::lock_guard lock(m_mutex);
-        m_taken = 0;
-        m_cancelled = false;
+        m_selected = sources->Selected();
+        m_sources = std::move(sources);
     }
-
-    // Takes chunks for a few milliseconds, publishing each as it is taken;
-    // false once the whole list is taken. A turn of a few milliseconds keeps
-    // the window live, and the job, which measures one batch while the next
-    // is taken, rarely waits for a turn of the event loop.
-    bool TakeChunk(const TJobHost& window)
-    {
-        constexpr std::int32_t kChunk = 1024;
-        constexpr auto kTurn = std::chrono::milliseconds(8);
-        const auto turnEnd = std::chrono::steady_clock::now() + kTurn;
-        const std::int32_t count = std::int32_t(m_selected.size());
-        std::int32_t end = m_taken.load(std::memory_order_relaxed);
-        do {
-            const std::int32_t first = end;
-            end = std::min<std::int32_t>(first + kChunk, count);
-            for (std::int32_t i = first; i < end; ++i) {
-                if (window.IsSourceSelected(i)) {
-                    m_selected[std::size_t(i)] = 1;
-                    m_paths[std::size_t(i)] = window.SourcePath(i);
-                }
-            }
-            {
-                std::lock_guard lock(m_mutex);
-                m_taken.store(end, std::memory_order_release);
-            }
-            m_chunkTaken.notify_all();
-        } while (end < count && std::chrono::steady_clock::now() < turnEnd);
-        return end < count;
-    }
-
-    // The window is going: a job waiting for an entry gets none.
-    void Cancel()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_cancelled = true;
-        }
-        m_chunkTaken.notify_all();
-    }
-
     void Clear()
     {
+        m_sources.reset();
         std::vector<char>().swap(m_selected);
-        std::vector<std::string>().swap(m_paths);
-        m_taken = 0;
     }
 
     void EnableCopy(bool enabled) override { Post(TOp::EnableCopy, enabled ? 1 : 0); }
@@ -108,7 +56,7 @@ public:
     void RepaintWindow() override { Post(TOp::Repaint); }
     void SetProgressMax(std::int32_t count) override { Post(TOp::ProgressMax, count); }
     void SetProgressPosition(std::int32_t position) override { Post(TOp::ProgressPosition, position); }
-    void StepProgress() override { Post(TOp::Walk, 1); }
+    void StepProgress() override { m_runner.PostWalk(1, -1); }
     void ShowInformation(const std::string& text) override
     {
         m_runner.PostAndWait(TOp{TOp::Information, 0, text, {}, {}});
@@ -126,12 +74,9 @@ public:
     std::int32_t SourceCount() const override { return std::int32_t(m_selected.size()); }
     bool IsSourceSelected(std::int32_t index) const override
     {
-        return InRange(index) && Taken(index) && m_selected[std::size_t(index)];
+        return index >= 0 && std::size_t(index) < m_selected.size() && m_selected[std::size_t(index)];
     }
-    std::string SourcePath(std::int32_t index) const override
-    {
-        return InRange(index) && Taken(index) ? m_paths[std::size_t(index)] : std::string();
-    }
+    std::string SourcePath(std::int32_t index) const override { return m_sources->JobPathOf(index); }
     void OrderNames(std::vector<std::string>& names) const override
     {
         m_runner.m_window.OrderNames(names);  // safe on the job's thread
@@ -141,40 +86,34 @@ public:
         if (!IsSourceSelected(index))
             return;
         m_selected[std::size_t(index)] = 0;
-        m_runner.Post(TOp{TOp::Walk, 0, {}, {index}, {}});
+        m_runner.PostWalk(0, index);
     }
 
 private:
-    bool InRange(std::int32_t index) const { return index >= 0 && std::size_t(index) < m_selected.size(); }
-    // Waits until the entry at index is taken; false when the window went first.
-    bool Taken(std::int32_t index) const
-    {
-        if (index < m_taken.load(std::memory_order_acquire))
-            return true;
-        std::unique_lock lock(m_mutex);
-        m_chunkTaken.wait(lock, [&] { return index < m_taken.load() || m_cancelled; });
-        return index < m_taken.load();
-    }
     void Post(TOp::TKind kind, std::int32_t value = 0, std::string text = {})
     {
         m_runner.Post(TOp{kind, value, std::move(text), {}, {}});
     }
 
     TJobRunner& m_runner;
-    std::vector<char> m_selected;
-    std::vector<std::string> m_paths;
-    std::atomic<std::int32_t> m_taken{0};
-    mutable std::mutex m_mutex;
-    mutable std::condition_variable m_chunkTaken;
-    bool m_cancelled = false;
+    std::shared_ptr<const TRunSources> m_sources;
+    std::vector<char> m_selected;  // the run's own flags: the job's deselections take effect at once
 };
 
 TJobRunner::TJobRunner(TJobHost& window, QObject* parent)
     : QObject(parent),
       m_window(window),
       m_job(std::make_unique<TCopyJob>()),
-      m_host(std::make_unique<TWorkerHost>(*this))
-{}
+      m_host(std::make_unique<TWorkerHost>(*this)),
+      m_walkPace(new QTimer(this))
+{
+    // The bar, the list's selection and the title follow the walk a few
+    // dozen times a second; more would only be paints that hold the UI
+    // thread and the processor from the run.
+    m_walkPace->setSingleShot(true);
+    m_walkPace->setInterval(30);
+    connect(m_walkPace, &QTimer::timeout, this, &TJobRunner::EndWalkPace);
+}
 
 TJobRunner::~TJobRunner()
 {
@@ -184,14 +123,13 @@ TJobRunner::~TJobRunner()
         m_stopped = true;
     }
     m_answered.notify_all();
-    m_host->Cancel();
     if (m_worker.joinable()) {
         m_job->RequestStop();
         m_worker.join();
     }
 }
 
-bool TJobRunner::Start(const TJobSettings& settings)
+bool TJobRunner::Start(const TJobSettings& settings, std::shared_ptr<const TRunSources> sources)
 {
     if (IsRunning())
         return false;
@@ -204,9 +142,7 @@ bool TJobRunner::Start(const TJobSettings& settings)
         m_stopped = false;
         m_boxPending = false;
     }
-    m_host->BeginSnapshot(m_window);
-    if (m_host->TakeChunk(m_window))
-        QMetaObject::invokeMethod(this, &TJobRunner::TakeSnapshotChunk, Qt::QueuedConnection);
+    m_host->Begin(std::move(sources));
     m_job = std::make_unique<TCopyJob>();
     m_job->SetSeed(m_seed);
     m_worker = std::thread([this, settings, body = m_body]() {
@@ -217,13 +153,6 @@ bool TJobRunner::Start(const TJobSettings& settings)
         Post(TOp{TOp::Finished, 0, {}, {}, {}});
     });
     return true;
-}
-
-void TJobRunner::TakeSnapshotChunk()
-{
-    // Between chunks the window serves its events, the job's host calls among them.
-    if (IsRunning() && m_host->TakeChunk(m_window))
-        QMetaObject::invokeMethod(this, &TJobRunner::TakeSnapshotChunk, Qt::QueuedConnection);
 }
 
 void TJobRunner::RequestStop()
@@ -249,25 +178,39 @@ void TJobRunner::Post(TOp op)
         return;
     if (op.kind == TOp::ProgressText) {
         m_progressText = std::make_unique<TOp>(std::move(op));
-        if (!m_drainPosted) {
-            m_drainPosted = true;
-            QMetaObject::invokeMethod(this, &TJobRunner::Drain, Qt::QueuedConnection);
-        }
+        PostDrain();
         return;
     }
-    if (op.kind != TOp::Walk && m_progressText) {
+    if (m_progressText) {
         m_ops.push_back(std::move(*m_progressText));
         m_progressText.reset();
     }
-    if (op.kind == TOp::Walk && !m_ops.empty() && m_ops.back().kind == TOp::Walk) {
-        // Deselections and steps act on different controls, so applying a
-        // batch's deselections before its steps shows the same result.
-        TOp& last = m_ops.back();
-        last.value += op.value;
-        last.deselect.insert(last.deselect.end(), op.deselect.begin(), op.deselect.end());
-        return;
-    }
     m_ops.push_back(std::move(op));
+    PostDrain();
+}
+
+void TJobRunner::PostWalk(std::int32_t steps, std::int32_t deselect)
+{
+    // Called once or twice per entry: no allocation while the window is
+    // behind, which is most of the time.
+    std::lock_guard lock(m_mutex);
+    if (m_abandoned)
+        return;
+    if (m_ops.empty() || m_ops.back().kind != TOp::Walk) {
+        m_ops.push_back(TOp{TOp::Walk, 0, {}, {}, {}});
+        if (!m_walkPaced)
+            PostDrain();
+    }
+    // Deselections and steps act on different controls, so applying a
+    // batch's deselections before its steps shows the same result.
+    TOp& walk = m_ops.back();
+    walk.value += steps;
+    if (deselect >= 0)
+        walk.deselect.push_back(deselect);
+}
+
+void TJobRunner::PostDrain()
+{
     if (!m_drainPosted) {
         m_drainPosted = true;
         QMetaObject::invokeMethod(this, &TJobRunner::Drain, Qt::QueuedConnection);
@@ -300,8 +243,26 @@ void TJobRunner::Drain()
         }
         m_drainPosted = false;
     }
-    for (TOp& op : batch)
+    bool walked = false;
+    for (TOp& op : batch) {
+        walked = walked || op.kind == TOp::Walk;
         Apply(op);
+    }
+    if (walked) {
+        // The walk's steps and deselections wait for the next pace; a call
+        // of another kind still drains at once, the waiting walk first.
+        std::lock_guard lock(m_mutex);
+        m_walkPaced = true;
+        m_walkPace->start();
+    }
+}
+
+void TJobRunner::EndWalkPace()
+{
+    std::lock_guard lock(m_mutex);
+    m_walkPaced = false;
+    if (!m_ops.empty())
+        PostDrain();
 }
 
 void TJobRunner::Apply(TOp& op)

@@ -1,11 +1,12 @@
 #pragma once
 // Runs one TCopyJob on a thread of its own while the window stays its host.
 // The job's host calls that touch widgets are handed to the UI thread in the
-// order the job made them; the source list is read from a snapshot taken when
-// the run starts, and the job's deselections flow back to the window. The
-// message boxes and questions block the job until they are closed; a
-// question is answered Nein without being shown once the run is stopped or
-// the window goes. Progress texts do not queue up: only the newest waits.
+// order the job made them; the job reads the source list as it stood at Copy
+// (TRunSources) on its own thread, and its deselections flow back to the
+// window. The message boxes and questions block the job until they are
+// closed; a question is answered Nein without being shown once the run is
+// stopped or the window goes. Progress texts do not queue up: only the
+// newest waits.
 
 #include <QObject>
 
@@ -21,6 +22,9 @@
 #include <vector>
 
 #include "CopyJob.h"
+#include "RunSources.h"
+
+class QTimer;
 
 class TJobRunner : public QObject {
     Q_OBJECT
@@ -31,8 +35,9 @@ public:
     // Stops a run still going, answers its boxes unseen and waits for it.
     ~TJobRunner() override;
 
-    // Starts a run with settings; false (and nothing done) while one runs.
-    bool Start(const TJobSettings& settings);
+    // Starts a run with settings over sources; false (and nothing done)
+    // while one runs.
+    bool Start(const TJobSettings& settings, std::shared_ptr<const TRunSources> sources);
     bool IsRunning() const { return m_worker.joinable(); }
 
     // Asks the run to end after the copy in progress; closes a box of the
@@ -59,10 +64,14 @@ private:
     class TWorkerHost;
     struct TOp;
 
-    void TakeSnapshotChunk();
-    void Post(TOp op);
+    void Post(TOp op);  // of any kind but Walk
+    // A step of the bar and an entry to deselect (-1: none), merged into the
+    // Walk waiting at the queue's end.
+    void PostWalk(std::int32_t steps, std::int32_t deselect);
+    void PostDrain();          // under m_mutex
     bool PostAndWait(TOp op);  // the answer to a question; false for the other boxes
     void Drain();
+    void EndWalkPace();
     void Apply(TOp& op);
     void Join();
 
@@ -75,6 +84,7 @@ private:
     std::string m_lastError;
     bool m_inBox = false;         // UI thread: a box of the run is open
     std::int32_t m_progress = 0;  // UI thread: where the job's steps have put the bar
+    QTimer* m_walkPace;           // UI thread
 
     // Shared with the worker, under m_mutex.
     std::mutex m_mutex;
@@ -82,6 +92,7 @@ private:
     std::deque<TOp> m_ops;
     std::unique_ptr<TOp> m_progressText;  // the newest progress text, not queued yet
     bool m_drainPosted = false;
+    bool m_walkPaced = false;   // a walk waits for m_walkPace instead of draining at once
     bool m_boxPending = false;  // the worker waits for a box to be closed
     bool m_answer = false;      // Ja to the last question
     bool m_stopped = false;     // no further boxes are shown

@@ -28,6 +28,7 @@
 #include "JobRunner.h"
 #include "MediumBox.h"
 #include "MessageBoxes.h"
+#include "RunSources.h"
 #include "ShellViews.h"
 #include "SpinEdit.h"
 #include "TaskbarProgress.h"
@@ -301,23 +302,6 @@ void TForm1::CenterOnScreen()
     }
 }
 
-// A path as the job's file layer takes it: the local 8-bit encoding on Linux;
-// UTF-8 with backslashes on Windows, where the layer makes UTF-16 of it.
-// A path as the job spells it: the system's encoding and separators.
-static QByteArray JobBytes(const QString& path)
-{
-#ifdef _WIN32
-    return QDir::toNativeSeparators(path).toUtf8();
-#else
-    return QFile::encodeName(path);
-#endif
-}
-
-static std::string JobPath(const QString& path)
-{
-    return JobBytes(path).toStdString();
-}
-
 TJobSettings TForm1::JobSettings() const
 {
     TJobSettings settings;
@@ -354,7 +338,11 @@ void TForm1::ShowStatus(const std::string& text)
 
 void TForm1::RepaintWindow()
 {
-    repaint();  // paints now; the event queue is not served
+    // The status and the bar are painted now, so the user sees every status
+    // the job asks for; the event loop paints the rest of the window as
+    // usual, since it goes on beside the run.
+    Status->repaint();
+    MyDone->repaint();
 }
 
 void TForm1::SetProgressMax(std::int32_t count)
@@ -442,46 +430,34 @@ bool TForm1::AskConfirmation(const std::string& text)
     return ShowQuestionBox(this, FromJob(text), false);
 }
 
+// A run reads the list as it stood at Copy (TRunSources) on its own thread;
+// these read the list as it is.
 std::int32_t TForm1::SourceCount() const
 {
-    return m_runListTaken ? std::int32_t(m_runNames.size()) : SourceFiles->EntryCount();
+    return SourceFiles->EntryCount();
 }
 
 bool TForm1::IsSourceSelected(std::int32_t index) const
 {
-    if (!m_runListTaken)
-        return SourceFiles->IsEntrySelected(index);
-    return index >= 0 && std::size_t(index) < m_runSelected.size() && m_runSelected[std::size_t(index)];
+    return SourceFiles->IsEntrySelected(index);
 }
 
 std::string TForm1::SourcePath(std::int32_t index) const
 {
-    if (!m_runListTaken)
-        return JobPath(SourceFiles->EntryPath(index));
-    if (index < 0 || std::size_t(index) >= m_runNames.size())
-        return {};
-    // Asked for every selected entry of a run: one allocation for the result.
-    const QByteArray name = JobBytes(m_runNames[std::size_t(index)]);
-    std::string path;
-    path.reserve(m_runPrefix.size() + std::size_t(name.size()));
-    path.append(m_runPrefix).append(name.constData(), std::size_t(name.size()));
-    return path;
+    return JobPath(SourceFiles->EntryPath(index));
 }
 
 void TForm1::DeselectSource(std::int32_t index)
 {
-    if (!m_runListTaken) {
-        SourceFiles->DeselectEntry(index);
-        return;
-    }
-    if (SourceFiles->RowsVersion() == m_runRowsVersion) {
+    if (!m_runSources || SourceFiles->RowsVersion() == m_runSources->RowsVersion()) {
         SourceFiles->DeselectEntry(index);
         return;
     }
     // The list was read again since the run started (files came, went or
-    // were renamed), so the entry is found by its path.
-    if (index >= 0 && std::size_t(index) < m_runNames.size())
-        SourceFiles->DeselectPath(QDir(m_runFolder).filePath(m_runNames[std::size_t(index)]));
+    // were renamed), so the run's entry is found by its path.
+    const QString path = m_runSources->PathOf(index);
+    if (!path.isEmpty())
+        SourceFiles->DeselectPath(path);
 }
 
 void TForm1::OrderNames(std::vector<std::string>& names) const
@@ -560,14 +536,9 @@ void TForm1::GoClick()
         m_stopAsked = false;
         m_waitingForMedium = false;
         m_writingMedium = false;
-        // Copies of the list's names and flags; the names share their text.
-        m_runFolder = SourceFiles->Folder();
-        m_runPrefix = JobPath(m_runFolder.endsWith(u'/') ? m_runFolder : m_runFolder + u'/');
-        m_runNames = SourceFiles->EntryNames();
-        m_runSelected = SourceFiles->EntrySelection();
-        m_runRowsVersion = SourceFiles->RowsVersion();
-        m_runListTaken = true;
-        if (!m_runner->Start(JobSettings())) {
+        m_runSources = std::make_shared<const TRunSources>(SourceFiles->Folder(), SourceFiles->EntryNames(),
+                                                           SourceFiles->EntrySelection(), SourceFiles->RowsVersion());
+        if (!m_runner->Start(JobSettings(), m_runSources)) {
             delete m_inputBlock;
             m_inputBlock = nullptr;
             ForgetRunList();
@@ -590,11 +561,7 @@ bool TForm1::JobRunning() const
 
 void TForm1::ForgetRunList()
 {
-    m_runListTaken = false;
-    m_runFolder.clear();
-    m_runPrefix.clear();
-    std::vector<QString>().swap(m_runNames);
-    std::vector<char>().swap(m_runSelected);
+    m_runSources.reset();
 }
 
 void TForm1::OnRunFinished()

@@ -31,6 +31,7 @@ class TSpinEdit;
 class THookHelpSystem;
 class TInputBlock;
 class TJobRunner;
+class TRunSources;
 class TTaskbarProgress;
 class QTimer;
 
@@ -152,12 +153,7 @@ private:
     QTimer* m_stopWait = nullptr;     // how long a stop may take before the status says so
     // The source list as it stood when the run started: the job's indices
     // point into it, while the list itself may be read again meanwhile.
-    QString m_runFolder;
-    std::string m_runPrefix;             // the folder as the job spells paths, with its separator
-    std::uint64_t m_runRowsVersion = 0;  // while the list's rows stay, its indices are the run's
-    std::vector<QString> m_runNames;
-    std::vector<char> m_runSelected;
-    bool m_runListTaken = false;
+    std::shared_ptr<const TRunSources> m_runSources;
     QPointer<QMessageBox> m_stopBox;  // the open "Kopieren abbrechen?" box
     // The newest progress text waits here until the bar's next turn: a few
     // updates a second are enough to read, and the rest cost nothing.

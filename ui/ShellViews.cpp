@@ -20,6 +20,7 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QStandardItemModel>
+#include <QStringEncoder>
 
 #include <algorithm>
 #include <functional>
@@ -288,6 +289,17 @@ void TShellTreeView::contextMenuEvent(QContextMenuEvent* event)
 
 // ---------------------------------------------------------------- the list
 
+void TEntryNames::Append(const QString& name)
+{
+    QStringEncoder utf8(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+    const std::size_t begin = Utf8.size();
+    Utf8.resize(begin + std::size_t(utf8.requiredSpace(name.size())));
+    const char* end = utf8.appendToBuffer(Utf8.data() + begin, name);
+    Utf8.resize(std::size_t(end - Utf8.data()));
+    Utf8Ends.push_back(Utf8.size());
+    Names.push_back(name);
+}
+
 TShellListView::TShellListView(QWidget* parent) : QTreeView(parent)
 {
     // Made here, not among the member initialisers: a child sends the view an
@@ -447,7 +459,7 @@ void TShellListView::ShowFolder(const QString& folder, int sortColumn, Qt::SortO
     m_restore = TRestore();
     m_flags.clear();
     m_flagsDirty = true;
-    m_names.clear();
+    m_names = std::make_shared<const TEntryNames>();
     m_namesDirty = true;
     m_rowsDirty = true;
     ++m_rowsVersion;
@@ -605,7 +617,7 @@ QString TShellListView::EntryPath(int index) const
     if (index < 0 || index >= EntryCount())
         return {};
     EnsureNames();
-    return JoinPath(m_folder, m_names[std::size_t(index)]);
+    return JoinPath(m_folder, m_names->Names[std::size_t(index)]);
 }
 
 void TShellListView::RowsChanged(bool flags)
@@ -619,13 +631,16 @@ void TShellListView::EnsureNames() const
 {
     // The model finds an entry's name through a hash look-up by name; a run
     // asks for every selected entry, so the names are read once per listing.
-    if (!m_namesDirty && int(m_names.size()) == EntryCount())
+    if (!m_namesDirty && int(m_names->Count()) == EntryCount())
         return;
+    // New names, not the old ones changed: a run may still read the old ones.
     const int count = EntryCount();
-    m_names.clear();
-    m_names.reserve(std::size_t(count));
+    auto names = std::make_shared<TEntryNames>();
+    names->Names.reserve(std::size_t(count));
+    names->Utf8Ends.reserve(std::size_t(count));
     for (int row = 0; row < count; ++row)
-        m_names.push_back(m_model->index(row, 0, m_root).data(QFileSystemModel::FileNameRole).toString());
+        names->Append(m_model->index(row, 0, m_root).data(QFileSystemModel::FileNameRole).toString());
+    m_names = std::move(names);
     m_namesDirty = false;
     m_rowsDirty = true;
 }
@@ -661,9 +676,9 @@ void TShellListView::DeselectPath(const QString& path)
     EnsureNames();
     if (m_rowsDirty) {
         m_rows.clear();
-        m_rows.reserve(qsizetype(m_names.size()));
-        for (std::size_t row = 0; row < m_names.size(); ++row)
-            m_rows.insert(m_names[row], int(row));
+        m_rows.reserve(qsizetype(m_names->Count()));
+        for (std::size_t row = 0; row < m_names->Count(); ++row)
+            m_rows.insert(m_names->Names[row], int(row));
         m_rowsDirty = false;
     }
     const auto row = m_rows.constFind(name);
@@ -671,7 +686,7 @@ void TShellListView::DeselectPath(const QString& path)
         DeselectEntry(*row);
 }
 
-const std::vector<QString>& TShellListView::EntryNames() const
+std::shared_ptr<const TEntryNames> TShellListView::EntryNames() const
 {
     EnsureNames();
     return m_names;

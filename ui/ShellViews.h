@@ -12,8 +12,10 @@
 #include <QStringList>
 #include <QTreeView>
 
-#include <memory>
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 class QAction;
@@ -74,6 +76,24 @@ private:
     QPair<QString, QString> m_lastRename;  // old and new path of the last folder renamed
 };
 
+// The names of a list's entries in displayed order, and the same names in
+// UTF-8, packed one after the other: a run reads every selected name on its
+// own thread, and the model's strings lie scattered over the heap, a cache
+// miss each, where the packed ones are read in order.
+struct TEntryNames {
+    std::vector<QString> Names;
+    std::string Utf8;
+    std::vector<std::size_t> Utf8Ends;  // where each name ends in Utf8
+
+    void Append(const QString& name);
+    std::size_t Count() const { return Names.size(); }
+    std::string_view Utf8Name(std::size_t row) const
+    {
+        const std::size_t begin = row == 0 ? 0 : Utf8Ends[row - 1];
+        return std::string_view(Utf8).substr(begin, Utf8Ends[row] - begin);
+    }
+};
+
 // SourceFiles: the folders and files (no hidden ones) of one folder, folders
 // first, in a details view sorted by name, several entries selectable; a
 // folder opens in the list. Entry access is
@@ -112,8 +132,9 @@ public:
     // rows inserted, removed, moved or sorted, a rename): an index taken at
     // one value names the same entry for as long as the value stays.
     std::uint64_t RowsVersion() const { return m_rowsVersion; }
-    // The entries' names and selected flags in displayed order, as they are now.
-    const std::vector<QString>& EntryNames() const;
+    // The entries' names and selected flags in displayed order, as they are
+    // now. The names stay as they are for their holder when the list changes.
+    std::shared_ptr<const TEntryNames> EntryNames() const;
     std::vector<char> EntrySelection() const;
     void SelectAllEntries();  // keeps order, scroll position and current entry
 
@@ -186,7 +207,7 @@ private:
     mutable std::vector<char> m_flags;
     mutable bool m_flagsDirty = true;  // rebuild from the selection model
     // The entries' names in displayed order, read again after the rows change.
-    mutable std::vector<QString> m_names;
+    mutable std::shared_ptr<const TEntryNames> m_names = std::make_shared<const TEntryNames>();
     mutable bool m_namesDirty = true;
     // Row of each name, made from m_names when an entry is first looked up by path.
     mutable QHash<QString, int> m_rows;

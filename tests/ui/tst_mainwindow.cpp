@@ -409,6 +409,7 @@ private slots:
     void folderChangeClearsSelection();
     void selectAllKeepsOrderAndCurrentEntry();
     void wholeCopyFromWindow();
+    void namesAsTheFileSystemHasThem();
     void copyWithoutSelectionWarns();
     void freeSpaceFillFromTheWindow();
     void verifyCopiesChoice_data();
@@ -783,6 +784,54 @@ void TestForm::wholeCopyFromWindow()
     QVERIFY(form->Go->isEnabled());
     QCOMPARE(form->sTracks->text(), QStringLiteral("0"));  // the job read it, nobody changed it
     QVERIFY(!form->Auswahl->isVisible());
+}
+
+// The run reads the list's names as the job spells paths: every name comes
+// to its copy unchanged, whatever its letters.
+void TestForm::namesAsTheFileSystemHasThem()
+{
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    QDir dir(root.path());
+    QVERIFY(dir.mkdir("src") && dir.mkdir("out"));
+    const QString source = root.filePath("src");
+    const QString out = root.filePath("out");
+    QStringList names{QStringLiteral("plain.mp3"),
+                      QStringLiteral("\u00c4pfel und B\u00e4ume.mp3"),  // composed umlauts
+                      QStringLiteral("Cafe\u0301.mp3"),                 // a decomposed accent
+                      QStringLiteral("\U0001F3B5 Lied.mp3"),            // beyond 16 bits: a surrogate pair
+                      QStringLiteral("\u65e5\u672c\u8a9e.mp3"),         // three bytes a letter in UTF-8
+                      QStringLiteral("100 % sicher.mp3")};
+#ifndef _WIN32
+    names << QStringLiteral("back\\slash.mp3");  // a file name on Linux, a separator on Windows
+#endif
+    for (int i = 0; i < names.size(); ++i)
+        QVERIFY2(MakeFile(source + '/' + names[i], 100 * (i + 1)), qPrintable(names[i]));
+
+    auto form = ShowForm();
+    QVERIFY(form);
+    QVERIFY(OpenSourceFolder(*form, source, int(names.size())));
+    form->SelectAll1->trigger();
+    form->DestDirs->SelectPath(out);
+    QTRY_COMPARE(form->DestDirs->SelectedPath(), out);
+    form->Size->setCurrentIndex(2);  // 32 MB
+    TBoxRecorder boxes;
+    form->GoClick();
+    QTRY_COMPARE_WITH_TIMEOUT(form->Status->text(), QStringLiteral("Fertig"), 20000);
+    QVERIFY2(boxes.Boxes.isEmpty(), qPrintable(boxes.Boxes.value(0).text));
+
+    const QMap<QString, QByteArray> written = Tree(out);
+    const QRegularExpression copyName(QStringLiteral("^Disk001/(?:Album\\d{3}/)?\\d{3}_(.+)$"));
+    QStringList copied;
+    for (auto it = written.cbegin(); it != written.cend(); ++it) {
+        const QRegularExpressionMatch match = copyName.match(it.key());
+        QVERIFY2(match.hasMatch(), qPrintable(it.key()));
+        QCOMPARE(it.value(), Content(source + '/' + match.captured(1)));
+        copied << match.captured(1);
+    }
+    copied.sort();
+    names.sort();
+    QCOMPARE(copied, names);
 }
 
 // "Free space at destination" onto a 1 MiB tmpfs: five files of 200,000

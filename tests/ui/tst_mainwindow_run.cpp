@@ -16,9 +16,11 @@
 #include <QWindow>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -114,6 +116,7 @@ private slots:
     void questionBeforeCopyingNeinWritesNothing();
     void aFailedStartGivesTheWindowBack();
     void deselectionsFollowTheListWhenItChanges();
+    void theWindowFollowsTheWalkWhileTheJobWorks();
     void aStopThatHangsSaysItWaitsForTheMedium();
 
 private:
@@ -543,6 +546,44 @@ void TestFormRun::deselectionsFollowTheListWhenItChanges()
         copied << copies.next().section(u'_', -1);
     copied.sort();
     QCOMPARE(copied, (QStringList{QStringLiteral("a.mp3"), QStringLiteral("c.mp3"), QStringLiteral("x.mp3")}));
+}
+
+// The bar and the list follow the job's steps and deselections a few dozen
+// times a second, also while the job goes on working and says nothing else.
+void TestFormRun::theWindowFollowsTheWalkWhileTheJobWorks()
+{
+    THeldWindow held;
+    held.form = FormWithFiles(held.root);
+    QVERIFY(held.form);
+    auto& [root, gate, form] = held;
+    form->SelectAll1Click();
+    std::atomic<bool> firstShown{false};
+    std::atomic<bool> stillSelected{true};
+    form->JobRunner()->SetJobBody([&](TCopyJob&, const TJobSettings&, TJobHost& host) {
+        host.SetProgressMax(10);
+        host.StepProgress();
+        // The window has shown the first step; what follows comes while the
+        // job makes no other call.
+        for (int wait = 0; wait < 10000 && !firstShown; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        for (int step = 0; step < 3; ++step)
+            host.StepProgress();
+        host.DeselectSource(1);
+        stillSelected = host.IsSourceSelected(1);  // the run sees its own deselection at once
+        gate.Pass();
+    });
+    // Told at once, so the job's next steps come while the window paces them.
+    connect(form->MyDone, &QProgressBar::valueChanged, form.get(), [&](int value) { firstShown = value >= 1; });
+    form->GoClick();
+    QTRY_VERIFY(gate.Reached());
+    QVERIFY(!stillSelected);
+    QTRY_COMPARE(form->MyDone->value(), 4);
+    QTRY_VERIFY(!form->SourceFiles->IsEntrySelected(1));
+    QTRY_COMPARE(form->SourceFiles->selectionModel()->selectedRows().size(), 2);
+    QCOMPARE(form->windowTitle(), QStringLiteral("40 % \u2013 Vantrel"));
+    QVERIFY(form->JobRunning());
+    gate.Open();
+    QTRY_VERIFY(!form->JobRunning());
 }
 
 // A stopped run that does not end (a medium that stalls) keeps the window
