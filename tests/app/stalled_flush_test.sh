@@ -95,13 +95,19 @@ sleep 0.5
 [ -e "$control/fsyncdir-held" ] || fail "the flush was let go"
 ! grep -q unvollständig "$log" || fail "the program said the medium is incomplete after one request"
 
-if [ "$ending" = release ]; then
+# answer_and_end CODE WHY: the medium answers; the process must then end,
+# with exit code CODE (WHY says what it means when it stays).
+answer_and_end() {
     rm "$control/hold-fsyncdir"
-    timeout 30 tail --pid="$pid" -s 0.02 -f /dev/null || fail "the program did not end after the medium answered"
+    timeout 30 tail --pid="$pid" -s 0.02 -f /dev/null || fail "$2"
     rc=0
     wait "$pid" || rc=$?
     pid=
-    [ "$rc" = 0 ] || fail "exit code $rc"
+    [ "$rc" = "$1" ] || fail "exit code $rc, expected $1"
+}
+
+if [ "$ending" = release ]; then
+    answer_and_end 0 "the program did not end after the medium answered"
     ! grep -q unvollständig "$log" || fail "the program said the medium is incomplete after a whole run"
     echo "PASS: the stop waited for the medium with the window alive; the medium answered and the program ended"
     exit 0
@@ -115,10 +121,5 @@ timeout 10 bash -c "until grep -q 'Das Medium ist möglicherweise unvollständig
 [ -e "$control/fsyncdir-held" ] || fail "the flush ended by itself"
 # The run's thread waits in the kernel for the medium; once it answers, the
 # process is gone too.
-rm "$control/hold-fsyncdir"
-timeout 30 tail --pid="$pid" -s 0.02 -f /dev/null || fail "the process stayed after the medium answered"
-rc=0
-wait "$pid" || rc=$?
-pid=
-[ "$rc" = 1 ] || fail "exit code $rc, expected 1"
+answer_and_end 1 "the process stayed after the medium answered"
 echo "PASS: the first $ending request left the window alive; the second ended it at once, saying the medium may be incomplete"
