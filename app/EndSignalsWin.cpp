@@ -34,12 +34,12 @@ bool AnyWindowShown()
     return std::any_of(windows.begin(), windows.end(), [](const QWindow* window) { return window->isVisible(); });
 }
 
-// Logging off and shutting down. Qt stops a run at WM_QUERYENDSESSION (the
-// session manager's commitDataRequest) but returns from WM_ENDSESSION at
-// once, and Windows ends the process as soon as that returns, mid-copy. So
-// WM_ENDSESSION ends the program here as Ctrl+C does and returns only once
-// its last window has closed (after the run has stopped), or after the wait
-// above.
+// Logging off and shutting down. WM_QUERYENDSESSION only asks whether the
+// session may end, and the logoff may still be cancelled: a run goes on.
+// Qt returns from WM_ENDSESSION at once, and Windows ends the process as
+// soon as that returns, mid-copy. So WM_ENDSESSION ends the program here as
+// Ctrl+C does and returns only once its last window has closed (after the
+// run has stopped), or after the wait above.
 class TEndSessionFilter : public QAbstractNativeEventFilter {
 public:
     bool nativeEventFilter(const QByteArray&, void* message, qintptr* result) override

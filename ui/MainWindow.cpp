@@ -133,9 +133,11 @@ TForm1::TForm1(QWidget* parent)
     m_stopWait->setSingleShot(true);
     m_stopWait->setInterval(kStopWaitMs);
     connect(m_stopWait, &QTimer::timeout, this, &TForm1::ShowMediumWait);
-#ifndef QT_NO_SESSIONMANAGER
+#if !defined(QT_NO_SESSIONMANAGER) && !defined(_WIN32)
     // The end of the desktop session stops a run without asking; the close
-    // that follows then finds the window already on its way out.
+    // that follows then finds the window already on its way out. Windows
+    // asks first whether the session may end and may then go on after all;
+    // there the session's real end stops the run (app/EndSignalsWin.cpp).
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) {
         if (JobRunning())
             EndProgram();

@@ -15,9 +15,12 @@
 #include <QTest>
 #include <QTreeView>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "AppHelp.h"
@@ -27,6 +30,7 @@
 #include "HelpControl.h"
 #include "HelpHook.h"
 #include "HelpTestSupport.h"
+#include "JobRunner.h"
 #include "MainWindowFixture.h"
 #include "BoxRecorder.h"
 
@@ -68,6 +72,7 @@ private slots:
     void computerNodeListsTheDrives();
     void driveLabelsComeInWithoutHoldingTheWindow();
     void copyThroughTheWindowIntoAFolderOnC();
+    void aLogoffThatMayBeCancelledLeavesTheRunAlone();
     void browsingDeeplyNestedFolders();
     void f1OpensTheSystemHelpWindowAndTheEndClosesIt();
     void f1FindsTheHelpFileBesideTheExecutable();
@@ -371,6 +376,52 @@ void TestWindows::copyThroughTheWindowIntoAFolderOnC()
     QStringList sorted = names;
     sorted.sort();
     QCOMPARE(copied, sorted);
+}
+
+// Windows asks every program whether the session may end
+// (WM_QUERYENDSESSION) and may then go on after all (WM_ENDSESSION with
+// FALSE, when another program or the user cancels): the question alone
+// stops no run. The session's real end does (windows.end_session).
+void TestWindows::aLogoffThatMayBeCancelledLeavesTheRunAlone()
+{
+    if (QGuiApplication::platformName() != QLatin1String("windows"))
+        QSKIP("the session's messages come to real windows only: run on the windows platform");
+    QTemporaryDir source(QStringLiteral("C:/vantrel-test-src-XXXXXX"));
+    QTemporaryDir destination(QStringLiteral("C:/vantrel-test-dest-XXXXXX"));
+    QVERIFY(source.isValid() && destination.isValid());
+    for (const char* name : {"a.mp3", "b.mp3", "c.mp3"})
+        QVERIFY(MakeFile(source.filePath(QLatin1String(name)), 1000));
+
+    auto form = ShowForm();
+    QVERIFY(form);
+    QVERIFY(OpenSourceFolder(*form, source.path(), 3));
+    form->SelectAll1Click();
+    form->DestDirs->SelectPath(destination.path());
+    QCOMPARE(form->DestDirs->SelectedPath(), destination.path());
+    form->Albums->setChecked(false);
+    // The run waits at its start until the session has made up its mind.
+    std::atomic<bool> started{false};
+    std::atomic<bool> goOn{false};
+    form->JobRunner()->SetJobBody([&](TCopyJob& job, const TJobSettings& settings, TJobHost& host) {
+        started = true;
+        for (int wait = 0; wait < 30000 && !goOn; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        job.Run(settings, host);
+    });
+    TBoxRecorder boxes;
+    form->GoClick();
+    QTRY_VERIFY(started);
+
+    const HWND window = reinterpret_cast<HWND>(form->winId());
+    SendMessageW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
+    SendMessageW(window, WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF);
+    QTest::qWait(200);
+    goOn = true;
+    QTRY_COMPARE_WITH_TIMEOUT(form->Status->text(), QStringLiteral("Fertig"), 30000);
+    QTRY_VERIFY(!form->JobRunning());
+    QVERIFY(form->isVisible());
+    QVERIFY2(boxes.Boxes.isEmpty(), qPrintable(boxes.Boxes.value(0).text));
+    QCOMPARE(QDir(destination.filePath(QStringLiteral("Disk001"))).entryList(QDir::Files).size(), 3);
 }
 
 void TestWindows::browsingDeeplyNestedFolders()
