@@ -11,6 +11,12 @@
 #include <QSet>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -83,6 +89,46 @@ QString Unescape(const QByteArray& field)
     return QFile::decodeName(out);
 }
 
+#ifndef _WIN32
+// A share that stopped answering holds every look at its mount point for as
+// long as it stays away, and the window would wait with it: at the start,
+// and whenever the drives change. Each point is looked at on a thread of its
+// own; one that has not answered within this wait is left out this time.
+constexpr auto kMountPointWait = std::chrono::milliseconds(1000);
+
+// The points that are folders, of those that answered in time.
+QStringList FolderMountPoints(const QStringList& points)
+{
+    struct TAnswers {
+        std::mutex Mutex;
+        std::condition_variable Came;
+        std::vector<signed char> IsFolder;  // -1 until the point has answered
+        qsizetype Pending = 0;
+    };
+    const auto answers = std::make_shared<TAnswers>();
+    answers->IsFolder.assign(std::size_t(points.size()), -1);
+    answers->Pending = points.size();
+    for (qsizetype i = 0; i < points.size(); ++i) {
+        // Left to itself: a look that hangs ends when the share answers, or with the process.
+        std::thread([answers, point = points[i], i] {
+            const bool folder = QFileInfo(point).isDir();
+            std::lock_guard lock(answers->Mutex);
+            answers->IsFolder[std::size_t(i)] = folder ? 1 : 0;
+            --answers->Pending;
+            answers->Came.notify_all();
+        }).detach();
+    }
+    std::unique_lock lock(answers->Mutex);
+    answers->Came.wait_for(lock, kMountPointWait, [&] { return answers->Pending == 0; });
+    QStringList folders;
+    for (qsizetype i = 0; i < points.size(); ++i) {
+        if (answers->IsFolder[std::size_t(i)] == 1)
+            folders.append(points[i]);
+    }
+    return folders;
+}
+#endif
+
 }  // namespace
 
 QStringList RealMountPoints(const QByteArray& mountTable)
@@ -119,7 +165,7 @@ QList<TComputerPlace> ComputerPlaces()
 {
 #ifdef _WIN32
     return DrivePlacesOf(SystemDrives());
-#endif
+#else
     QList<TComputerPlace> places;
     const QString home = QDir::cleanPath(QDir::homePath());
     if (QFileInfo(home).isDir() && home != QStringLiteral("/"))
@@ -135,11 +181,10 @@ QList<TComputerPlace> ComputerPlaces()
         if (mounts.open(QIODevice::ReadOnly))
             table = mounts.readAll();
     }
-    QStringList others;
-    for (const QString& point : RealMountPoints(table)) {
-        if (point != home && point != QStringLiteral("/") && QFileInfo(point).isDir())
-            others.append(point);
-    }
+    QStringList points = RealMountPoints(table);
+    points.removeAll(home);
+    points.removeAll(QStringLiteral("/"));
+    QStringList others = FolderMountPoints(points);
     QCollator natural;
     natural.setNumericMode(true);
     natural.setCaseSensitivity(Qt::CaseInsensitive);
@@ -148,6 +193,7 @@ QList<TComputerPlace> ComputerPlaces()
     for (const QString& point : others)
         places.append({point, QFileInfo(point).fileName(), false});
     return places;
+#endif
 }
 
 TComputerModel::TComputerModel(const QList<TComputerPlace>& places, QObject* parent)

@@ -34,6 +34,8 @@ QStringList RealMountPoints(const QByteArray& mountTable);
 
 // The places of this machine: the home folder, "/" (always, whatever file
 // system it is) and the other mounted real file systems that are folders.
+// A mount point that does not answer within a second (a share that stopped
+// answering) is left out; it is listed again when it answers at a later call.
 QList<TComputerPlace> ComputerPlaces();
 
 class TComputerModel : public QAbstractItemModel {

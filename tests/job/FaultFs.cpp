@@ -76,7 +76,7 @@ std::unique_ptr<FaultFs> FaultFs::Mount(std::string& why)
 
 FaultFs::~FaultFs()
 {
-    for (const char* fault : {"hold-read", "hold-fsync", "hold-fsyncdir"})
+    for (const char* fault : {"hold-read", "hold-fsync", "hold-fsyncdir", "hold-all"})
         Set(fault, false);
     if (m_pid > 0) {
         if (::umount2(m_mountPoint.c_str(), 0) != 0)

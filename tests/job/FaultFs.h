@@ -20,10 +20,11 @@ public:
     const std::string& Path() const { return m_mountPoint; }
     std::string operator/(const std::string& name) const { return m_mountPoint + "/" + name; }
 
-    // "hold-read", "hold-fsync", "hold-fsyncdir", "fail-fsync", "fail-close",
-    // "eperm-write", "no-size", "huge-size": see faultfs.py.
+    // "hold-read", "hold-fsync", "hold-fsyncdir", "hold-all", "fail-fsync",
+    // "fail-close", "eperm-write", "no-size", "huge-size": see faultfs.py.
     void Set(const std::string& fault, bool on);
-    // Whether a call is held now: "read-held", "fsync-held", "fsyncdir-held".
+    // Whether a call is held now: "read-held", "fsync-held", "fsyncdir-held",
+    // "all-held".
     bool Holding(const std::string& marker) const;
     int Fsyncs() const;
 

@@ -10,6 +10,8 @@ Files in CONTROL switch the faults on for as long as they exist:
   hold-fsync   fsyncs wait likewise ("fsync-held")
   hold-fsyncdir  fsyncs of a folder wait likewise ("fsyncdir-held"): the
                run's final flush on a medium that stalls
+  hold-all     looks at names, folders and the free space wait too ("all-held"):
+               a share that stopped answering altogether
   fail-fsync   fsyncs fail with EIO
   fail-close   the flush of a close fails with EIO
   eperm-write  writes fail with EPERM, and statfs reports 8 free blocks (as
@@ -69,6 +71,7 @@ class FaultFs(Operations):
 
     # Names and metadata
     def getattr(self, path, fh=None):
+        self._hold("hold-all", "all-held")
         st = os.lstat(self._real(path))
         return {key: getattr(st, key) for key in (
             "st_atime", "st_ctime", "st_gid", "st_mode", "st_mtime", "st_nlink", "st_size", "st_uid",
@@ -76,9 +79,11 @@ class FaultFs(Operations):
             if hasattr(st, key)}
 
     def readdir(self, path, fh):
+        self._hold("hold-all", "all-held")
         return [".", ".."] + os.listdir(self._real(path))
 
     def access(self, path, mode):
+        self._hold("hold-all", "all-held")
         if not os.access(self._real(path), mode):
             raise FuseOSError(errno.EACCES)
 
@@ -120,6 +125,7 @@ class FaultFs(Operations):
             f.truncate(length)
 
     def statfs(self, path):
+        self._hold("hold-all", "all-held")
         sv = os.statvfs(self._real(path))
         result = {key: getattr(sv, key) for key in (
             "f_bavail", "f_bfree", "f_blocks", "f_bsize", "f_favail", "f_ffree", "f_files", "f_flag",

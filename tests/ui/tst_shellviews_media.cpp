@@ -2,7 +2,7 @@
 // is up shows under the computer node of both trees within 2 s, can be
 // chosen as the destination, and goes within 2 s of its unmounting, while
 // the user's selections elsewhere stay; "Neuer Ordner" on exFAT and on a
-// read-only medium. Mounting needs root and /dev/fuse; without them the
+// read-only medium; a share that stopped answering. Mounting needs root and /dev/fuse; without them the
 // tests skip with the reason.
 
 #include <QAction>
@@ -16,15 +16,19 @@
 #include <QTest>
 
 #include <cerrno>
+#include <condition_variable>
+#include <mutex>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <thread>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "BoxRecorder.h"
 #include "ComputerModel.h"
+#include "FaultFs.h"
 #include "MainWindowFixture.h"
 #include "MountWatcher.h"
 #include "ShellDialogs.h"
@@ -108,6 +112,7 @@ private slots:
     void mountedVolumeComesAndGoes();
     void newFolderOnExfat();
     void newFolderOnReadOnlyMedium();
+    void aShareThatStoppedAnsweringHoldsNoWindow();
 
 private:
     // The medium, or null with why set to the reason to skip.
@@ -361,4 +366,63 @@ void TestShellViewsMedia::newFolderOnReadOnlyMedium()
 }
 
 QTEST_MAIN(TestShellViewsMedia)
+// A share that stopped answering (every look at it waits, as a network
+// share whose server went away) neither keeps the window from starting nor
+// holds it when the drives change: it is left out while it does not answer
+// and listed again once it does.
+void TestShellViewsMedia::aShareThatStoppedAnsweringHoldsNoWindow()
+{
+    std::string why;
+    auto share = FaultFs::Mount(why);
+    if (!share)
+        QSKIP(why.c_str());
+    const QString point = QString::fromStdString(share->Path());
+    const auto listed = [] {
+        QStringList paths;
+        for (const TComputerPlace& place : ComputerPlaces())
+            paths << place.Path;
+        return paths;
+    };
+    QVERIFY2(listed().contains(point), qPrintable(point));
+
+    share->Set("hold-all", true);
+    // The kernel answers from what it knows of the share for a second.
+    QTest::qWait(1500);
+    // Should the window wait for the share after all, the share answers
+    // again after 20 s: the test fails on the time instead of hanging.
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    std::thread watchdog([&] {
+        std::unique_lock lock(mutex);
+        if (!done.wait_for(lock, std::chrono::seconds(20), [&] { return finished; }))
+            share->Set("hold-all", false);
+    });
+    QElapsedTimer clock;
+    clock.start();
+    const QStringList withoutShare = listed();
+    const qint64 listing = clock.elapsed();
+    clock.restart();
+    auto form = ShowForm();
+    const qint64 starting = clock.elapsed();
+    const bool held = share->Holding("all-held");
+    {
+        std::lock_guard lock(mutex);
+        finished = true;
+    }
+    done.notify_all();
+    watchdog.join();
+    QVERIFY2(listing < 3000, qPrintable(QString::number(listing)));
+    QVERIFY2(starting < 5000, qPrintable(QString::number(starting)));
+    QVERIFY(held);  // the share was asked, not the kernel's memory of it
+    QVERIFY(!withoutShare.contains(point));
+    QVERIFY(withoutShare.contains(QStringLiteral("/")));
+    QVERIFY(form);
+    QVERIFY(form->DestDirs->model()->rowCount(form->DestDirs->model()->index(0, 0)) > 0);
+
+    share->Set("hold-all", false);
+    QTRY_VERIFY_WITH_TIMEOUT(!share->Holding("all-held"), 10000);
+    QVERIFY(listed().contains(point));
+}
+
 #include "tst_shellviews_media.moc"
