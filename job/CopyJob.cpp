@@ -8,7 +8,6 @@
 #include <memory>
 #include <set>
 #include <exception>
-#include <system_error>
 #include <thread>
 
 #include "FileKey.h"
