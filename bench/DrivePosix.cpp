@@ -12,8 +12,9 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include "CopyJob.h"
-#include "FileOps.h"
+#include "run/CopyJob.h"
+#include "system/FileOps.h"
+#include "threads/QuietThread.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <windows.h>
 
-#include "CopyJob.h"
-#include "Win32Text.h"
+#include "run/CopyJob.h"
+#include "system/Win32Text.h"
 
 namespace {
 

@@ -39,8 +39,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "ContentHash.h"
-#include "FileOps.h"
+#include "system/ContentHash.h"
+#include "system/FileOps.h"
 
 namespace fs = std::filesystem;
 

@@ -10,8 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "CandidatePool.h"
-#include "Locale.h"
+#include "run/CandidatePool.h"
+#include "system/Locale.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "CopyJob.h"
+#include "run/CopyJob.h"
 #include "DrivePlatform.h"
 
 namespace {

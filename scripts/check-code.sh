@@ -17,7 +17,7 @@ if [ ! -f "$commands" ]; then
 fi
 # The job's sources as this system builds them (the Windows files need
 # Windows headers and are checked by their own compiler's warnings).
-mapfile -t sources < <(grep -o '"file": "[^"]*/job/[^"/]*\.cpp"' "$commands" \
+mapfile -t sources < <(grep -o '"file": "[^"]*/job/[^"]*\.cpp"' "$commands" \
                          | sed 's/"file": "\(.*\)"/\1/' | grep -v '/tests/' | sort -u)
 log="$(mktemp)"
 trap 'rm -f "$log"' EXIT

@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "CopyJob.h"
+#include "run/CopyJob.h"
 #include "RunSources.h"
 
 class QTimer;

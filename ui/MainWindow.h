@@ -12,7 +12,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "CopyJob.h"
+#include "run/CopyJob.h"
 
 class QAction;
 class QCheckBox;

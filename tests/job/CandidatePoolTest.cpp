@@ -6,8 +6,8 @@
 #include <cstring>
 #include <random>
 
-#include "CandidatePool.h"
-#include "Locale.h"
+#include "run/CandidatePool.h"
+#include "system/Locale.h"
 #include "TestSupport.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "CopyJob.h"
+#include "run/CopyJob.h"
 #include "TestSupport.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cctype>
 #include <cstdio>
 
-#include "CopyJob.h"
+#include "run/CopyJob.h"
 #include "TestSupport.h"
 
 using Calls = std::vector<std::string>;

@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "CopyJobFixture.h"
-#include "FileOps.h"
-#include "Paths.h"
+#include "system/FileOps.h"
+#include "system/Paths.h"
 
 namespace {
 

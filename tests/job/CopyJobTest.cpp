@@ -8,8 +8,8 @@
 #include <set>
 
 #include "CopyJobFixture.h"
-#include "FileOps.h"
-#include "Paths.h"
+#include "system/FileOps.h"
+#include "system/Paths.h"
 
 namespace {
 

@@ -15,10 +15,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "CopyJob.h"
+#include "run/CopyJob.h"
 #include "FaultFs.h"
-#include "FileOps.h"
+#include "system/FileOps.h"
 #include "TestSupport.h"
+#include "threads/QuietThread.h"
 
 namespace {
 

@@ -18,10 +18,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "CopyJob.h"
+#include "run/CopyJob.h"
 #include "FaultFs.h"
-#include "FileOps.h"
-#include "Paths.h"
+#include "system/FileOps.h"
+#include "system/Paths.h"
 #include "TestSupport.h"
 
 namespace {

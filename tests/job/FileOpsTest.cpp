@@ -13,9 +13,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "ContentHash.h"
-#include "FileOps.h"
-#include "Paths.h"
+#include "system/ContentHash.h"
+#include "system/FileOps.h"
+#include "system/Paths.h"
 #include "TestSupport.h"
 
 namespace {

@@ -5,13 +5,13 @@
 
 #include <windows.h>
 
-#include "CopyJob.h"
-#include "FileOps.h"
-#include "FileOpsWin.h"
-#include "SizeProbe.h"
-#include "Paths.h"
+#include "run/CopyJob.h"
+#include "system/FileOps.h"
+#include "system/FileOpsWin.h"
+#include "system/SizeProbe.h"
+#include "system/Paths.h"
 #include "TestSupport.h"
-#include "Win32Text.h"
+#include "system/Win32Text.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 
 #include <sys/stat.h>
 
-#include "CopyJob.h"
-#include "FileOps.h"
+#include "run/CopyJob.h"
+#include "system/FileOps.h"
 #include "MediumImage.h"
-#include "Paths.h"
+#include "system/Paths.h"
 #include "TestSupport.h"
 
 namespace {

@@ -19,9 +19,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "CopyJob.h"
-#include "FileOps.h"
-#include "Paths.h"
+#include "run/CopyJob.h"
+#include "system/FileOps.h"
+#include "system/Paths.h"
 #include "TestSupport.h"
 
 namespace {

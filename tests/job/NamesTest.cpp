@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Names.h"
+#include "run/Names.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <optional>
 
 #include "CopyJobFixture.h"
-#include "FileOps.h"
-#include "Paths.h"
-#include "RunChecks.h"
-#include "RunProgress.h"
+#include "system/FileOps.h"
+#include "system/Paths.h"
+#include "run/RunChecks.h"
+#include "run/RunProgress.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "SizeProbe.h"
+#include "system/SizeProbe.h"
 #include "TestSupport.h"
 
 namespace {

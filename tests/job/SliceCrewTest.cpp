@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "SliceCrew.h"
+#include "threads/SliceCrew.h"
 
 namespace {
 

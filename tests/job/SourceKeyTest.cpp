@@ -11,8 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "CopyJob.h"
-#include "FileKey.h"
+#include "run/CopyJob.h"
+#include "system/FileKey.h"
 #include "TestSupport.h"
 
 namespace {

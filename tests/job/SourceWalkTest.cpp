@@ -17,9 +17,9 @@
 #include <set>
 
 #include "CopyJobFixture.h"
-#include "FileOps.h"
-#include "Paths.h"
-#include "SourceWalk.h"
+#include "system/FileOps.h"
+#include "system/Paths.h"
+#include "system/SourceWalk.h"
 
 namespace {
 

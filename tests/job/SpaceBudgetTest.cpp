@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "Paths.h"
-#include "SpaceBudget.h"
+#include "system/Paths.h"
+#include "run/SpaceBudget.h"
 
 namespace {
 

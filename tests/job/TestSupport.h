@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "CopyJob.h"
+#include "run/CopyJob.h"
 
 namespace fs = std::filesystem;
 

@@ -9,7 +9,7 @@
 #include <windows.h>
 #include <winioctl.h>
 
-#include "FileOps.h"
+#include "system/FileOps.h"
 
 void WriteSparse(const std::string& path, std::int64_t size,
                  const std::vector<std::pair<std::int64_t, std::string>>& chunks)

@@ -18,7 +18,7 @@
 #include <unistd.h>
 
 #include "CopyJobFixture.h"
-#include "Verify.h"
+#include "system/MediumRead.h"
 
 extern char** environ;
 

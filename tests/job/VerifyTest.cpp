@@ -7,10 +7,10 @@
 #include <functional>
 #include <optional>
 
-#include "ContentHash.h"
+#include "system/ContentHash.h"
 #include "CopyJobFixture.h"
-#include "Paths.h"
-#include "Verify.h"
+#include "system/Paths.h"
+#include "system/MediumRead.h"
 
 namespace {
 

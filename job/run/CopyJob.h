@@ -1,0 +1,229 @@
+#pragma once
+// One Copy command: gathers the selected source files into a pool and draws
+// them at random into numbered disk (and album) folders. Plain C++, no Qt: the
+// job talks to the window only through TJobHost.
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "run/CandidatePool.h"
+#include "run/CopyWorkers.h"
+#include "system/FileId.h"
+#include "system/FileKey.h"
+#include "system/FileOps.h"
+#include "run/Names.h"
+#include "run/RunProgress.h"
+#include "system/SourceWalk.h"
+#include "run/SpaceBudget.h"
+
+// The inputs of one run, read from the window when Copy is pressed.
+struct TJobSettings {
+    std::string DestinationPath;   // folder under which Disk001, ... are made
+    std::int32_t MediumIndex = 0;  // row of MediumCapacity, 0 to kMediumCount - 1
+    bool MakeAlbums = false;
+    std::int32_t TracksPerAlbum = 5;  // 5 to 50; read only when MakeAlbums is set
+    bool Verify = true;               // read every copy back from the medium after the flush
+};
+
+// Bytes per medium, in the order of the window's medium list. The discs keep
+// about 1 % below what the smaller disc of their kind holds.
+inline constexpr std::int32_t kMediumCount = 8;
+inline constexpr std::int32_t kFreeSpaceMedium = 7;
+inline constexpr std::int64_t MediumCapacity[kMediumCount] = {
+    676331520,    // "74 min / 650 MB"
+    728760320,    // "80 min / 700 MB"
+    33554432,     // "32 MB"
+    67108864,     // "64 MB"
+    4655677440,   // "DVD / 4.7 GB": 4,440 MiB, 99 % of a DVD+R's 2,295,104 sectors
+    8451522560,   // "DVD DL / 8.5 GB": 8,060 MiB, 99 % of a DVD-R DL's 4,171,712 sectors
+    24777850880,  // "BD / 25 GB": 23,630 MiB, 99 % of a BD-R's 12,219,392 sectors
+    0,            // "Free space at destination": measured at the start of each run
+};
+
+// One entry of the source file list as the job sees it: a file, or a folder
+// that stands for every file below it.
+struct TSourceEntry {
+    std::string Path;
+    bool Selected = false;
+};
+
+// Everything the job needs from the window. Every call has finished when it returns.
+class TJobHost {
+public:
+    virtual ~TJobHost() = default;
+    virtual void EnableCopy(bool enabled) = 0;             // enables or disables Copy
+    virtual void ShowStatus(const std::string& text) = 0;  // replaces the status line
+    virtual void RepaintWindow() = 0;                      // paints now, takes no input
+    virtual void SetProgressMax(std::int32_t count) = 0;   // minimum stays 0
+    virtual void SetProgressPosition(std::int32_t position) = 0;
+    virtual void StepProgress() = 0;                            // advances by 1
+    virtual void ShowInformation(const std::string& text) = 0;  // modal; returns when closed
+    virtual void ShowWarning(const std::string& text) = 0;      // modal; returns when closed
+    // Modal question with "Ja" and "Nein"; true for Ja. Returns when answered.
+    virtual bool AskConfirmation(const std::string& text) = 0;
+    // The bar's short text while copies go on, and the copy in progress (for
+    // its tool tip). Called for every copy: a host shows them at its own pace.
+    virtual void ShowProgressText(const std::string& text, const std::string& copyInProgress) = 0;
+    // What the run made, in place of the progress text; once, at its end.
+    virtual void ShowResult(const std::string& text) = 0;
+    virtual std::int32_t SourceCount() const = 0;  // entries, selected or not
+    virtual bool IsSourceSelected(std::int32_t index) const = 0;
+    virtual std::string SourcePath(std::int32_t index) const = 0;  // full path of the entry
+    virtual void DeselectSource(std::int32_t index) = 0;           // the entry stays in the list
+    // Orders the names of one folder as the source list would show them, for
+    // the walk of a selected folder. Called on the job's thread.
+    virtual void OrderNames(std::vector<std::string>& names) const { NaturalOrder(names); }
+};
+
+// What the last run did, for the driver and the tests; the window shows none of it.
+struct TRunSummary {
+    std::int32_t Copied = 0;          // copies written
+    std::int32_t Deselected = 0;      // selected files that could not be placed, and unreadable folders
+    std::int32_t Failed = 0;          // copies drawn but not written
+    std::int32_t Disks = 0;           // disk folders opened
+    std::int32_t Albums = 0;          // album folders that got a copy
+    std::int64_t BytesCopied = 0;     // of the copies written
+    bool FlushFailed = false;         // the medium reported a failed write at the end
+    bool DestinationLost = false;     // the destination folder went away during the run
+    bool Stopped = false;             // ended early by RequestStop
+    bool Declined = false;            // a question before copying was answered Nein
+    bool Refused = false;             // ended before anything was done: settings or destination unusable
+    std::int32_t Differing = 0;       // copies the medium gave back otherwise (also in Failed, not in Copied)
+    std::int64_t DataLostAfter = -1;  // bytes of the run the medium kept before it lost data; -1: no such point
+};
+
+class TCopyJob {
+public:
+    // Runs one Copy command to its end; reports only through host, never throws.
+    // Settings out of their ranges are refused with a warning before anything
+    // else happens. An error from inside the run (no memory, a host that
+    // throws) ends it: Copy is enabled again where the host still answers,
+    // and LastError tells what happened.
+    void Run(const TJobSettings& settings, TJobHost& host);
+
+    // Why the last run ended by an error; empty when it did not.
+    const std::string& LastError() const { return m_lastError; }
+
+    // Test seam: a fixed seed makes the draws repeatable. Without it every run
+    // seeds from the clock.
+    void SetSeed(std::optional<std::uint64_t> seed) { m_fixedSeed = seed; }
+
+    const TRunSummary& LastRun() const { return m_summary; }
+
+    // Ends the run at the next file or the next chunk of the copy in
+    // progress, whose partial file is removed; no further box is shown. Safe
+    // from any thread and from a signal handler. Every later run of this job
+    // ends at once, too.
+    void RequestStop() { m_stopRequested->store(true, std::memory_order_relaxed); }
+
+    // Test seam: called as each copy goes on, with its target and the bytes
+    // written so far. Always on the thread that runs Run, one call at a
+    // time; the copy waits for it, others may go on meanwhile.
+    using TChunkObserver = std::function<void(const std::string& target, std::int64_t written)>;
+    void SetChunkObserver(TChunkObserver observer) { m_chunkObserver = std::move(observer); }
+
+    // How many copies are made at the same time: 0 (the default) as many as
+    // suit the machine, 1 one after the other, on the thread that runs Run.
+    // Names, folders, messages and progress are the same for every count.
+    void SetCopyWorkers(int count) { m_copyWorkers = count; }
+    static int AutomaticCopyWorkers();
+
+private:
+    void RunSteps(const TJobSettings& settings, TJobHost& host);
+    void ForgetRun();             // the state of a run, at its end however it ended
+    bool DestinationUsable();     // false when the run ended early
+    bool GatherCandidates();      // false when the run ended early
+    bool DestinationConfirmed();  // false when the run ended early
+    bool Confirmed(const std::string& question);
+    void ReportProgress();
+    // Takes a measured file into the pool; false when it cannot be placed.
+    bool TakeProbed(std::string& path, std::int64_t size, const TFileId& id, const std::string& linkTarget,
+                    std::string& sortKey, std::int32_t entry);
+    void GatherFolder(std::int32_t entry, const std::string& folder);
+    void SkipDiskFolders(TSourceWalk& walk) const;
+    void ShowGatherProgress(bool now);  // now: whatever the time
+    void DeselectUncopiedFolders();
+    void DistributeCandidates();
+    void EndStopped();
+    void VerifyCopies();  // reads back every copy made; Differing and the counts tell what it found
+    void CopyCandidate(const TCandidate& candidate, const std::string& folder, const std::string& copyName);
+    struct TCopyEnvironment;
+    static TFsResult MakeCopy(const TCopyEnvironment& environment, const TCopyOrder& order,
+                              const std::function<bool(std::int64_t)>& proceed);
+    TFsResult PlaceCopy(const TCopyOrder& order);  // a staged copy, into its folder
+    void RetireDoneCopies();                       // those done at the head, in the order they were drawn
+    void RetireAllCopies();                        // waits for every copy handed in
+    void RetireCopy(TCopyWorkers::TDone done);
+    void OpenCopyFolder(const std::string& folder, const std::string& parent, TSpaceBudget& budget);
+    bool DestinationLost(bool always = true);   // whether the destination's path leads elsewhere now
+    std::unique_lock<std::mutex> LockWriter();  // the writer lock, on FAT and exFAT; a free lock elsewhere
+    void DeselectLeftCandidates();
+    TSpaceBudget NewDiskBudget() const;
+    bool FillsFreeSpace() const { return m_settings->MediumIndex == kFreeSpaceMedium; }
+    void NoteFailure(const std::string& what, const std::string& reason);
+    bool StopRequested() const { return m_stopRequested->load(std::memory_order_relaxed); }
+
+    const TJobSettings* m_settings = nullptr;
+    TJobHost* m_host = nullptr;
+    TCandidatePool m_pool;
+    std::optional<std::uint64_t> m_fixedSeed;
+    std::mt19937_64 m_random;
+    std::vector<TFileId> m_sourceFiles;            // sorted; no copy may replace one of them
+    std::vector<std::string> m_sourceKeys;         // sorted file keys; nor a file at one of these
+    std::unique_ptr<TFileKeys> m_fileKeys;         // of the run's destination
+    std::unordered_set<std::string> m_newFolders;  // disk and album folders this run made
+    TFolderRef m_destination;                      // the destination folder, held open for the run
+    struct TOpenFolder {
+        TFolderRef Handle;
+        TFsResult Made;  // why Handle is null
+    };
+    std::unordered_map<std::string, TOpenFolder> m_openFolders;  // of the current disk folder
+    TFolderRef m_staging;      // where copies wait to go into place in order; null: none
+    bool m_oneWriter = false;  // one copy's data written at a time
+    std::string m_lostReason;  // why the destination is no longer the one opened
+    std::chrono::steady_clock::time_point m_lastPlaceCheck;
+    std::unique_ptr<TMountWatch> m_mountWatch;  // while the distribution runs
+    TNameRules m_names;                         // of the destination's file system
+    std::int64_t m_maxFileBytes = 0;            // the largest file it holds
+    TFreeSpace m_freeSpace;                     // what it could still take at the start
+    std::string m_firstFailure;                 // path, ": " and the reason
+    TRunSummary m_summary;
+    std::string m_lastError;
+    // Shared with copies that a stop left behind, which may outlive the job.
+    const std::shared_ptr<std::atomic<bool>> m_stopRequested = std::make_shared<std::atomic<bool>>(false);
+    TChunkObserver m_chunkObserver;
+    int m_copyWorkers = 0;
+    TCopyWorkers* m_workers = nullptr;  // while the distribution runs
+    // What the progress text counts: all that the distribution may copy, and
+    // what of it is done (copied or failed).
+    std::int64_t m_poolBytes = 0;
+    std::int32_t m_filesAll = 0;
+    std::int64_t m_bytesAll = 0;
+    std::int32_t m_filesDone = 0;
+    std::int64_t m_bytesDone = 0;
+    std::string m_copyInProgress;  // the last copy handed out, below the destination
+    std::string m_lastAlbum;       // the album folder of the last copy written
+    std::chrono::steady_clock::time_point m_copyStart;
+    TTimeLeft m_timeLeft;
+
+    // Gathering of selected folders.
+    struct TGathering;
+    TGathering* m_gathering = nullptr;                              // while the gathering runs
+    std::unordered_map<std::int32_t, std::int32_t> m_folderCopies;  // folder entry: its files copied
+    std::deque<std::int32_t> m_handedEntries;                       // entry of each copy handed out, not yet counted
+    bool m_flushEachCopy = false;                                   // the destination's copies are flushed one by one
+    // What the copies read, shared with copies that a stop left behind.
+    std::shared_ptr<const TCopyEnvironment> m_copyEnvironment;
+    std::vector<TCopyOrder> m_madeCopies;  // in the order of the draws, with their hashes, for the read-back
+};

@@ -1,0 +1,92 @@
+#include "run/SpaceBudget.h"
+
+#include "run/Names.h"
+#include "system/Paths.h"
+
+namespace {
+
+std::int64_t EntryBytesOf(const std::string& name, TFolderCost folders)
+{
+    switch (folders) {
+    case TFolderCost::None: return 0;
+    case TFolderCost::Linux: return (8 + static_cast<std::int64_t>(name.size()) + 3) / 4 * 4;
+    case TFolderCost::Fat:
+        // A FAT entry and its long-name entries are 32 bytes each, one per
+        // 13 UTF-16 units of the name; exFAT needs no more.
+        return 32 * (2 + (static_cast<std::int64_t>(Utf16Length(name)) + 12) / 13);
+    }
+    return 0;
+}
+
+std::int64_t UnitsFor(std::int64_t bytes, std::int64_t unit)
+{
+    return (bytes + unit - 1) / unit;
+}
+
+}  // namespace
+
+TSpaceBudget TSpaceBudget::Fixed(std::int64_t capacity)
+{
+    TSpaceBudget budget;
+    budget.m_remaining = capacity;
+    return budget;
+}
+
+TSpaceBudget TSpaceBudget::Allocated(std::int64_t freeBytes, std::int64_t unit, TFolderCost folders)
+{
+    TSpaceBudget budget;
+    budget.m_remaining = freeBytes;
+    budget.m_unit = unit > 0 ? unit : 1;
+    budget.m_folderCost = folders;
+    return budget;
+}
+
+void TSpaceBudget::OpenFolder(const std::string& folder, const std::string& parent)
+{
+    if (m_unit == 0 || m_folderCost == TFolderCost::None || m_folders.contains(folder))
+        return;
+    if (!parent.empty())
+        Charge(parent, CostOf(0, parent, FileNameOf(folder)));
+    m_folders[folder] = TFolder{};
+    m_remaining -= m_unit;
+}
+
+bool TSpaceBudget::Fits(std::int64_t bytes, const std::string& folder, const std::string& name) const
+{
+    return CostOf(bytes, folder, name).Bytes <= m_remaining;
+}
+
+bool TSpaceBudget::Take(std::int64_t bytes, const std::string& folder, const std::string& name)
+{
+    const TCost cost = CostOf(bytes, folder, name);
+    if (cost.Bytes > m_remaining)
+        return false;
+    Charge(folder, cost);
+    return true;
+}
+
+TSpaceBudget::TCost TSpaceBudget::CostOf(std::int64_t bytes, const std::string& folder, const std::string& name) const
+{
+    if (m_unit == 0)
+        return {bytes};
+    TCost cost{UnitsFor(bytes, m_unit) * m_unit};
+    if (m_folderCost == TFolderCost::None)
+        return cost;
+    const auto known = m_folders.find(folder);
+    const TFolder current = known == m_folders.end() ? TFolder{} : known->second;
+    cost.EntryBytes = current.EntryBytes + EntryBytesOf(name, m_folderCost);
+    const std::int64_t needed = UnitsFor(cost.EntryBytes, m_unit);
+    cost.MoreUnits = needed > current.Units ? needed - current.Units : 0;
+    cost.Bytes += cost.MoreUnits * m_unit;
+    return cost;
+}
+
+void TSpaceBudget::Charge(const std::string& folder, const TCost& cost)
+{
+    m_remaining -= cost.Bytes;
+    if (m_unit == 0 || m_folderCost == TFolderCost::None)
+        return;
+    TFolder& entries = m_folders[folder];
+    entries.EntryBytes = cost.EntryBytes;
+    entries.Units += cost.MoreUnits;
+}

@@ -1,0 +1,76 @@
+#include "system/ContentHash.h"
+
+#include <algorithm>
+#include <new>
+
+// Windows builds take the header's own code (Debian has no xxHash for
+// mingw); Linux links Debian's libxxhash.
+#ifdef _WIN32
+#define XXH_INLINE_ALL
+#endif
+#include <xxhash.h>
+// On x86-64 the library picks the widest vector unit the processor has
+// (AVX2, AVX-512) at run time; the digest is the same, taken in half the
+// time of its built-in SSE2 code, which on ext4 is most of what the hash
+// adds to a copy (bench/HashCopyBench.cpp).
+#if !defined(_WIN32) && defined(__x86_64__)
+#include <xxh_x86dispatch.h>
+#endif
+
+namespace {
+
+XXH3_state_t* State(void* state)
+{
+    return static_cast<XXH3_state_t*>(state);
+}
+
+}  // namespace
+
+TContentHash::TContentHash() : m_state(XXH3_createState())
+{
+    if (!m_state)
+        throw std::bad_alloc();
+    XXH3_64bits_reset(State(m_state));
+}
+
+TContentHash::~TContentHash()
+{
+    XXH3_freeState(State(m_state));
+}
+
+void TContentHash::Reset()
+{
+    XXH3_64bits_reset(State(m_state));
+    m_position = 0;
+}
+
+void TContentHash::Add(std::int64_t offset, const void* data, std::size_t size)
+{
+    if (offset > m_position)
+        AddZeros(offset - m_position);
+    XXH3_64bits_update(State(m_state), data, size);
+    m_position = offset + static_cast<std::int64_t>(size);
+}
+
+std::uint64_t TContentHash::Digest(std::int64_t size)
+{
+    if (size > m_position)
+        AddZeros(size - m_position);
+    return XXH3_64bits_digest(State(m_state));
+}
+
+std::uint64_t TContentHash::Of(const void* data, std::size_t size)
+{
+    return XXH3_64bits(data, size);
+}
+
+void TContentHash::AddZeros(std::int64_t count)
+{
+    static constexpr char kZeros[64 * 1024] = {};
+    while (count > 0) {
+        const auto n = static_cast<std::size_t>(std::min<std::int64_t>(count, sizeof kZeros));
+        XXH3_64bits_update(State(m_state), kZeros, n);
+        count -= static_cast<std::int64_t>(n);
+        m_position += static_cast<std::int64_t>(n);
+    }
+}
