@@ -21,7 +21,7 @@ TChar NextChar(std::string_view text, std::size_t at)
     if (lead < 0x80)
         return {text.substr(at, 1), lead, true};
     const std::size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4
-        : lead >= 0xE0                                      ? 3
+        : lead >= 0xE0 && lead <= 0xEF                      ? 3
         : lead >= 0xC2 && lead < 0xE0                       ? 2
                                                             : 0;
     if (length == 0 || at + length > text.size())

@@ -35,6 +35,9 @@ const SafeCase kSafeNames[] = {
     {"trailing dot and blanks", "001_Song. .", kFat, "001_Song___"},
     {"a dot inside stays", "001_Mr. Blue.mp3", kFat, "001_Mr. Blue.mp3"},
     {"no UTF-8 on FAT", "001_caf\xE9.mp3", kFat, "001_caf_.mp3"},
+    // Lead bytes 0xF5 to 0xFF begin no UTF-8 sequence, whatever follows them.
+    {"lead bytes past U+10FFFF", "001_a\xF5\x80\x80 \xF8\x88\x80\x80\x80 \xFF.mp3", kFat, "001_a___ _____ _.mp3"},
+    {"the last code points stay", "001_\xEF\xBF\xBD\xF4\x8F\xBF\xBF.mp3", kFat, "001_\xEF\xBF\xBD\xF4\x8F\xBF\xBF.mp3"},
     {"ext4 keeps all of these", "001_What? Now: \"Live\" <1> | *.", kLinux, "001_What? Now: \"Live\" <1> | *."},
     {"ext4 keeps bytes that are no UTF-8", "001_caf\xE9.mp3", kLinux, "001_caf\xE9.mp3"},
     {"umlauts stay", "001_Ärger über Öl.mp3", kFat, "001_Ärger über Öl.mp3"},
