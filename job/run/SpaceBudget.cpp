@@ -1,5 +1,7 @@
 #include "run/SpaceBudget.h"
 
+#include <cstdint>
+
 #include "run/Names.h"
 #include "system/Paths.h"
 
@@ -20,7 +22,20 @@ std::int64_t EntryBytesOf(const std::string& name, TFolderCost folders)
 
 std::int64_t UnitsFor(std::int64_t bytes, std::int64_t unit)
 {
-    return (bytes + unit - 1) / unit;
+    return bytes / unit + (bytes % unit != 0 ? 1 : 0);
+}
+
+// Costs beyond what any medium holds (a sparse file of nearly 2^63 bytes)
+// stay at INT64_MAX, which never fits, instead of overflowing.
+std::int64_t Allocation(std::int64_t bytes, std::int64_t unit)
+{
+    const std::int64_t units = UnitsFor(bytes, unit);
+    return units > INT64_MAX / unit ? INT64_MAX : units * unit;
+}
+
+std::int64_t Plus(std::int64_t a, std::int64_t b)
+{
+    return a > INT64_MAX - b ? INT64_MAX : a + b;
 }
 
 }  // namespace
@@ -69,7 +84,7 @@ TSpaceBudget::TCost TSpaceBudget::CostOf(std::int64_t bytes, const std::string& 
 {
     if (m_unit == 0)
         return {bytes};
-    TCost cost{UnitsFor(bytes, m_unit) * m_unit};
+    TCost cost{Allocation(bytes, m_unit)};
     if (m_folderCost == TFolderCost::None)
         return cost;
     const auto known = m_folders.find(folder);
@@ -77,7 +92,7 @@ TSpaceBudget::TCost TSpaceBudget::CostOf(std::int64_t bytes, const std::string& 
     cost.EntryBytes = current.EntryBytes + EntryBytesOf(name, m_folderCost);
     const std::int64_t needed = UnitsFor(cost.EntryBytes, m_unit);
     cost.MoreUnits = needed > current.Units ? needed - current.Units : 0;
-    cost.Bytes += cost.MoreUnits * m_unit;
+    cost.Bytes = Plus(cost.Bytes, cost.MoreUnits * m_unit);
     return cost;
 }
 

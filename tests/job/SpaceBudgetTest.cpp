@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -41,6 +42,16 @@ const BudgetCase kBudgets[] = {
      [] { return TSpaceBudget::Allocated(10 * 512, 512, TFolderCost::Fat); },
      {512, 512, 512, 512, 512, 512, 512, 512, 1},
      {true, true, true, true, true, true, true, true, false}},
+    // A sparse file of 2^63 - 1 bytes costs more than any medium holds,
+    // however much the file system says is free.
+    {"allocated: the largest size never fits",
+     [] { return TSpaceBudget::Allocated(INT64_MAX, 4096, TFolderCost::Linux); },
+     {INT64_MAX, INT64_MAX - 1, 1},
+     {false, false, true}},
+    {"FAT: the largest size never fits",
+     [] { return TSpaceBudget::Allocated(8 << 20, 32768, TFolderCost::Fat); },
+     {INT64_MAX, 1},
+     {false, true}},
 };
 
 TEST(SpaceBudget, CountsWhatTheMediumAllocates)
