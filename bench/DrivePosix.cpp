@@ -12,7 +12,7 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include "run/CopyJob.h"
+#include "CopyJob.h"
 #include "system/FileOps.h"
 #include "threads/QuietThread.h"
 

@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "run/CopyJob.h"
+#include "CopyJob.h"
 #include "system/Win32Text.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "run/CopyJob.h"
+#include "CopyJob.h"
 #include "DrivePlatform.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "run/CopyJob.h"
+#include "CopyJob.h"
 #include "RunSources.h"
 
 class QTimer;

@@ -12,7 +12,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "run/CopyJob.h"
+#include "CopyJob.h"
 
 class QAction;
 class QCheckBox;

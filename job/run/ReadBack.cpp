@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "run/CopyJob.h"
+#include "CopyJob.h"
 #include "system/MediumRead.h"
 
 std::string MediumHoldsLessLine(std::int64_t bytes)

@@ -5,7 +5,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "run/CopyJob.h"
+#include "CopyJob.h"
 #include "TestSupport.h"
 
 namespace {

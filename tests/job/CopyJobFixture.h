@@ -7,7 +7,7 @@
 #include <cctype>
 #include <cstdio>
 
-#include "run/CopyJob.h"
+#include "CopyJob.h"
 #include "TestSupport.h"
 
 using Calls = std::vector<std::string>;

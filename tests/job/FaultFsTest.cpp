@@ -18,7 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "run/CopyJob.h"
+#include "CopyJob.h"
 #include "FaultFs.h"
 #include "system/FileOps.h"
 #include "system/Paths.h"

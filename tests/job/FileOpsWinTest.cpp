@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "run/CopyJob.h"
+#include "CopyJob.h"
 #include "system/FileOps.h"
 #include "system/FileOpsWin.h"
 #include "system/SizeProbe.h"

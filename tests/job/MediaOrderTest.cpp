@@ -14,7 +14,7 @@
 
 #include <sys/stat.h>
 
-#include "run/CopyJob.h"
+#include "CopyJob.h"
 #include "system/FileOps.h"
 #include "MediumImage.h"
 #include "system/Paths.h"

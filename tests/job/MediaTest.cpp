@@ -19,7 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "run/CopyJob.h"
+#include "CopyJob.h"
 #include "system/FileOps.h"
 #include "system/Paths.h"
 #include "TestSupport.h"

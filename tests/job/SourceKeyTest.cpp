@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "run/CopyJob.h"
+#include "CopyJob.h"
 #include "system/FileKey.h"
 #include "TestSupport.h"
 

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "run/CopyJob.h"
+#include "CopyJob.h"
 
 namespace fs = std::filesystem;
 

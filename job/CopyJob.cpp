@@ -1,4 +1,4 @@
-#include "run/CopyJob.h"
+#include "CopyJob.h"
 
 #include <algorithm>
 #include <cerrno>
