@@ -18,17 +18,27 @@
 
 namespace {
 
-const char* const kUsage =
-    "usage: vantrel-drive --dest DIR --medium 0..7 [--albums 5..50] [--seed N]\n"
+// The medium table's rows, "0: 74 min / 650 MB" and so on, one a line.
+std::string MediumLines()
+{
+    std::string lines;
+    for (std::int32_t row = 0; row < kMediumCount; ++row)
+        lines += "            " + std::to_string(row) + ": " + kMedia[row].Label + "\n";
+    return lines;
+}
+
+std::string Usage()
+{
+    return "usage: vantrel-drive --dest DIR --medium 0.." + std::to_string(kMediumCount - 1)
+    + " [--albums 5..50] [--seed N]\n"
     "                     [--from FILE] [--pause-at BYTES] [--workers N]\n"
     "                     [--answer ja|nein] [--progress] [--no-verify] [PATH...]\n"
     "Runs one copy job with every PATH (and every line of FILE) as a selected\n"
     "source file or folder (a folder gives every file below it, hidden ones\n"
     "left out) and prints each message of the job as one line.\n"
-    "  --medium  0: 74 min / 650 MB, 1: 80 min / 700 MB, 2: 32 MB, 3: 64 MB,\n"
-    "            4: DVD / 4.7 GB, 5: DVD DL / 8.5 GB, 6: BD / 25 GB,\n"
-    "            7: free space at the destination\n"
-    "  --albums  tracks per album folder; without it no album folders\n"
+    "  --medium  the row of the medium table:\n"
+    + MediumLines()
+    + "  --albums  tracks per album folder; without it no album folders\n"
     "  --seed    fixed seed for the random draws; without it the clock\n"
     "  --pause-at  for tests: once a copy has written BYTES, print \"Paused\"\n"
     "            and wait for a signal\n"
@@ -43,6 +53,7 @@ const char* const kUsage =
     "SIGINT, SIGTERM and SIGHUP (on Windows Ctrl+C, Ctrl+Break and closing the\n"
     "console) end the run after removing the copy in progress; the driver then\n"
     "ends as the signal asks.\n";
+}
 
 // Box texts may hold newlines; one call stays one line.
 std::string OneLine(const std::string& text)
@@ -57,7 +68,9 @@ std::string OneLine(const std::string& text)
     return line;
 }
 
-class TConsoleHost : public TJobHost {
+// The run's sources and view on the console: the sources from the command
+// line, each message of the view one line.
+class TConsoleHost : public TJobSources, public TJobHost {
 public:
     TConsoleHost(std::vector<TSourceEntry> entries, bool answer, bool progress)
         : m_entries(std::move(entries)),
@@ -67,6 +80,7 @@ public:
 
     void EnableCopy(bool) override {}
     void ShowStatus(const std::string& text) override { Print("Status: ", text); }
+    void ShowPhase(TRunPhase) override {}  // the status line names it
     void RepaintWindow() override {}
     void SetProgressMax(std::int32_t) override {}
     void SetProgressPosition(std::int32_t) override {}
@@ -115,7 +129,7 @@ template <typename Number> std::optional<Number> ParseNumber(std::string_view te
 
 int Unusable(const std::string& why)
 {
-    std::cerr << "vantrel-drive: " << why << "\n" << kUsage;
+    std::cerr << "vantrel-drive: " << why << "\n" << Usage();
     return 2;
 }
 
@@ -142,7 +156,7 @@ int Drive(const std::vector<std::string>& argv)
             continue;
         }
         if (arg == "--help")
-            return std::cout << kUsage, 0;
+            return std::cout << Usage(), 0;
         if (arg == "--progress") {
             progress = true;
             continue;
@@ -227,7 +241,7 @@ int Drive(const std::vector<std::string>& argv)
         });
     }
 
-    job.Run(settings, host);
+    job.Run(settings, host, host);
     ForgetStopRequests();
     const TRunSummary& run = job.LastRun();
     std::cout << "copied " << run.Copied << ", deselected " << run.Deselected << ", failed " << run.Failed << ", disks "

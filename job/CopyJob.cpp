@@ -19,6 +19,7 @@
 #include "system/Paths.h"
 #include "run/SpaceBudget.h"
 #include "system/MediumRead.h"
+#include "system/SourceWalk.h"
 
 namespace {
 
@@ -82,6 +83,11 @@ void ProbeAll(TSliceCrew& crew, const std::vector<std::string>& paths, std::vect
 
 }  // namespace
 
+void TJobSources::OrderNames(std::vector<std::string>& names) const
+{
+    NaturalOrder(names);
+}
+
 // What a copy needs of its run: the sources it may not replace and what the
 // copies learnt about the destination.
 struct TCopyJob::TCopyEnvironment {
@@ -93,9 +99,10 @@ struct TCopyJob::TCopyEnvironment {
     bool Verify = false;            // hash the bytes copied, for the read-back
 };
 
-void TCopyJob::RunSteps(const TJobSettings& settings, TJobHost& host)
+void TCopyJob::RunSteps(const TJobSettings& settings, const TJobSources& sources, TJobHost& host)
 {
     m_settings = &settings;
+    m_sources = &sources;
     m_host = &host;
     m_summary = {};
     m_firstFailure.clear();
@@ -107,6 +114,7 @@ void TCopyJob::RunSteps(const TJobSettings& settings, TJobHost& host)
 
     host.EnableCopy(false);
     host.ShowStatus("Init");
+    host.ShowPhase(TRunPhase::Init);
     host.SetProgressPosition(0);
     if (DestinationUsable() && GatherCandidates() && DestinationConfirmed())
         DistributeCandidates();
@@ -130,6 +138,7 @@ void TCopyJob::ForgetRun()
     m_madeCopies.clear();
     m_madeCopies.shrink_to_fit();
     m_settings = nullptr;
+    m_sources = nullptr;
     m_host = nullptr;
 }
 
@@ -162,6 +171,7 @@ bool TCopyJob::DestinationUsable()
         m_host->ShowWarning("Freier Platz am Ziel nicht bekannt: " + dest + ": " + m_freeSpace.Unknown);
         m_host->EnableCopy(true);
         m_host->ShowStatus("Kein Zielordner");
+        m_host->ShowPhase(TRunPhase::Done);
         m_host->RepaintWindow();
         return false;
     }
@@ -169,6 +179,7 @@ bool TCopyJob::DestinationUsable()
     m_host->ShowWarning("Kein gültiger Zielordner: " + dest + ": " + folder.error);
     m_host->EnableCopy(true);
     m_host->ShowStatus("Kein Zielordner");
+    m_host->ShowPhase(TRunPhase::Done);
     m_host->RepaintWindow();
     return false;
 }
@@ -196,6 +207,7 @@ struct TCopyJob::TGathering {
 bool TCopyJob::GatherCandidates()
 {
     TJobHost& host = *m_host;
+    const TJobSources& sources = *m_sources;
     TGathering gathering(NewDiskBudget());
     const std::string diskFolder = JoinPath(m_settings->DestinationPath, "Disk001");
     gathering.CopyFolder = diskFolder;
@@ -216,8 +228,9 @@ bool TCopyJob::GatherCandidates()
     m_handedEntries.clear();
 
     host.ShowStatus("Hole Fileinfos");
+    host.ShowPhase(TRunPhase::Gathering);
     host.RepaintWindow();
-    const std::int32_t sourceCount = host.SourceCount();
+    const std::int32_t sourceCount = sources.SourceCount();
     host.SetProgressMax(sourceCount);
     gathering.ProgressEnd = gathering.ProgressShownEnd = sourceCount;
     // In batches: the selected paths of a batch are measured together, then
@@ -232,9 +245,9 @@ bool TCopyJob::GatherCandidates()
         indices.clear();
         paths.clear();
         for (std::int32_t i = first; i < end; ++i) {
-            if (host.IsSourceSelected(i)) {
+            if (sources.IsSourceSelected(i)) {
                 indices.push_back(i);
-                paths.push_back(host.SourcePath(i));
+                paths.push_back(sources.SourcePath(i));
             }
         }
         ProbeAll(gathering.Probers, paths, probes, gathering.MakeKeys);
@@ -276,6 +289,7 @@ bool TCopyJob::GatherCandidates()
         host.ShowWarning("Zumindest ein File auswählen!");
         host.EnableCopy(true);
         host.ShowStatus("Kein File ausgewählt");
+        host.ShowPhase(TRunPhase::Done);
         host.RepaintWindow();
         return false;
     }
@@ -289,7 +303,7 @@ bool TCopyJob::DestinationConfirmed()
     // numbered from 001 beside earlier ones mix two runs.
     const std::string& dest = m_settings->DestinationPath;
     if (!FillsFreeSpace()) {
-        const std::int64_t capacity = MediumCapacity[m_settings->MediumIndex];
+        const std::int64_t capacity = MediumCapacity(m_settings->MediumIndex);
         const std::int64_t freeBytes = FreeSpaceOf(dest).FreeBytes;
         if (freeBytes >= 0 && capacity > freeBytes && !Confirmed(CapacityQuestion(freeBytes, capacity)))
             return false;
@@ -306,6 +320,7 @@ bool TCopyJob::Confirmed(const std::string& question)
     m_summary.Stopped = StopRequested();
     m_summary.Declined = !m_summary.Stopped;
     m_host->ShowStatus("Abgebrochen");
+    m_host->ShowPhase(TRunPhase::Done);
     m_host->EnableCopy(true);
     m_host->RepaintWindow();
     return false;
@@ -338,10 +353,12 @@ void TCopyJob::GatherFolder(std::int32_t entry, const std::string& folder)
 {
     TGathering& gathering = *m_gathering;
     TJobHost& host = *m_host;
+    const TJobSources& sources = *m_sources;
     if (!gathering.Walk) {
         std::int32_t before = 0;
         gathering.Walk = std::make_unique<TSourceWalk>(
-            [&host](std::vector<std::string>& names) { host.OrderNames(names); }, [this] { return StopRequested(); },
+            [&sources](std::vector<std::string>& names) { sources.OrderNames(names); },
+            [this] { return StopRequested(); },
             [this, &gathering, &host, before](const TSourceWalk::TProgress& counts) mutable {
                 const std::int32_t found = counts.FoldersFound + counts.FilesFound;
                 gathering.ProgressEnd += found - before;
@@ -440,6 +457,7 @@ void TCopyJob::DistributeCandidates()
 
     host.SetProgressPosition(0);
     host.ShowStatus("Init Filecopy");
+    host.ShowPhase(TRunPhase::Copying);
     host.RepaintWindow();
     m_random.seed(m_fixedSeed ? *m_fixedSeed : ClockSeed());
     host.SetProgressMax(m_pool.Count());
@@ -572,6 +590,7 @@ void TCopyJob::DistributeCandidates()
     // Until the file system has written the copies, pulling the medium loses
     // them; "Fertig" says it may be pulled.
     host.ShowStatus("Schreibe auf das Medium");
+    host.ShowPhase(TRunPhase::Flushing);
     host.RepaintWindow();
     writeBehind.Finish();
     const TFsResult flushed = flush.Flush();
@@ -620,6 +639,7 @@ void TCopyJob::DistributeCandidates()
     } else {
         host.ShowStatus("Fertig");
     }
+    host.ShowPhase(TRunPhase::Done);
     host.EnableCopy(true);
 }
 
@@ -642,7 +662,7 @@ void TCopyJob::DeselectLeftCandidates()
 TSpaceBudget TCopyJob::NewDiskBudget() const
 {
     if (!FillsFreeSpace())
-        return TSpaceBudget::Fixed(MediumCapacity[m_settings->MediumIndex]);
+        return TSpaceBudget::Fixed(MediumCapacity(m_settings->MediumIndex));
     return TSpaceBudget::Allocated(std::max<std::int64_t>(m_freeSpace.FreeBytes, 0), m_freeSpace.Unit,
                                    m_freeSpace.Folders);
 }
@@ -658,6 +678,7 @@ void TCopyJob::EndStopped()
     for (const auto& folder : made)
         RemoveFolderIfEmpty(folder);
     m_host->ShowStatus("Abgebrochen");
+    m_host->ShowPhase(TRunPhase::Done);
     m_host->EnableCopy(true);
 }
 
@@ -917,7 +938,7 @@ void TCopyJob::NoteFailure(const std::string& what, const std::string& reason)
         m_firstFailure = what + ": " + reason;
 }
 
-void TCopyJob::Run(const TJobSettings& settings, TJobHost& host)
+void TCopyJob::Run(const TJobSettings& settings, const TJobSources& sources, TJobHost& host)
 {
     m_lastError.clear();
     try {
@@ -929,7 +950,7 @@ void TCopyJob::Run(const TJobSettings& settings, TJobHost& host)
         else if (settings.MakeAlbums && (settings.TracksPerAlbum < 5 || settings.TracksPerAlbum > 50))
             refusal = "Ungültige Anzahl Tracks pro Album: " + std::to_string(settings.TracksPerAlbum) + " (5 bis 50)";
         if (refusal.empty()) {
-            RunSteps(settings, host);
+            RunSteps(settings, sources, host);
             return;
         }
         // The same early end as for a destination that is no folder.
@@ -937,10 +958,12 @@ void TCopyJob::Run(const TJobSettings& settings, TJobHost& host)
         m_summary.Refused = true;
         host.EnableCopy(false);
         host.ShowStatus("Init");
+        host.ShowPhase(TRunPhase::Init);
         host.SetProgressPosition(0);
         host.ShowWarning(refusal);
         host.EnableCopy(true);
         host.ShowStatus("Ungültige Einstellungen");
+        host.ShowPhase(TRunPhase::Done);
         host.RepaintWindow();
         return;
     } catch (const std::exception& error) {
@@ -953,6 +976,7 @@ void TCopyJob::Run(const TJobSettings& settings, TJobHost& host)
     ForgetRun();
     try {
         host.ShowStatus("Abgebrochen");
+        host.ShowPhase(TRunPhase::Done);
         host.EnableCopy(true);
     } catch (...) {}
 }

@@ -1,13 +1,16 @@
 #pragma once
-// One Copy command: gathers the selected source files into a pool and draws
-// them at random into numbered disk (and album) folders. Plain C++, no Qt: the
-// job talks to the window only through TJobHost.
+// The copy job's face, all that the window, the driver and the tests
+// include: one Copy command gathers the selected source files into a pool and
+// draws them at random into numbered disk (and album) folders. Plain C++, no
+// Qt: the run reads the window's sources through TJobSources and tells it
+// what happens through TJobHost.
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -30,40 +33,85 @@
 // The inputs of one run, read from the window when Copy is pressed.
 struct TJobSettings {
     std::string DestinationPath;   // folder under which Disk001, ... are made
-    std::int32_t MediumIndex = 0;  // row of MediumCapacity, 0 to kMediumCount - 1
+    std::int32_t MediumIndex = 0;  // row of kMedia, 0 to kMediumCount - 1
     bool MakeAlbums = false;
     std::int32_t TracksPerAlbum = 5;  // 5 to 50; read only when MakeAlbums is set
     bool Verify = true;               // read every copy back from the medium after the flush
 };
 
-// Bytes per medium, in the order of the window's medium list. The discs keep
-// about 1 % below what the smaller disc of their kind holds.
-inline constexpr std::int32_t kMediumCount = 8;
-inline constexpr std::int32_t kFreeSpaceMedium = 7;
-inline constexpr std::int64_t MediumCapacity[kMediumCount] = {
-    676331520,    // "74 min / 650 MB"
-    728760320,    // "80 min / 700 MB"
-    33554432,     // "32 MB"
-    67108864,     // "64 MB"
-    4655677440,   // "DVD / 4.7 GB": 4,440 MiB, 99 % of a DVD+R's 2,295,104 sectors
-    8451522560,   // "DVD DL / 8.5 GB": 8,060 MiB, 99 % of a DVD-R DL's 4,171,712 sectors
-    24777850880,  // "BD / 25 GB": 23,630 MiB, 99 % of a BD-R's 12,219,392 sectors
-    0,            // "Free space at destination": measured at the start of each run
+// What a medium is, for the image the window shows beside it.
+enum class TMediumKind { Disc, Flash, FreeSpace };
+
+// One row of the medium table: the window's list Size shows the rows in
+// this order, and MediumIndex names one.
+struct TMedium {
+    const char* Label;   // as the list shows it
+    std::int64_t Bytes;  // a disk folder's room; 0 for FreeSpace, measured at each run's start
+    TMediumKind Kind;
 };
 
-// One entry of the source file list as the job sees it: a file, or a folder
-// that stands for every file below it.
+// The discs keep about 1 % below what the smaller disc of their kind holds.
+inline constexpr TMedium kMedia[] = {
+    {"74 min / 650 MB", 676331520, TMediumKind::Disc},
+    {"80 min / 700 MB", 728760320, TMediumKind::Disc},
+    {"32 MB", 33554432, TMediumKind::Flash},
+    {"64 MB", 67108864, TMediumKind::Flash},
+    // 4,440 MiB, 99 % of a DVD+R's 2,295,104 sectors
+    {"DVD / 4.7 GB", 4655677440, TMediumKind::Disc},
+    // 8,060 MiB, 99 % of a DVD-R DL's 4,171,712 sectors
+    {"DVD DL / 8.5 GB", 8451522560, TMediumKind::Disc},
+    // 23,630 MiB, 99 % of a BD-R's 12,219,392 sectors
+    {"BD / 25 GB", 24777850880, TMediumKind::Disc},
+    {"Free space at destination", 0, TMediumKind::FreeSpace},
+};
+inline constexpr std::int32_t kMediumCount = static_cast<std::int32_t>(std::size(kMedia));
+
+// The bytes of the table's row index, 0 to kMediumCount - 1.
+constexpr std::int64_t MediumCapacity(std::int32_t index)
+{
+    return kMedia[index].Bytes;
+}
+
+// One entry of a source list: a file, or a folder that stands for every
+// file below it. The driver and the tests keep their lists so.
 struct TSourceEntry {
     std::string Path;
     bool Selected = false;
 };
 
-// Everything the job needs from the window. Every call has finished when it returns.
+// What the run reads: the source list as it stood when Copy was pressed. The
+// run calls it on its own thread, and nothing else changes it meanwhile.
+class TJobSources {
+public:
+    virtual ~TJobSources() = default;
+    virtual std::int32_t SourceCount() const = 0;  // entries, selected or not
+    virtual bool IsSourceSelected(std::int32_t index) const = 0;
+    virtual std::string SourcePath(std::int32_t index) const = 0;  // full path of the entry
+    // Orders the names of one folder as the source list would show them, for
+    // the walk of a selected folder; by default in natural order.
+    virtual void OrderNames(std::vector<std::string>& names) const;
+};
+
+// Where a run is, for a view that acts on it rather than on the status text.
+enum class TRunPhase {
+    Init,       // checking the settings and the destination
+    Gathering,  // reading the selection and measuring its files
+    Copying,    // drawing and copying
+    Flushing,   // the file system writes the copies out; a stop cannot cut it short
+    Checking,   // reading the copies back from the medium
+    Done,       // ended, however it ended
+};
+
+// What the run tells the user and asks: the window's controls and boxes. A
+// host may carry a call out later, in the order the run made them (the
+// window's runner hands them to its own thread); the boxes and questions
+// return only once they are closed or answered.
 class TJobHost {
 public:
     virtual ~TJobHost() = default;
     virtual void EnableCopy(bool enabled) = 0;             // enables or disables Copy
     virtual void ShowStatus(const std::string& text) = 0;  // replaces the status line
+    virtual void ShowPhase(TRunPhase phase) = 0;           // after the status that names it
     virtual void RepaintWindow() = 0;                      // paints now, takes no input
     virtual void SetProgressMax(std::int32_t count) = 0;   // minimum stays 0
     virtual void SetProgressPosition(std::int32_t position) = 0;
@@ -77,13 +125,8 @@ public:
     virtual void ShowProgressText(const std::string& text, const std::string& copyInProgress) = 0;
     // What the run made, in place of the progress text; once, at its end.
     virtual void ShowResult(const std::string& text) = 0;
-    virtual std::int32_t SourceCount() const = 0;  // entries, selected or not
-    virtual bool IsSourceSelected(std::int32_t index) const = 0;
-    virtual std::string SourcePath(std::int32_t index) const = 0;  // full path of the entry
-    virtual void DeselectSource(std::int32_t index) = 0;           // the entry stays in the list
-    // Orders the names of one folder as the source list would show them, for
-    // the walk of a selected folder. Called on the job's thread.
-    virtual void OrderNames(std::vector<std::string>& names) const { NaturalOrder(names); }
+    // The entry of the sources no longer goes onto the medium; it stays in the list.
+    virtual void DeselectSource(std::int32_t index) = 0;
 };
 
 // What the last run did, for the driver and the tests; the window shows none of it.
@@ -105,12 +148,13 @@ struct TRunSummary {
 
 class TCopyJob {
 public:
-    // Runs one Copy command to its end; reports only through host, never throws.
+    // Runs one Copy command over sources to its end; reports only through
+    // host, never throws.
     // Settings out of their ranges are refused with a warning before anything
     // else happens. An error from inside the run (no memory, a host that
     // throws) ends it: Copy is enabled again where the host still answers,
     // and LastError tells what happened.
-    void Run(const TJobSettings& settings, TJobHost& host);
+    void Run(const TJobSettings& settings, const TJobSources& sources, TJobHost& host);
 
     // Why the last run ended by an error; empty when it did not.
     const std::string& LastError() const { return m_lastError; }
@@ -140,7 +184,7 @@ public:
     static int AutomaticCopyWorkers();
 
 private:
-    void RunSteps(const TJobSettings& settings, TJobHost& host);
+    void RunSteps(const TJobSettings& settings, const TJobSources& sources, TJobHost& host);
     void ForgetRun();             // the state of a run, at its end however it ended
     bool DestinationUsable();     // false when the run ended early
     bool GatherCandidates();      // false when the run ended early
@@ -170,11 +214,12 @@ private:
     std::unique_lock<std::mutex> LockWriter();  // the writer lock, on FAT and exFAT; a free lock elsewhere
     void DeselectLeftCandidates();
     TSpaceBudget NewDiskBudget() const;
-    bool FillsFreeSpace() const { return m_settings->MediumIndex == kFreeSpaceMedium; }
+    bool FillsFreeSpace() const { return kMedia[m_settings->MediumIndex].Kind == TMediumKind::FreeSpace; }
     void NoteFailure(const std::string& what, const std::string& reason);
     bool StopRequested() const { return m_stopRequested->load(std::memory_order_relaxed); }
 
     const TJobSettings* m_settings = nullptr;
+    const TJobSources* m_sources = nullptr;
     TJobHost* m_host = nullptr;
     TCandidatePool m_pool;
     std::optional<std::uint64_t> m_fixedSeed;

@@ -16,6 +16,7 @@ struct TJobRunner::TOp {
     enum TKind {
         EnableCopy,
         Status,
+        Phase,
         Repaint,
         ProgressMax,
         ProgressPosition,
@@ -28,14 +29,14 @@ struct TJobRunner::TOp {
         Finished
     };
     TKind kind;
-    std::int32_t value = 0;              // EnableCopy, ProgressMax, ProgressPosition; Walk: steps
+    std::int32_t value = 0;              // EnableCopy, Phase, ProgressMax, ProgressPosition; Walk: steps
     std::string text;                    // Status, Information, Warning, Question, ProgressText, Result
     std::vector<std::int32_t> deselect;  // Walk: entries to deselect, before the steps
     std::string detail;                  // ProgressText: the copy in progress
 };
 
-// The host the job sees on its thread.
-class TJobRunner::TWorkerHost : public TJobHost {
+// The sources and the view the job sees on its thread.
+class TJobRunner::TWorkerHost : public TJobSources, public TJobHost {
 public:
     explicit TWorkerHost(TJobRunner& runner) : m_runner(runner) {}
 
@@ -53,6 +54,7 @@ public:
 
     void EnableCopy(bool enabled) override { Post(TOp::EnableCopy, enabled ? 1 : 0); }
     void ShowStatus(const std::string& text) override { Post(TOp::Status, 0, text); }
+    void ShowPhase(TRunPhase phase) override { Post(TOp::Phase, static_cast<std::int32_t>(phase)); }
     void RepaintWindow() override { Post(TOp::Repaint); }
     void SetProgressMax(std::int32_t count) override { Post(TOp::ProgressMax, count); }
     void SetProgressPosition(std::int32_t position) override { Post(TOp::ProgressPosition, position); }
@@ -77,10 +79,7 @@ public:
         return index >= 0 && std::size_t(index) < m_selected.size() && m_selected[std::size_t(index)];
     }
     std::string SourcePath(std::int32_t index) const override { return m_sources->JobPathOf(index); }
-    void OrderNames(std::vector<std::string>& names) const override
-    {
-        m_runner.m_window.OrderNames(names);  // safe on the job's thread
-    }
+    void OrderNames(std::vector<std::string>& names) const override { m_sources->OrderNames(names); }
     void DeselectSource(std::int32_t index) override
     {
         if (!IsSourceSelected(index))
@@ -147,9 +146,9 @@ bool TJobRunner::Start(const TJobSettings& settings, std::shared_ptr<const TRunS
     m_job->SetSeed(m_seed);
     m_worker = std::thread([this, settings, body = m_body]() {
         if (body)
-            body(*m_job, settings, *m_host);
+            body(*m_job, settings, *m_host, *m_host);
         else
-            m_job->Run(settings, *m_host);
+            m_job->Run(settings, *m_host, *m_host);
         Post(TOp{TOp::Finished, 0, {}, {}, {}});
     });
     return true;
@@ -270,6 +269,7 @@ void TJobRunner::Apply(TOp& op)
     switch (op.kind) {
     case TOp::EnableCopy: m_window.EnableCopy(op.value != 0); break;
     case TOp::Status: m_window.ShowStatus(op.text); break;
+    case TOp::Phase: m_window.ShowPhase(static_cast<TRunPhase>(op.value)); break;
     case TOp::Repaint: m_window.RepaintWindow(); break;
     case TOp::ProgressMax: m_window.SetProgressMax(op.value); break;
     case TOp::ProgressPosition:

@@ -1,9 +1,8 @@
 #pragma once
-// Runs one TCopyJob on a thread of its own while the window stays its host.
-// The job's host calls that touch widgets are handed to the UI thread in the
-// order the job made them; the job reads the source list as it stood at Copy
-// (TRunSources) on its own thread, and its deselections flow back to the
-// window. The message boxes and questions block the job until they are
+// Runs one TCopyJob on a thread of its own while the window is its view.
+// The view's calls are handed to the UI thread in the order the job made
+// them; the job reads the source list as it stood at Copy (TRunSources) on
+// its own thread, and its deselections flow back to the window. The message boxes and questions block the job until they are
 // closed; a question is answered Nein without being shown once the run is
 // stopped or the window goes. Progress texts do not queue up: only the
 // newest waits.
@@ -29,7 +28,7 @@ class QTimer;
 class TJobRunner : public QObject {
     Q_OBJECT
 public:
-    // window is the host whose operations run on the UI thread; it must
+    // window is the view whose operations run on the UI thread; it must
     // outlive the runner.
     explicit TJobRunner(TJobHost& window, QObject* parent = nullptr);
     // Stops a run still going, answers its boxes unseen and waits for it.
@@ -51,9 +50,10 @@ public:
     // Test seam for the job's repeatable draws.
     void SetSeed(std::optional<std::uint64_t> seed) { m_seed = seed; }
 
-    // Test seam: what the worker runs instead of job.Run(settings, host), so a
-    // test can hold a run at a point of its choosing.
-    using TJobBody = std::function<void(TCopyJob& job, const TJobSettings& settings, TJobHost& host)>;
+    // Test seam: what the worker runs instead of job.Run(settings, sources,
+    // host), so a test can hold a run at a point of its choosing.
+    using TJobBody =
+        std::function<void(TCopyJob& job, const TJobSettings& settings, const TJobSources& sources, TJobHost& host)>;
     void SetJobBody(TJobBody body) { m_body = std::move(body); }
 
 signals:

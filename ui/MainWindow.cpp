@@ -4,7 +4,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QCollator>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -77,7 +76,6 @@ constexpr int kProgressTextMs = 250;
 // at its next chunk, a worker in a hung source is left behind after 1 s);
 // one that takes longer waits for the medium, most often in the final flush.
 constexpr int kStopWaitMs = 2000;
-const char* const kWritingMedium = "Schreibe auf das Medium";
 const QString kWaitingForMedium = QStringLiteral("Warte auf das Medium \u2026");
 const QString kMediumIncomplete = QStringLiteral("Das Medium ist möglicherweise unvollständig");
 
@@ -202,16 +200,12 @@ void TForm1::CreateControls()
     Size->setEditable(false);
     Size->setIconSize(QSize(16, 16));
     Size->setMaxVisibleItems(8);
-    Size->addItem(Medien->Image(0), QStringLiteral("74 min / 650 MB"));
-    Size->addItem(Medien->Image(0), QStringLiteral("80 min / 700 MB"));
-    Size->addItem(Medien->Image(1), QStringLiteral("32 MB"));
-    Size->addItem(Medien->Image(1), QStringLiteral("64 MB"));
-    Size->addItem(Medien->Image(0), QStringLiteral("DVD / 4.7 GB"));
-    Size->addItem(Medien->Image(0), QStringLiteral("DVD DL / 8.5 GB"));
-    Size->addItem(Medien->Image(0), QStringLiteral("BD / 25 GB"));
-    Size->addItem(Medien->Image(1), QStringLiteral("Free space at destination"));
-    // The long form does not fit the closed box; the open list keeps it.
-    Size->setItemData(7, QStringLiteral("Free space"), TMediumBox::CaptionRole);
+    for (const TMedium& medium : kMedia) {
+        Size->addItem(Medien->Image(medium.Kind == TMediumKind::Disc ? 0 : 1), QString::fromUtf8(medium.Label));
+        // The long form does not fit the closed box; the open list keeps it.
+        if (medium.Kind == TMediumKind::FreeSpace)
+            Size->setItemData(Size->count() - 1, QStringLiteral("Free space"), TMediumBox::CaptionRole);
+    }
     // The open list may be wider than the closed box, which keeps its place.
     int widest = 0;
     for (int i = 0; i < Size->count(); ++i)
@@ -331,9 +325,13 @@ void TForm1::EnableCopy(bool enabled)
 void TForm1::ShowStatus(const std::string& text)
 {
     Status->setText(FromJob(text));
+}
+
+void TForm1::ShowPhase(TRunPhase phase)
+{
     // The flush may hang for as long as the medium stalls; a stop cannot
     // cut it short, so the user learns at once what the stop waits for.
-    m_writingMedium = text == kWritingMedium;
+    m_writingMedium = phase == TRunPhase::Flushing;
     if (m_writingMedium && m_stopAsked)
         ShowMediumWait();
 }
@@ -432,23 +430,6 @@ bool TForm1::AskConfirmation(const std::string& text)
     return ShowQuestionBox(this, FromJob(text), false);
 }
 
-// A run reads the list as it stood at Copy (TRunSources) on its own thread;
-// these read the list as it is.
-std::int32_t TForm1::SourceCount() const
-{
-    return SourceFiles->EntryCount();
-}
-
-bool TForm1::IsSourceSelected(std::int32_t index) const
-{
-    return SourceFiles->IsEntrySelected(index);
-}
-
-std::string TForm1::SourcePath(std::int32_t index) const
-{
-    return JobPath(SourceFiles->EntryPath(index));
-}
-
 void TForm1::DeselectSource(std::int32_t index)
 {
     if (!m_runSources || SourceFiles->RowsVersion() == m_runSources->RowsVersion()) {
@@ -460,26 +441,6 @@ void TForm1::DeselectSource(std::int32_t index)
     const QString path = m_runSources->PathOf(index);
     if (!path.isEmpty())
         SourceFiles->DeselectPath(path);
-}
-
-void TForm1::OrderNames(std::vector<std::string>& names) const
-{
-    // The file-system model's own order: natural, case ignored, in the
-    // default locale. One key per name instead of a collation per compare.
-    QCollator collator;
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::vector<std::pair<QCollatorSortKey, std::size_t>> keys;
-    keys.reserve(names.size());
-    for (std::size_t i = 0; i < names.size(); ++i)
-        keys.emplace_back(collator.sortKey(QFile::decodeName(QByteArray::fromStdString(names[i]))), i);
-    std::stable_sort(keys.begin(), keys.end(),
-                     [](const auto& a, const auto& b) { return a.first.compare(b.first) < 0; });
-    std::vector<std::string> ordered;
-    ordered.reserve(names.size());
-    for (const auto& key : keys)
-        ordered.push_back(std::move(names[key.second]));
-    names.swap(ordered);
 }
 
 // --- Handlers ---

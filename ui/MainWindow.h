@@ -81,6 +81,7 @@ public:
     // TJobHost, on the controls named above.
     void EnableCopy(bool enabled) override;
     void ShowStatus(const std::string& text) override;
+    void ShowPhase(TRunPhase phase) override;
     void RepaintWindow() override;
     void SetProgressMax(std::int32_t count) override;
     void SetProgressPosition(std::int32_t position) override;
@@ -90,12 +91,7 @@ public:
     bool AskConfirmation(const std::string& text) override;
     void ShowProgressText(const std::string& text, const std::string& copyInProgress) override;
     void ShowResult(const std::string& text) override;
-    std::int32_t SourceCount() const override;
-    bool IsSourceSelected(std::int32_t index) const override;
-    std::string SourcePath(std::int32_t index) const override;
     void DeselectSource(std::int32_t index) override;
-    // As SourceFiles orders a folder; touches no control, so any thread may call it.
-    void OrderNames(std::vector<std::string>& names) const override;
 
     // Whether a Copy run is under way.
     bool JobRunning() const;
@@ -148,7 +144,7 @@ private:
     TInputBlock* m_inputBlock = nullptr;  // set while a run goes on
     bool m_closeAfterRun = false;
     bool m_stopAsked = false;         // the run was asked to stop
-    bool m_writingMedium = false;     // the job's status says it writes to the medium
+    bool m_writingMedium = false;     // the run has told it writes to the medium
     bool m_waitingForMedium = false;  // the status says the stop waits for the medium
     QTimer* m_stopWait = nullptr;     // how long a stop may take before the status says so
     // The source list as it stood when the run started: the job's indices

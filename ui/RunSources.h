@@ -29,6 +29,9 @@ public:
     std::string JobPathOf(std::int32_t index) const;
     // The entry's full path as the list spells it; empty out of range.
     QString PathOf(std::int32_t index) const;
+    // Orders the names of a folder as the list orders its entries, for the
+    // walk of a selected folder. Touches no control: any thread may call it.
+    void OrderNames(std::vector<std::string>& names) const;
 
 private:
     QString m_folder;

@@ -26,6 +26,7 @@ void TCopyJob::VerifyCopies()
 {
     TJobHost& host = *m_host;
     host.ShowStatus("Prüfe die Kopien");
+    host.ShowPhase(TRunPhase::Checking);
     host.RepaintWindow();
     // The bar runs over the bytes, in a thousand steps at most: a host call
     // for every chunk would cost more than the reading on a fast medium.

@@ -43,7 +43,7 @@ TEST(CopyJobDoor, RefusesSettingsOutOfRangeBeforeAnything)
         settings.MakeAlbums = c.albums;
         settings.TracksPerAlbum = c.tracks;
         TCopyJob job;
-        job.Run(settings, host);
+        job.Run(settings, host, host);
         if (c.warning) {
             EXPECT_EQ(host.calls,
                       (Calls{"EnableCopy(false)", "ShowStatus(Init)", "SetProgressPosition(0)",
@@ -119,7 +119,7 @@ TEST(CopyJobDoor, AnErrorInsideTheRunEndsItAndGivesCopyBack)
         TJobSettings settings;
         settings.DestinationPath = dest.Path();
         TCopyJob job;
-        EXPECT_NO_THROW(job.Run(settings, host)) << c.name;
+        EXPECT_NO_THROW(job.Run(settings, host, host)) << c.name;
         ASSERT_GE(host.calls.size(), 2u) << c.name;
         EXPECT_EQ(host.calls[host.calls.size() - 2], "ShowStatus(Abgebrochen)") << c.name;
         EXPECT_EQ(host.calls.back(), "EnableCopy(true)") << c.name;
@@ -132,7 +132,7 @@ TEST(CopyJobDoor, AnErrorInsideTheRunEndsItAndGivesCopyBack)
         // The same job object runs normally afterwards: nothing was left over.
         host.atPath = FailingHost::Failure::None;
         host.calls.clear();
-        job.Run(settings, host);
+        job.Run(settings, host, host);
         EXPECT_EQ(job.LastError(), "") << c.name;
         EXPECT_EQ(job.LastRun().Copied, 1) << c.name;
         EXPECT_EQ(host.calls.back(), "EnableCopy(true)") << c.name;
@@ -147,10 +147,10 @@ TEST(CopyJobDoor, AHostThatFailsEverywhereStillDoesNotThrow)
     TJobSettings settings;
     settings.DestinationPath = dest.Path();
     TCopyJob job;
-    EXPECT_NO_THROW(job.Run(settings, host));
+    EXPECT_NO_THROW(job.Run(settings, host, host));
     EXPECT_EQ(job.LastError(), "window gone");
     settings.MediumIndex = 9;  // the refusal's own host calls fail too
-    EXPECT_NO_THROW(job.Run(settings, host));
+    EXPECT_NO_THROW(job.Run(settings, host, host));
     EXPECT_EQ(job.LastError(), "window gone");
 }
 

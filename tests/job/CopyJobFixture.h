@@ -12,13 +12,6 @@
 
 using Calls = std::vector<std::string>;
 
-inline constexpr std::int32_t kCd74 = 0;
-inline constexpr std::int32_t kMb32 = 2;
-inline constexpr std::int32_t kMb64 = 3;
-inline constexpr std::int32_t kDvd = 4;
-inline constexpr std::int32_t kDvdDl = 5;
-inline constexpr std::int32_t kBd = 6;
-
 inline std::string Number3(int n)
 {
     char text[16];
@@ -69,7 +62,7 @@ protected:
         settings.MakeAlbums = tracks > 0;
         settings.TracksPerAlbum = tracks > 0 ? tracks : 5;
         job.SetSeed(seed);
-        job.Run(settings, host);
+        job.Run(settings, host, host);
     }
 
     // Whether a case that copies this many bytes is left out here: where the

@@ -135,7 +135,7 @@ protected:
         settings = {dest.Path(), c.medium, c.tracks > 0, c.tracks > 0 ? c.tracks : 5};
         job.SetSeed(11);
         job.SetCopyWorkers(workers);
-        job.Run(settings, run);
+        job.Run(settings, run, run);
 
         RunOutcome outcome{run.calls, {}, {}, job.LastRun()};
         // What the result says is left free on the destination is the

@@ -68,7 +68,7 @@ TEST_F(CopyJobTest, ALinkToAFolderIsADestination)
     host.entries = SelectedEntries({MakeSource("a.mp3", 10)});
     ASSERT_EQ(::symlink(dest.Path().c_str(), (links / "link").c_str()), 0);
     settings.DestinationPath = links / "link";
-    job.Run(settings, host);
+    job.Run(settings, host, host);
     EXPECT_EQ(host.calls.back(), "EnableCopy(true)");
     EXPECT_TRUE(SameContent(Source("a.mp3"), dest / "Disk001/001_a.mp3"));
 }

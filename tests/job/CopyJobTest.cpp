@@ -224,7 +224,7 @@ TEST_F(CopyJobTest, CapacityBoundary)
         // Gigabytes of holes: a read-back would read every one of them.
         settings.Verify = false;
         job.SetSeed(1);
-        job.Run(settings, one);
+        job.Run(settings, one, one);
 
         EXPECT_EQ(one.entries[0].Selected, c.placed) << c.name;
         EXPECT_EQ(job.LastRun().Copied, c.placed ? 1 : 0) << c.name;
@@ -293,7 +293,7 @@ TEST_F(CopyJobTest, AlbumFolders)
         settings.TracksPerAlbum = c.tracks;
         settings.Verify = false;  // the bar as the copying leaves it
         job.SetSeed(7);
-        job.Run(settings, albumHost);
+        job.Run(settings, albumHost, albumHost);
 
         std::vector<std::string> tree = ListTree(out.Path());
         for (auto& entry : tree)  // the file names behind the numbers come from the draw
@@ -336,7 +336,7 @@ TEST_F(CopyJobTest, NumbersBeyond999)
         settings.MakeAlbums = false;
         settings.Verify = false;  // the calls and the bar as the copying leaves them
         job.SetSeed(3);
-        job.Run(settings, countHost);
+        job.Run(settings, countHost, countHost);
 
         const auto copies = CheckCopies(out.Path(), byName);
         EXPECT_EQ(copies.size(), static_cast<std::size_t>(c.candidates)) << c.name;
@@ -387,7 +387,7 @@ TEST_F(CopyJobTest, TodaysDiscsHoldWholeGigabytes)
         settings = {out.Path(), c.medium, false, 5};
         settings.Verify = false;  // gigabytes of holes: a read-back would read every one of them
         job.SetSeed(5);
-        job.Run(settings, discHost);
+        job.Run(settings, discHost, discHost);
 
         const auto copies = CheckCopies(out.Path(), byName);
         std::vector<int> perDisk(c.perDisk.size());
@@ -399,6 +399,68 @@ TEST_F(CopyJobTest, TodaysDiscsHoldWholeGigabytes)
         EXPECT_EQ(perDisk, c.perDisk) << c.name;
         EXPECT_EQ(job.LastRun().Copied, c.candidates) << c.name;
         EXPECT_EQ(discHost.Warnings(), Calls{}) << c.name;
+    }
+}
+
+// ---- The phases: what the view learns besides the status ------------------------
+
+TEST_F(CopyJobTest, TheViewLearnsEachPhaseAfterTheStatusThatNamesIt)
+{
+    struct PhaseCase {
+        const char* name;
+        bool selected;
+        bool verify;
+        std::int32_t medium;
+        bool destinationThere;
+        bool stopAtFirstChunk;
+        Calls phases;  // each with the status shown last before it
+    };
+    const PhaseCase cases[] = {
+        {"copied and read back",
+         true,
+         true,
+         kMb32,
+         true,
+         false,
+         {"Init:Init", "Gathering:Hole Fileinfos", "Copying:Init Filecopy", "Flushing:Schreibe auf das Medium",
+          "Checking:Prüfe die Kopien", "Done:Fertig"}},
+        {"copied, no read-back",
+         true,
+         false,
+         kMb32,
+         true,
+         false,
+         {"Init:Init", "Gathering:Hole Fileinfos", "Copying:Init Filecopy", "Flushing:Schreibe auf das Medium",
+          "Done:Fertig"}},
+        {"stopped while copying",
+         true,
+         true,
+         kMb32,
+         true,
+         true,
+         {"Init:Init", "Gathering:Hole Fileinfos", "Copying:Init Filecopy", "Done:Abgebrochen"}},
+        {"nothing selected",
+         false,
+         true,
+         kMb32,
+         true,
+         false,
+         {"Init:Init", "Gathering:Hole Fileinfos", "Done:Kein File ausgewählt"}},
+        {"no destination", true, true, kMb32, false, false, {"Init:Init", "Done:Kein Zielordner"}},
+        {"medium out of range", true, true, 99, true, false, {"Init:Init", "Done:Ungültige Einstellungen"}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        TempDir out;
+        RecordingHost view({TSourceEntry{MakeSource("phase" + std::to_string(n++) + ".mp3", 10), c.selected}});
+        TCopyJob phasesJob;  // a stop holds for every later run of its job
+        if (c.stopAtFirstChunk)
+            phasesJob.SetChunkObserver([&phasesJob](const std::string&, std::int64_t) { phasesJob.RequestStop(); });
+        settings.DestinationPath = c.destinationThere ? out.Path() : out / "missing";
+        settings.MediumIndex = c.medium;
+        settings.Verify = c.verify;
+        phasesJob.Run(settings, view, view);
+        EXPECT_EQ(view.phases, c.phases) << c.name;
     }
 }
 
@@ -415,7 +477,7 @@ TEST_F(CopyJobTest, EveryCandidateIsEquallyLikelyToBeDrawnFirst)
         settings.DestinationPath = out.Path();
         settings.MediumIndex = kMb32;
         job.SetSeed(seed);
-        job.Run(settings, host);
+        job.Run(settings, host, host);
         for (const auto& name : names)
             if (fs::exists(PathOf(out / ("Disk001/001_" + name))))
                 ++first[name];
@@ -433,7 +495,7 @@ TEST_F(CopyJobTest, SameSeedSameOrderAndTheClockVaries)
         settings.DestinationPath = out.Path();
         settings.MediumIndex = kMb32;
         job.SetSeed(seed);
-        job.Run(settings, host);
+        job.Run(settings, host, host);
         return ListTree(out.Path());
     };
     EXPECT_EQ(order(5), order(5));
@@ -460,7 +522,7 @@ TEST_F(CopyJobTest, DrawsFromTheCandidatesInTheUsersCollation)
         settings.DestinationPath = out.Path();
         settings.MediumIndex = kMb32;
         job.SetSeed(11);
-        job.Run(settings, host);
+        job.Run(settings, host, host);
         std::vector<std::string> copies;
         for (const auto& entry : ListTree(out.Path()))
             if (entry.rfind("Disk001/", 0) == 0 && entry.back() != '/')
@@ -522,7 +584,7 @@ TEST_F(CopyJobTest, DestinationThatIsNoFolderEndsBeforeAnyProbe)
     for (const auto& [path, reason] : cases) {
         RecordingHost badHost({TSourceEntry{MakeSource("a.mp3", 10), true}});
         settings.DestinationPath = path;
-        job.Run(settings, badHost);
+        job.Run(settings, badHost, badHost);
         EXPECT_EQ(badHost.calls,
                   (Calls{"EnableCopy(false)", "ShowStatus(Init)", "SetProgressPosition(0)",
                          "ShowWarning(Kein gültiger Zielordner: " + path + ": " + reason + ")", "EnableCopy(true)",
@@ -607,7 +669,7 @@ TEST_F(CopyJobTest, NeverReplacesASourceOfTheRun)
         settings.DestinationPath = out.Path();
         settings.MediumIndex = kMb32;
         job.SetSeed(seed);
-        job.Run(settings, seedHost);
+        job.Run(settings, seedHost, seedHost);
 
         EXPECT_EQ(ReadFile(earlier), earlierContent) << "seed " << seed;
         if (fs::exists(PathOf(out / "Disk001/001_001_song.mp3"))) {  // the earlier copy came first
@@ -653,7 +715,7 @@ TEST_F(CopyJobTest, SourceChangedSinceGatheringIsNotCopied)
     growing.grows = Source("grows.mp3");
     settings = {dest.Path(), kMb32, false, 5};
     job.SetSeed(4);
-    job.Run(settings, growing);
+    job.Run(settings, growing, growing);
 
     const auto warnings = growing.Warnings();
     ASSERT_EQ(warnings.size(), 1u);
@@ -701,7 +763,7 @@ TEST_F(CopyJobTest, StopEndsTheRunAndRemovesTheCopyInProgress)
     TempDir again;
     settings.DestinationPath = again.Path();
     RecordingHost later(SelectedEntries({Source("a.bin")}));
-    job.Run(settings, later);
+    job.Run(settings, later, later);
     EXPECT_EQ(ListTree(again.Path()), Calls{});
     EXPECT_EQ(later.calls.back(), "EnableCopy(true)");
 }

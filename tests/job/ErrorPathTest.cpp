@@ -65,7 +65,7 @@ TEST(ThrowingObserver, EndsTheRunWithItsErrorAndNoTemporary)
         job->SetCopyWorkers(workers);
         job->SetChunkObserver([](const std::string&, std::int64_t) { throw std::runtime_error("observer failed"); });
         const TJobSettings settings{fs->Path(), 2, false, 5};
-        auto run = std::async(std::launch::async, [job, &host, settings] { job->Run(settings, host); });
+        auto run = std::async(std::launch::async, [job, &host, settings] { job->Run(settings, host, host); });
         const bool ended = run.wait_for(10s) == std::future_status::ready;
         EXPECT_TRUE(ended) << workers << " workers: Run did not return";
         if (!ended) {
@@ -149,7 +149,7 @@ TEST(NoThreads, ARunWithCopyWorkersCopiesOnItsOwnThread)
         RecordingHost host(SelectedEntries(paths));
         TCopyJob job;
         job.SetCopyWorkers(4);
-        job.Run(TJobSettings{dest.Path(), 2, false, 5}, host);
+        job.Run(TJobSettings{dest.Path(), 2, false, 5}, host, host);
         return job.LastRun().Copied == 3 && job.LastError().empty() ? 0 : 12;
     });
     EXPECT_EQ(rc, 0) << (rc == 128 + SIGABRT ? "the program was ended (std::terminate)" : "the run did not copy all");

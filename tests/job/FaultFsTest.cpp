@@ -70,7 +70,7 @@ TEST(FaultFsStop, EndsTheRunWithin2sWhileASourceHangs)
     auto job = std::make_unique<TCopyJob>();
     job->SetCopyWorkers(2);
     const TJobSettings settings{dest.Path(), 2, false, 5};
-    auto run = std::async(std::launch::async, [&] { job->Run(settings, host); });
+    auto run = std::async(std::launch::async, [&] { job->Run(settings, host, host); });
     ASSERT_TRUE(Within(10s, [&] { return fs->Holding("read-held"); })) << "no read was held";
 
     const auto stopped = std::chrono::steady_clock::now();
@@ -161,7 +161,7 @@ TEST(FaultFsFlush, AFailedFlushOfACopyFailsIt)
     {
         RecordingHost host(sources);
         TCopyJob job;
-        job.Run(TJobSettings{fs->Path(), 2, false, 5}, host);
+        job.Run(TJobSettings{fs->Path(), 2, false, 5}, host, host);
         EXPECT_EQ(job.LastRun().Copied, 3);
         EXPECT_EQ(host.Warnings(), std::vector<std::string>{});
         EXPECT_GE(fs->Fsyncs(), 3) << "the copies were not flushed one by one";
@@ -171,7 +171,7 @@ TEST(FaultFsFlush, AFailedFlushOfACopyFailsIt)
         fs->Set(fault, true);
         RecordingHost host(sources);
         TCopyJob job;
-        job.Run(TJobSettings{fs->Path(), 2, false, 5}, host);
+        job.Run(TJobSettings{fs->Path(), 2, false, 5}, host, host);
         fs->Set(fault, false);
         EXPECT_EQ(job.LastRun().Failed, 3) << fault;
         ASSERT_EQ(host.Warnings().size(), 1u) << fault;
@@ -233,7 +233,7 @@ TEST(FuseFlush, FusefatCopiesAreOnTheDeviceAtFertig)
     RecordingHost host(Sources(src.Path(), kCopies, kBytes));
     const std::int64_t before = written();
     TCopyJob job;
-    job.Run(TJobSettings{mountPoint, 2, false, 5}, host);
+    job.Run(TJobSettings{mountPoint, 2, false, 5}, host, host);
     const std::int64_t atFertig = written() - before;
     ASSERT_EQ(host.calls.back(), "EnableCopy(true)");
     ASSERT_EQ(job.LastRun().Copied, kCopies) << testing::PrintToString(host.Warnings());
@@ -256,7 +256,7 @@ TEST(FaultFsSpace, AHugeFreeSpaceIsClampedAndNoSizeIsRefusedWithAReason)
     TempDir src;
     RecordingHost host(Sources(src.Path(), 2, 1000));
     TCopyJob job;
-    job.Run(TJobSettings{fs->Path(), kFreeSpaceMedium, false, 5}, host);
+    job.Run(TJobSettings{fs->Path(), kFreeSpaceMedium, false, 5}, host, host);
     EXPECT_EQ(host.Warnings(),
               std::vector<std::string>{"Freier Platz am Ziel nicht bekannt: " + fs->Path()
                                        + ": das Dateisystem meldet keine Größe"});
@@ -274,7 +274,7 @@ TEST(FaultFsSpace, AFullMediumIsNamedAsSuchWhateverTheDriverAnswers)
     RecordingHost host(Sources(src.Path(), 1, 100 << 10));
     fs->Set("eperm-write", true);
     TCopyJob job;
-    job.Run(TJobSettings{fs->Path(), 2, false, 5}, host);
+    job.Run(TJobSettings{fs->Path(), 2, false, 5}, host, host);
     EXPECT_EQ(host.Warnings(),
               std::vector<std::string>{"1 File(s) konnten nicht kopiert werden.\n" + fs->Path()
                                        + "/Disk001/001_t0.mp3: " + Reason(ENOSPC)});
@@ -283,7 +283,7 @@ TEST(FaultFsSpace, AFullMediumIsNamedAsSuchWhateverTheDriverAnswers)
     fs->Set("eperm-with-room", true);
     RecordingHost roomy(Sources(src.Path(), 1, 100 << 10));
     TCopyJob again;
-    again.Run(TJobSettings{fs->Path(), 2, false, 5}, roomy);
+    again.Run(TJobSettings{fs->Path(), 2, false, 5}, roomy, roomy);
     EXPECT_EQ(roomy.Warnings(),
               std::vector<std::string>{"1 File(s) konnten nicht kopiert werden.\n" + fs->Path()
                                        + "/Disk001/001_t0.mp3: " + Reason(EPERM)});

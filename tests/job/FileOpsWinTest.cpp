@@ -374,7 +374,7 @@ protected:
         TJobSettings settings{destination, 2, false, 5};
         TCopyJob job;
         job.SetSeed(1);
-        job.Run(settings, host);
+        job.Run(settings, host, host);
         return host;
     }
 
@@ -474,7 +474,7 @@ TEST_F(WindowsDestinationTest, NeverReplacesASourceThatDiffersOnlyInCase)
         TJobSettings settings{out.Path(), 2, false, 5};
         TCopyJob job;
         job.SetSeed(seed);
-        job.Run(settings, host);
+        job.Run(settings, host, host);
 
         EXPECT_EQ(ReadFile(earlier), earlierContent) << "seed " << seed;
         if (job.LastRun().Failed == 1) {

@@ -112,7 +112,7 @@ TEST_P(MediaOrder, EveryFolderTheRunMadeListsItsEntriesInNumberingOrder)
     TCopyJob job;
     job.SetSeed(5);
     job.SetCopyWorkers(c.workers);
-    job.Run(settings, host);
+    job.Run(settings, host, host);
     ASSERT_EQ(host.calls.end()[-2], "ShowStatus(Fertig)") << testing::PrintToString(host.Warnings());
     ASSERT_EQ(job.LastRun().Copied, 36);
 
@@ -162,7 +162,7 @@ TEST(MediaOrderExisting, ARunIntoItsOwnEarlierFoldersLeavesEveryCopyAndNothingEl
         TCopyJob job;
         job.SetSeed(static_cast<std::uint64_t>(run));
         job.SetCopyWorkers(3);
-        job.Run(TJobSettings{medium->Path(), kMb32, true, 5}, host);
+        job.Run(TJobSettings{medium->Path(), kMb32, true, 5}, host, host);
         ASSERT_EQ(host.calls.end()[-2], "ShowStatus(Fertig)") << testing::PrintToString(host.Warnings());
     }
     EXPECT_EQ(LeftoverTemps(medium->Path()), std::vector<std::string>{});
@@ -226,7 +226,7 @@ TEST_P(MediaWholeFiles, EveryCopyLiesInOnePiece)
     TCopyJob job;
     job.SetSeed(2);
     job.SetCopyWorkers(c.workers);
-    job.Run(TJobSettings{medium->Path(), kMb32, true, 5}, host);
+    job.Run(TJobSettings{medium->Path(), kMb32, true, 5}, host, host);
     ASSERT_EQ(host.calls.end()[-2], "ShowStatus(Fertig)") << testing::PrintToString(host.Warnings());
 
     TImageEntry root;
@@ -289,7 +289,7 @@ TEST_P(MediaLost, NothingLandsUnderTheMountPointAndTheRunSaysWhy)
             unmounted = true;
         }
     });
-    job.Run(TJobSettings{medium->Path(), kMb32, false, 5}, host);
+    job.Run(TJobSettings{medium->Path(), kMb32, false, 5}, host, host);
     ASSERT_TRUE(unmounted);
 
     const TRunSummary& run = job.LastRun();

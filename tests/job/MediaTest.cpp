@@ -105,7 +105,7 @@ TEST_P(MediaTest, EveryCopyArrivesWithItsTimeAndAMediumSafeName)
     TJobSettings settings{medium->Path(), kMb32, false, 5};
     TCopyJob job;
     job.SetSeed(1);
-    job.Run(settings, host);
+    job.Run(settings, host, host);
 
     EXPECT_EQ(host.Warnings(), std::vector<std::string>{});
     EXPECT_EQ(host.calls.end()[-2], "ShowStatus(Fertig)");
@@ -217,7 +217,7 @@ TEST(MediaFull, TheCopyThatDoesNotFitFailsAndLeavesNoPart)
         TJobSettings settings{medium->Path(), kMb64, false, 5};
         TCopyJob job;
         job.SetSeed(2);
-        job.Run(settings, host);
+        job.Run(settings, host, host);
 
         const auto warnings = host.Warnings();
         ASSERT_EQ(warnings.size(), 1u) << TestMedium::Name(c.kind);
@@ -242,7 +242,7 @@ TEST(MediaReadOnly, TheFirstFailureNamedIsTheFolderThatCouldNotBeMade)
     RecordingHost host(SelectedEntries({MakeFile(src / "a.mp3", 100, 1), MakeFile(src / "b.mp3", 100, 2)}));
     TJobSettings settings{medium->Path(), kMb32, true, 5};
     TCopyJob job;
-    job.Run(settings, host);
+    job.Run(settings, host, host);
 
     EXPECT_EQ(host.Warnings(),
               std::vector<std::string>{"2 File(s) konnten nicht kopiert werden.\n" + medium->Path()
@@ -272,7 +272,7 @@ TEST(MediaCase, NeverReplacesASourceThatDiffersOnlyInCase)
         TJobSettings settings{medium->Path(), kMb32, false, 5};
         TCopyJob job;
         job.SetSeed(seed);
-        job.Run(settings, host);
+        job.Run(settings, host, host);
 
         EXPECT_EQ(ReadFile(waiting), waitingContent) << "seed " << seed << ": a source was replaced";
         if (job.LastRun().Failed == 0) {
@@ -380,7 +380,7 @@ TEST(MediaFreeSpace, FillsTheMediumWithoutAFailedCopy)
         TJobSettings settings{medium->Path(), kFreeSpaceMedium, c.albums, 10};
         TCopyJob job;
         job.SetSeed(3);
-        job.Run(settings, host);
+        job.Run(settings, host, host);
 
         EXPECT_EQ(job.LastRun().Failed, 0) << label << ": " << testing::PrintToString(host.Warnings());
         EXPECT_EQ(job.LastRun().Disks, 1) << label;
@@ -434,7 +434,7 @@ TEST(MediaFreeSpace, SeveralWorkersFillItAsOneDoes)
         TCopyJob job;
         job.SetSeed(8);
         job.SetCopyWorkers(workers);
-        job.Run(settings, host);
+        job.Run(settings, host, host);
         EXPECT_EQ(job.LastRun().Failed, 0) << workers << " workers";
         Outcome outcome{host.calls, {}, {}};
         for (const auto& name : ListTree(medium->Path())) {
@@ -467,7 +467,7 @@ TEST(MediaFat32, FilesOf4GiBAreDeselectedAtGathering)
     RecordingHost host(SelectedEntries({huge, largest, MakeFile(src / "song.mp3", 1000, 3)}));
     TJobSettings settings{medium->Path(), 6, false, 5};  // BD: the medium would take it
     TCopyJob job;
-    job.Run(settings, host);
+    job.Run(settings, host, host);
 
     EXPECT_FALSE(host.entries[0].Selected);
     EXPECT_TRUE(host.entries[1].Selected);
@@ -532,7 +532,7 @@ TEST(MediaExt4, EarlierCopiesReachTheDeviceBeforeTheRunEnds)
             return writtenWhileCopying >= (kFiles - 1) * kFileBytes;
         },
         reached);
-    job.Run(settings, host);
+    job.Run(settings, host, host);
 
     EXPECT_EQ(job.LastRun().Copied, kFiles);
     EXPECT_EQ(host.calls.end()[-2], "ShowStatus(Fertig)");
@@ -554,7 +554,7 @@ TEST(MediaExt4, AWriteBackFailureDuringTheRunIsStillReported)
     TCopyJob job;
     HoldLastCopyUntil(
         job, entries.size(), [&] { return medium->DeviceFull(); }, fullWhileCopying);
-    job.Run(settings, host);
+    job.Run(settings, host, host);
 
     ASSERT_TRUE(fullWhileCopying) << "no write reached the device while the run copied";
     EXPECT_TRUE(job.LastRun().FlushFailed);

@@ -201,7 +201,7 @@ TEST_P(CheckTest, AsksBeforeWritingAndNeinWritesNothing)
     settings.DestinationPath = destination;
     settings.MediumIndex = c.medium;
     job.SetSeed(1);
-    job.Run(settings, host);
+    job.Run(settings, host, host);
 
     Calls asked;
     for (const auto& call : host.calls)

@@ -155,7 +155,7 @@ TEST(SourceKeyMedia, NeverReplacesASourceReachedAnotherWay)
             TJobSettings settings{medium->Path(), 2, false, 5};
             TCopyJob job;
             job.SetSeed(seed);
-            job.Run(settings, host);
+            job.Run(settings, host, host);
             bind.reset();
 
             const bool kept = ReadFile(waiting) == PatternBytes(3000, 5);

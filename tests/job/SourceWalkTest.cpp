@@ -296,7 +296,7 @@ TEST_F(FolderSourceTest, FolderStaysSelectedWhenOneOfItsFilesWasCopied)
         settings.MediumIndex = kFreeSpaceMedium;
         settings.MakeAlbums = false;
         job.SetSeed(5);
-        job.Run(settings, runHost);
+        job.Run(settings, runHost, runHost);
         ASSERT_EQ(job.LastRun().Copied, c.folders.size() == 1 ? 2 : 1);
         ASSERT_EQ(job.LastRun().Deselected, 1);
         // Which folder each copy came from.
@@ -358,7 +358,7 @@ TEST_F(FolderSourceTest, UnreadableSubfolderIsCountedAndNamed)
         settings.DestinationPath = dest.Path();
         settings.MediumIndex = kCd74;
         settings.MakeAlbums = false;
-        job.Run(settings, runHost);
+        job.Run(settings, runHost, runHost);
         const std::string first = reversed ? "Music/B" : "Music/A";
         const Calls information = {"ShowInformation(3 File(s) wieder deselektiert.\nOrdner nicht lesbar: "
                                    + Source(first) + ": " + SystemErrorText(EACCES) + ")"};
@@ -455,7 +455,7 @@ TEST_F(FolderSourceTest, StopWhileWalking)
     stopping.entries.push_back(TSourceEntry{Source("Tree"), true});
     settings.DestinationPath = dest.Path();
     settings.MediumIndex = kCd74;
-    job.Run(settings, stopping);
+    job.Run(settings, stopping, stopping);
     EXPECT_TRUE(job.LastRun().Stopped);
     EXPECT_EQ(job.LastRun().Copied, 0);
     EXPECT_LT(stopping.steps, 40) << "the walk went on after the stop";

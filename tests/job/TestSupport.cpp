@@ -102,6 +102,17 @@ void RecordingHost::ShowStatus(const std::string& text)
     calls.push_back("ShowStatus(" + text + ")");
 }
 
+void RecordingHost::ShowPhase(TRunPhase phase)
+{
+    static const char* const kNames[] = {"Init", "Gathering", "Copying", "Flushing", "Checking", "Done"};
+    std::string status;
+    const auto last = std::find_if(calls.rbegin(), calls.rend(),
+                                   [](const std::string& call) { return call.rfind("ShowStatus(", 0) == 0; });
+    if (last != calls.rend())
+        status = last->substr(11, last->size() - 12);
+    phases.push_back(kNames[static_cast<int>(phase)] + (":" + status));
+}
+
 void RecordingHost::RepaintWindow()
 {
     calls.push_back("RepaintWindow");

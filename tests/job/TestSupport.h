@@ -7,12 +7,31 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "CopyJob.h"
 
 namespace fs = std::filesystem;
+
+// The row of the medium table that the window's list shows as label; a
+// label that is not there fails to compile.
+constexpr std::int32_t MediumRow(std::string_view label)
+{
+    for (std::int32_t row = 0; row < kMediumCount; ++row) {
+        if (kMedia[row].Label == label)
+            return row;
+    }
+    throw "no such medium";
+}
+inline constexpr std::int32_t kCd74 = MediumRow("74 min / 650 MB");
+inline constexpr std::int32_t kMb32 = MediumRow("32 MB");
+inline constexpr std::int32_t kMb64 = MediumRow("64 MB");
+inline constexpr std::int32_t kDvd = MediumRow("DVD / 4.7 GB");
+inline constexpr std::int32_t kDvdDl = MediumRow("DVD DL / 8.5 GB");
+inline constexpr std::int32_t kBd = MediumRow("BD / 25 GB");
+inline constexpr std::int32_t kFreeSpaceMedium = MediumRow("Free space at destination");
 
 // The job's paths are UTF-8; fs::path takes and gives the system's own
 // encoding unless told. These convert without loss on every platform.
@@ -131,14 +150,15 @@ std::vector<std::string> ListTree(const std::string& root);
 // Files and folders whose name starts like the copy layer's temporary files.
 std::vector<std::string> LeftoverTemps(const std::string& root);
 
-// Records every call that changes something, in order, as one text each;
-// the queries are answered from entries.
-class RecordingHost : public TJobHost {
+// The sources and the view of a run at once: records every call of the
+// view, in order, as one text each, and answers the sources from entries.
+class RecordingHost : public TJobSources, public TJobHost {
 public:
     explicit RecordingHost(std::vector<TSourceEntry> sourceEntries = {}) : entries(std::move(sourceEntries)) {}
 
     void EnableCopy(bool enabled) override;
     void ShowStatus(const std::string& text) override;
+    void ShowPhase(TRunPhase phase) override;  // into phases, not calls
     void RepaintWindow() override;
     void SetProgressMax(std::int32_t count) override;
     void SetProgressPosition(std::int32_t position) override;
@@ -164,6 +184,9 @@ public:
     // end, and their time left on the clock.
     std::vector<std::string> progressTexts;
     mutable std::vector<std::int32_t> pathRequests;  // indexes asked for their path
+    // The ShowPhase calls, each with the status shown last before it:
+    // "Flushing:Schreibe auf das Medium".
+    std::vector<std::string> phases;
     std::int32_t progressMax = 0;
     std::int32_t progressPosition = 0;
     bool answer = true;  // to every AskConfirmation

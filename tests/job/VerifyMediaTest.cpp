@@ -128,7 +128,7 @@ protected:
         settings.MediumIndex = kMb64;
         job.SetSeed(11);
         job.SetCopyWorkers(workers);
-        job.Run(settings, host);
+        job.Run(settings, host, host);
     }
     std::string Warning() const
     {
@@ -351,7 +351,7 @@ TEST_F(VerifyMediaTest, ChangeOnTheDeviceUnderExfatFuseIsSeen)
     damaging.needle = song.substr(0, 4096);
     settings.DestinationPath = medium->Path();
     settings.MediumIndex = kMb32;
-    job.Run(settings, damaging);
+    job.Run(settings, damaging, damaging);
     EXPECT_EQ(job.LastRun().Failed, 1);
     const Calls warnings = damaging.Warnings();
     ASSERT_EQ(warnings.size(), 1u);

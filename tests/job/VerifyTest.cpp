@@ -45,7 +45,7 @@ protected:
         settings.DestinationPath = dest.Path();
         settings.MediumIndex = kMb64;
         job.SetSeed(5);
-        job.Run(settings, readBackHost);
+        job.Run(settings, readBackHost, readBackHost);
         return CopiesInOrder();
     }
     std::vector<std::string> CopiesInOrder() const
@@ -138,7 +138,7 @@ TEST_F(VerifyTest, CopyThatDiffersOnTheMediumFails)
         settings.DestinationPath = out.Path();
         settings.MediumIndex = kMb64;
         job.SetSeed(5);
-        job.Run(settings, damaged);
+        job.Run(settings, damaged, damaged);
 
         EXPECT_EQ(job.LastRun().Copied, 3) << c.name;
         EXPECT_EQ(job.LastRun().Failed, 1) << c.name;
@@ -169,7 +169,7 @@ TEST_F(VerifyTest, NoFalseAlarm)
     settings.DestinationPath = dest.Path();
     settings.MediumIndex = kMb32;
     job.SetSeed(2);
-    job.Run(settings, fine);
+    job.Run(settings, fine, fine);
     EXPECT_GE(job.LastRun().Disks, 2);
     EXPECT_EQ(job.LastRun().Copied, 9);
     EXPECT_EQ(job.LastRun().Failed, 0);

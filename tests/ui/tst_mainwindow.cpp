@@ -682,7 +682,7 @@ void TestForm::folderChangeClearsSelection()
 
     QVERIFY(OpenSourceFolder(*form, root.filePath("B"), 2));
     QCOMPARE(SelectedEntries(*form), 0);
-    QCOMPARE(form->SourceCount(), 2);
+    QCOMPARE(form->SourceFiles->EntryCount(), 2);
 
     QVERIFY(OpenSourceFolder(*form, root.filePath("A"), 3));
     QCOMPARE(SelectedEntries(*form), 0);
@@ -700,7 +700,7 @@ void TestForm::selectAllKeepsOrderAndCurrentEntry()
 
     QStringList before;
     for (int i = 0; i < 40; ++i)
-        before << QString::fromStdString(form->SourcePath(i));
+        before << form->SourceFiles->EntryPath(i);
     const QModelIndex current = form->SourceFiles->model()->index(7, 0, form->SourceFiles->rootIndex());
     form->SourceFiles->setCurrentIndex(current);
     form->SourceFiles->scrollToBottom();
@@ -710,7 +710,7 @@ void TestForm::selectAllKeepsOrderAndCurrentEntry()
     QCOMPARE(SelectedEntries(*form), 40);
     QStringList after;
     for (int i = 0; i < 40; ++i)
-        after << QString::fromStdString(form->SourcePath(i));
+        after << form->SourceFiles->EntryPath(i);
     QCOMPARE(after, before);
     QCOMPARE(form->SourceFiles->currentIndex(), QPersistentModelIndex(current));
     QCOMPARE(form->SourceFiles->verticalScrollBar()->value(), scroll);
@@ -774,9 +774,9 @@ void TestForm::wholeCopyFromWindow()
     QVERIFY(!QFileInfo::exists(out + "/Disk002"));
 
     // The selection left is exactly what was placed.
-    for (int i = 0; i < form->SourceCount(); ++i) {
-        const QString name = QFileInfo(QString::fromStdString(form->SourcePath(i))).fileName();
-        QCOMPARE(form->IsSourceSelected(i), name != QLatin1String("leer.mp3"));
+    for (int i = 0; i < form->SourceFiles->EntryCount(); ++i) {
+        const QString name = QFileInfo(form->SourceFiles->EntryPath(i)).fileName();
+        QCOMPARE(form->SourceFiles->IsEntrySelected(i), name != QLatin1String("leer.mp3"));
     }
     // The bar ends full after the read-back, which runs it over the bytes.
     QCOMPARE(form->MyDone->maximum(), 1000);

@@ -70,32 +70,17 @@ struct THeldWindow {
     ~THeldWindow() { gate.Open(); }
 };
 
-// Passes every call on to the window's host, except that reading the source
-// list fails the way a broken window would.
-class TFailingListHost : public TJobHost {
+// The run's sources, except that reading the list fails the way a broken
+// window would.
+class TFailingList : public TJobSources {
 public:
-    explicit TFailingListHost(TJobHost& window) : m_window(window) {}
-    void EnableCopy(bool enabled) override { m_window.EnableCopy(enabled); }
-    void ShowStatus(const std::string& text) override { m_window.ShowStatus(text); }
-    void RepaintWindow() override { m_window.RepaintWindow(); }
-    void SetProgressMax(std::int32_t count) override { m_window.SetProgressMax(count); }
-    void SetProgressPosition(std::int32_t position) override { m_window.SetProgressPosition(position); }
-    void StepProgress() override { m_window.StepProgress(); }
-    void ShowInformation(const std::string& text) override { m_window.ShowInformation(text); }
-    void ShowWarning(const std::string& text) override { m_window.ShowWarning(text); }
-    bool AskConfirmation(const std::string& text) override { return m_window.AskConfirmation(text); }
-    void ShowProgressText(const std::string& text, const std::string& copy) override
-    {
-        m_window.ShowProgressText(text, copy);
-    }
-    void ShowResult(const std::string& text) override { m_window.ShowResult(text); }
+    explicit TFailingList(const TJobSources& sources) : m_sources(sources) {}
     std::int32_t SourceCount() const override { throw std::runtime_error("Liste nicht lesbar"); }
-    bool IsSourceSelected(std::int32_t index) const override { return m_window.IsSourceSelected(index); }
-    std::string SourcePath(std::int32_t index) const override { return m_window.SourcePath(index); }
-    void DeselectSource(std::int32_t index) override { m_window.DeselectSource(index); }
+    bool IsSourceSelected(std::int32_t index) const override { return m_sources.IsSourceSelected(index); }
+    std::string SourcePath(std::int32_t index) const override { return m_sources.SourcePath(index); }
 
 private:
-    TJobHost& m_window;
+    const TJobSources& m_sources;
 };
 
 }  // namespace
@@ -157,13 +142,14 @@ bool TestFormRun::HoldRun(THeldWindow& held)
     held.form = FormWithFiles(held.root);
     if (!held.form)
         return false;
-    held.form->JobRunner()->SetJobBody([&gate = held.gate](TCopyJob&, const TJobSettings&, TJobHost& host) {
-        host.EnableCopy(false);
-        host.ShowStatus("Init");
-        gate.Pass();
-        host.ShowStatus("Fertig");
-        host.EnableCopy(true);
-    });
+    held.form->JobRunner()->SetJobBody(
+        [&gate = held.gate](TCopyJob&, const TJobSettings&, const TJobSources&, TJobHost& host) {
+            host.EnableCopy(false);
+            host.ShowStatus("Init");
+            gate.Pass();
+            host.ShowStatus("Fertig");
+            host.EnableCopy(true);
+        });
     return true;
 }
 
@@ -211,7 +197,7 @@ void TestFormRun::boxesHoldTheJob()
     auto form = FormWithFiles(root);
     QVERIFY(form);
     std::atomic<int> passed{0};
-    form->JobRunner()->SetJobBody([&passed](TCopyJob&, const TJobSettings&, TJobHost& host) {
+    form->JobRunner()->SetJobBody([&passed](TCopyJob&, const TJobSettings&, const TJobSources&, TJobHost& host) {
         host.ShowInformation("eins");
         passed = 1;
         host.ShowWarning("zwei");
@@ -244,10 +230,11 @@ void TestFormRun::errorInTheRunShowsTheErrorBox()
     QTemporaryDir root;
     auto form = FormWithFiles(root);
     QVERIFY(form);
-    form->JobRunner()->SetJobBody([](TCopyJob& job, const TJobSettings& settings, TJobHost& host) {
-        TFailingListHost failing(host);
-        job.Run(settings, failing);
-    });
+    form->JobRunner()->SetJobBody(
+        [](TCopyJob& job, const TJobSettings& settings, const TJobSources& sources, TJobHost& host) {
+            TFailingList failing(sources);
+            job.Run(settings, failing, host);
+        });
     TBoxRecorder boxes;
     form->GoClick();
     QTRY_VERIFY(!form->JobRunning());
@@ -347,14 +334,15 @@ bool TestFormRun::HoldRealRun(THeldWindow& held)
         return false;
     form.Size->setCurrentIndex(2);  // below the free space of any temporary folder
     form.SelectAll1Click();
-    form.JobRunner()->SetJobBody([&gate = held.gate](TCopyJob& job, const TJobSettings& settings, TJobHost& host) {
-        job.SetChunkObserver([&gate, held = false](const std::string&, std::int64_t) mutable {
-            if (!held)
-                gate.Pass();
-            held = true;
+    form.JobRunner()->SetJobBody(
+        [&gate = held.gate](TCopyJob& job, const TJobSettings& settings, const TJobSources& sources, TJobHost& host) {
+            job.SetChunkObserver([&gate, held = false](const std::string&, std::int64_t) mutable {
+                if (!held)
+                    gate.Pass();
+                held = true;
+            });
+            job.Run(settings, sources, host);
         });
-        job.Run(settings, host);
-    });
     return true;
 }
 
@@ -437,7 +425,7 @@ void TestFormRun::endProgramClosesTheRunsBox()
     auto form = FormWithFiles(root);
     QVERIFY(form);
     std::atomic<bool> returned{false};
-    form->JobRunner()->SetJobBody([&returned](TCopyJob&, const TJobSettings&, TJobHost& host) {
+    form->JobRunner()->SetJobBody([&returned](TCopyJob&, const TJobSettings&, const TJobSources&, TJobHost& host) {
         host.ShowInformation("offen");
         returned = true;
         host.ShowWarning("nie gezeigt");  // the run was asked to stop: no further box
@@ -510,10 +498,11 @@ void TestFormRun::deselectionsFollowTheListWhenItChanges()
     QTRY_COMPARE(form->DestDirs->SelectedPath(), root.filePath("out"));
     form->Size->setCurrentIndex(2);
     form->SelectAll1Click();
-    form->JobRunner()->SetJobBody([&gate = held.gate](TCopyJob& job, const TJobSettings& settings, TJobHost& host) {
-        gate.Pass();
-        job.Run(settings, host);
-    });
+    form->JobRunner()->SetJobBody(
+        [&gate = held.gate](TCopyJob& job, const TJobSettings& settings, const TJobSources& sources, TJobHost& host) {
+            gate.Pass();
+            job.Run(settings, sources, host);
+        });
     TBoxRecorder boxes;
     form->GoClick();
     QTRY_VERIFY(gate.Reached());
@@ -559,7 +548,7 @@ void TestFormRun::theWindowFollowsTheWalkWhileTheJobWorks()
     form->SelectAll1Click();
     std::atomic<bool> firstShown{false};
     std::atomic<bool> stillSelected{true};
-    form->JobRunner()->SetJobBody([&](TCopyJob&, const TJobSettings&, TJobHost& host) {
+    form->JobRunner()->SetJobBody([&](TCopyJob&, const TJobSettings&, const TJobSources& sources, TJobHost& host) {
         host.SetProgressMax(10);
         host.StepProgress();
         // The window has shown the first step; what follows comes while the
@@ -569,7 +558,7 @@ void TestFormRun::theWindowFollowsTheWalkWhileTheJobWorks()
         for (int step = 0; step < 3; ++step)
             host.StepProgress();
         host.DeselectSource(1);
-        stillSelected = host.IsSourceSelected(1);  // the run sees its own deselection at once
+        stillSelected = sources.IsSourceSelected(1);  // the run sees its own deselection at once
         gate.Pass();
     });
     // Told at once, so the job's next steps come while the window paces them.

@@ -402,12 +402,13 @@ void TestWindows::aLogoffThatMayBeCancelledLeavesTheRunAlone()
     // The run waits at its start until the session has made up its mind.
     std::atomic<bool> started{false};
     std::atomic<bool> goOn{false};
-    form->JobRunner()->SetJobBody([&](TCopyJob& job, const TJobSettings& settings, TJobHost& host) {
-        started = true;
-        for (int wait = 0; wait < 30000 && !goOn; ++wait)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        job.Run(settings, host);
-    });
+    form->JobRunner()->SetJobBody(
+        [&](TCopyJob& job, const TJobSettings& settings, const TJobSources& sources, TJobHost& host) {
+            started = true;
+            for (int wait = 0; wait < 30000 && !goOn; ++wait)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            job.Run(settings, sources, host);
+        });
     TBoxRecorder boxes;
     form->GoClick();
     QTRY_VERIFY(started);
