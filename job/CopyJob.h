@@ -6,29 +6,13 @@
 // what happens through TJobHost.
 
 #include <atomic>
-#include <chrono>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <iterator>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <random>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
-
-#include "run/CandidatePool.h"
-#include "run/CopyWorkers.h"
-#include "system/FileId.h"
-#include "system/FileKey.h"
-#include "system/FileOps.h"
-#include "run/Names.h"
-#include "run/RunProgress.h"
-#include "system/SourceWalk.h"
-#include "run/SpaceBudget.h"
 
 // The inputs of one run, read from the window when Copy is pressed.
 struct TJobSettings {
@@ -185,90 +169,18 @@ public:
 
 private:
     void RunSteps(const TJobSettings& settings, const TJobSources& sources, TJobHost& host);
-    void ForgetRun();             // the state of a run, at its end however it ended
-    bool DestinationUsable();     // false when the run ended early
-    bool GatherCandidates();      // false when the run ended early
-    bool DestinationConfirmed();  // false when the run ended early
-    bool Confirmed(const std::string& question);
-    void ReportProgress();
-    // Takes a measured file into the pool; false when it cannot be placed.
-    bool TakeProbed(std::string& path, std::int64_t size, const TFileId& id, const std::string& linkTarget,
-                    std::string& sortKey, std::int32_t entry);
-    void GatherFolder(std::int32_t entry, const std::string& folder);
-    void SkipDiskFolders(TSourceWalk& walk) const;
-    void ShowGatherProgress(bool now);  // now: whatever the time
-    void DeselectUncopiedFolders();
-    void DistributeCandidates();
-    void EndStopped();
-    void VerifyCopies();  // reads back every copy made; Differing and the counts tell what it found
-    void CopyCandidate(const TCandidate& candidate, const std::string& folder, const std::string& copyName);
-    struct TCopyEnvironment;
-    static TFsResult MakeCopy(const TCopyEnvironment& environment, const TCopyOrder& order,
-                              const std::function<bool(std::int64_t)>& proceed);
-    TFsResult PlaceCopy(const TCopyOrder& order);  // a staged copy, into its folder
-    void RetireDoneCopies();                       // those done at the head, in the order they were drawn
-    void RetireAllCopies();                        // waits for every copy handed in
-    void RetireCopy(TCopyWorkers::TDone done);
-    void OpenCopyFolder(const std::string& folder, const std::string& parent, TSpaceBudget& budget);
-    bool DestinationLost(bool always = true);   // whether the destination's path leads elsewhere now
-    std::unique_lock<std::mutex> LockWriter();  // the writer lock, on FAT and exFAT; a free lock elsewhere
-    void DeselectLeftCandidates();
-    TSpaceBudget NewDiskBudget() const;
-    bool FillsFreeSpace() const { return kMedia[m_settings->MediumIndex].Kind == TMediumKind::FreeSpace; }
-    void NoteFailure(const std::string& what, const std::string& reason);
+    bool DestinationConfirmed(const TJobSettings& settings, TJobHost& host);  // false when the run ended
+    bool Confirmed(const std::string& question, TJobHost& host);
+    // Ends a stopped run: the folders it made and left empty go.
+    void EndStopped(std::vector<std::string> newFolders, TJobHost& host);
+    int CopyWorkers() const { return m_copyWorkers > 0 ? m_copyWorkers : AutomaticCopyWorkers(); }
     bool StopRequested() const { return m_stopRequested->load(std::memory_order_relaxed); }
 
-    const TJobSettings* m_settings = nullptr;
-    const TJobSources* m_sources = nullptr;
-    TJobHost* m_host = nullptr;
-    TCandidatePool m_pool;
     std::optional<std::uint64_t> m_fixedSeed;
-    std::mt19937_64 m_random;
-    std::vector<TFileId> m_sourceFiles;            // sorted; no copy may replace one of them
-    std::vector<std::string> m_sourceKeys;         // sorted file keys; nor a file at one of these
-    std::unique_ptr<TFileKeys> m_fileKeys;         // of the run's destination
-    std::unordered_set<std::string> m_newFolders;  // disk and album folders this run made
-    TFolderRef m_destination;                      // the destination folder, held open for the run
-    struct TOpenFolder {
-        TFolderRef Handle;
-        TFsResult Made;  // why Handle is null
-    };
-    std::unordered_map<std::string, TOpenFolder> m_openFolders;  // of the current disk folder
-    TFolderRef m_staging;      // where copies wait to go into place in order; null: none
-    bool m_oneWriter = false;  // one copy's data written at a time
-    std::string m_lostReason;  // why the destination is no longer the one opened
-    std::chrono::steady_clock::time_point m_lastPlaceCheck;
-    std::unique_ptr<TMountWatch> m_mountWatch;  // while the distribution runs
-    TNameRules m_names;                         // of the destination's file system
-    std::int64_t m_maxFileBytes = 0;            // the largest file it holds
-    TFreeSpace m_freeSpace;                     // what it could still take at the start
-    std::string m_firstFailure;                 // path, ": " and the reason
+    TChunkObserver m_chunkObserver;
+    int m_copyWorkers = 0;
     TRunSummary m_summary;
     std::string m_lastError;
     // Shared with copies that a stop left behind, which may outlive the job.
     const std::shared_ptr<std::atomic<bool>> m_stopRequested = std::make_shared<std::atomic<bool>>(false);
-    TChunkObserver m_chunkObserver;
-    int m_copyWorkers = 0;
-    TCopyWorkers* m_workers = nullptr;  // while the distribution runs
-    // What the progress text counts: all that the distribution may copy, and
-    // what of it is done (copied or failed).
-    std::int64_t m_poolBytes = 0;
-    std::int32_t m_filesAll = 0;
-    std::int64_t m_bytesAll = 0;
-    std::int32_t m_filesDone = 0;
-    std::int64_t m_bytesDone = 0;
-    std::string m_copyInProgress;  // the last copy handed out, below the destination
-    std::string m_lastAlbum;       // the album folder of the last copy written
-    std::chrono::steady_clock::time_point m_copyStart;
-    TTimeLeft m_timeLeft;
-
-    // Gathering of selected folders.
-    struct TGathering;
-    TGathering* m_gathering = nullptr;                              // while the gathering runs
-    std::unordered_map<std::int32_t, std::int32_t> m_folderCopies;  // folder entry: its files copied
-    std::deque<std::int32_t> m_handedEntries;                       // entry of each copy handed out, not yet counted
-    bool m_flushEachCopy = false;                                   // the destination's copies are flushed one by one
-    // What the copies read, shared with copies that a stop left behind.
-    std::shared_ptr<const TCopyEnvironment> m_copyEnvironment;
-    std::vector<TCopyOrder> m_madeCopies;  // in the order of the draws, with their hashes, for the read-back
 };

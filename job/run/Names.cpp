@@ -1,11 +1,21 @@
 #include "run/Names.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #include "system/Locale.h"
+#include "system/Paths.h"
 
 namespace {
+
+// "%3.3d": at least three digits with leading zeros, never cut.
+std::string Number3(std::int32_t n)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%3.3d", static_cast<int>(n));
+    return text;
+}
 
 // One character of a name: its bytes, and the code point when they are UTF-8.
 struct TChar {
@@ -158,4 +168,19 @@ std::size_t Utf16Length(std::string_view name)
     for (const auto& c : Split(name))
         units += Utf16Units(c);
     return units;
+}
+
+std::string NumberPrefix(std::int32_t number)
+{
+    return Number3(number) + "_";
+}
+
+std::string DiskFolder(const std::string& destination, std::int32_t diskNo)
+{
+    return JoinPath(destination, "Disk" + Number3(diskNo));
+}
+
+std::string AlbumFolder(const std::string& diskFolder, std::int32_t albumNo)
+{
+    return JoinPath(diskFolder, "Album" + Number3(albumNo));
 }

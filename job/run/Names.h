@@ -4,6 +4,7 @@
 // folder has (NameRulesOf in FileOps.h).
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -29,3 +30,10 @@ std::string NameKey(std::string_view name, const TNameRules& rules);
 // The length of name in UTF-16 units, as FAT, exFAT and NTFS count it; a
 // byte that is no UTF-8 counts as one.
 std::size_t Utf16Length(std::string_view name);
+
+// The numbered names a run gives: "001_" in front of a copy's name (at least
+// three digits, never cut: "1000_"), the disk folder destination/Disk001 and
+// the album folder Disk001/Album001.
+std::string NumberPrefix(std::int32_t number);
+std::string DiskFolder(const std::string& destination, std::int32_t diskNo);
+std::string AlbumFolder(const std::string& diskFolder, std::int32_t albumNo);

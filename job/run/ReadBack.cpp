@@ -1,30 +1,19 @@
-// The read-back at the end of a run: every copy made is read from the medium
-// and its hash compared with the one taken while it was copied.
+#include "run/ReadBack.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <utility>
 
-#include "CopyJob.h"
 #include "system/MediumRead.h"
 
-std::string MediumHoldsLessLine(std::int64_t bytes)
-{
-    // In the units of the medium list, with a decimal comma.
-    constexpr double kMega = 1024.0 * 1024.0;
-    char amount[32];
-    if (static_cast<double>(bytes) < 1024 * kMega)
-        std::snprintf(amount, sizeof amount, "%.1f MB", static_cast<double>(bytes) / kMega);
-    else
-        std::snprintf(amount, sizeof amount, "%.1f GB", static_cast<double>(bytes) / (1024 * kMega));
-    std::string text = amount;
-    std::replace(text.begin(), text.end(), '.', ',');
-    return "Das Medium fasst vermutlich weniger, als es angibt: nach etwa " + text
-        + " dieses Laufs hat es keine Daten mehr behalten.";
-}
+TReadBack::TReadBack(const std::string& destination, int readers, std::shared_ptr<const std::atomic<bool>> stop)
+    : m_destination(destination),
+      m_readers(readers),
+      m_stop(std::move(stop))
+{}
 
-void TCopyJob::VerifyCopies()
+void TReadBack::Run(std::vector<TCopyOrder> copies, TJobHost& host, TRunReport& report)
 {
-    TJobHost& host = *m_host;
+    TRunSummary& summary = report.Summary();
     host.ShowStatus("Prüfe die Kopien");
     host.ShowPhase(TRunPhase::Checking);
     host.RepaintWindow();
@@ -32,11 +21,11 @@ void TCopyJob::VerifyCopies()
     // for every chunk would cost more than the reading on a fast medium.
     constexpr std::int32_t kSteps = 1000;
     std::int64_t total = 0;
-    for (const TCopyOrder& copy : m_madeCopies)
+    for (const TCopyOrder& copy : copies)
         total += copy.Bytes;
     host.SetProgressMax(kSteps);
     host.SetProgressPosition(0);
-    PrepareReadBack(m_settings->DestinationPath);
+    PrepareReadBack(m_destination);
     std::int32_t shown = 0;
     const auto show = [&](std::int64_t bytes) {
         const auto step = static_cast<std::int32_t>(std::min<std::int64_t>(bytes * kSteps / total, kSteps));
@@ -49,9 +38,8 @@ void TCopyJob::VerifyCopies()
 
     // Read by the copy workers, as many at a time as copied: a medium that
     // serves several reads at once is read back that much sooner.
-    const int count = m_copyWorkers > 0 ? m_copyWorkers : AutomaticCopyWorkers();
     TCopyWorkers readers(
-        count,
+        m_readers,
         [](const TCopyOrder& order, const std::function<bool(std::int64_t)>& proceed) {
             std::uint64_t hash = 0;
             std::int64_t bytes = 0;
@@ -64,10 +52,10 @@ void TCopyJob::VerifyCopies()
         },
         // The bar moves as each copy is taken back, in order, as the copying
         // steps it: the same with any number of readers.
-        nullptr, m_stopRequested);
+        nullptr, m_stop);
 
     std::vector<TVerifiedCopy> seen;
-    seen.reserve(m_madeCopies.size());
+    seen.reserve(copies.size());
     const auto takeBack = [&](TCopyWorkers::TDone done) {
         const TFsResult& result = done.Outcome;
         if (result.stopped)
@@ -77,12 +65,12 @@ void TCopyJob::VerifyCopies()
         seen.push_back(TVerifiedCopy{done.Order.Bytes, !result.ok});
         if (result.ok)
             return;
-        --m_summary.Copied;
-        ++m_summary.Failed;
-        ++m_summary.Differing;
-        NoteFailure(done.Order.Target, result.error);
+        --summary.Copied;
+        ++summary.Failed;
+        ++summary.Differing;
+        report.NoteFailure(done.Order.Target, result.error);
     };
-    for (const TCopyOrder& copy : m_madeCopies) {
+    for (const TCopyOrder& copy : copies) {
         if (StopRequested())
             break;
         if (readers.Full()) {
@@ -96,9 +84,8 @@ void TCopyJob::VerifyCopies()
     }
     while (readers.Pending())
         takeBack(readers.TakeOldest());
-    m_madeCopies.clear();
     if (StopRequested())
         return;
     if (const auto lost = DataLostAfter(seen, readers.Count() - 1))
-        m_summary.DataLostAfter = *lost;
+        summary.DataLostAfter = *lost;
 }

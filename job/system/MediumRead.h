@@ -39,6 +39,3 @@ std::optional<std::int64_t> DataLostAfter(const std::vector<TVerifiedCopy>& copi
 // plain read would), to show what the cache drop catches.
 void InjectReadBackFromCache(bool fromCache);
 bool ReadBackFromCacheInjected();
-
-// The warning's line for a medium that lost data after bytes of the run.
-std::string MediumHoldsLessLine(std::int64_t bytes);

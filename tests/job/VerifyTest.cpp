@@ -11,6 +11,7 @@
 #include "CopyJobFixture.h"
 #include "system/Paths.h"
 #include "system/MediumRead.h"
+#include "run/RunReport.h"
 
 namespace {
 

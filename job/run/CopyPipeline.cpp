@@ -1,0 +1,328 @@
+#include "run/CopyPipeline.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <optional>
+#include <thread>
+
+#include "system/ContentHash.h"
+#include "system/Paths.h"
+
+// What a copy needs of its run: the sources it may not replace and what the
+// copies learnt about the destination.
+struct TCopyPipeline::TCopyEnvironment {
+    std::vector<TFileId> SourceFiles;  // sorted
+    mutable TCopyMemo Memo;
+    bool FlushEach = false;
+    bool OneWriter = false;
+    mutable std::mutex WriterLock;  // held while a copy's data is written, where OneWriter
+    bool Verify = false;            // hash the bytes copied, for the read-back
+};
+
+TCopyPipeline::TCopyPipeline(const TJobSettings& settings, const TDestination& destination, TInputs inputs,
+                             TJobHost& host, TRunReport& report, int workers, TCopyJob::TChunkObserver observer,
+                             std::shared_ptr<const std::atomic<bool>> stop)
+    : m_settings(settings),
+      m_destination(destination),
+      m_host(host),
+      m_report(report),
+      m_observer(std::move(observer)),
+      m_stop(std::move(stop)),
+      m_sourceKeys(std::move(inputs.SourceKeys)),
+      m_folderCopies(std::move(inputs.FolderCopies)),
+      m_filesAll(inputs.FilesAll),
+      m_bytesAll(inputs.BytesAll)
+{
+    m_copyStart = std::chrono::steady_clock::now();
+    ReportProgress();
+    std::sort(inputs.SourceFiles.begin(), inputs.SourceFiles.end());
+    std::sort(m_sourceKeys.begin(), m_sourceKeys.end());
+    auto environment = std::make_shared<TCopyEnvironment>();
+    environment->SourceFiles = std::move(inputs.SourceFiles);
+    environment->FlushEach = destination.FlushEachCopy;
+    environment->OneWriter = destination.OneWriter;
+    environment->Verify = settings.Verify;
+    m_environment = environment;
+    m_lastPlaceCheck = std::chrono::steady_clock::now();
+    m_mountWatch = std::make_unique<TMountWatch>();
+    if (destination.OneWriter) {
+        // The copies are written in a hidden folder of the run and moved
+        // into their folder in the order of their numbers, so a folder only
+        // gains entries at its end and players play 001 first. Where it
+        // cannot be made, they are written in place, out of order at worst.
+        RemoveLeftoverTemps(*destination.Folder);
+        TFsResult why;
+        m_staging = TFolderHandle::CreateStaging(destination.Folder, why);
+    }
+    // The draws, names and folders are made by the distribution, in order;
+    // the workers only move bytes, and their outcomes are counted in the
+    // order of the draws.
+    m_workers = std::make_unique<TCopyWorkers>(
+        workers,
+        [environment](const TCopyOrder& order, const std::function<bool(std::int64_t)>& proceed) {
+            return MakeCopy(*environment, order, proceed);
+        },
+        m_observer, m_stop);
+}
+
+TCopyPipeline::~TCopyPipeline() = default;
+
+void TCopyPipeline::ReportProgress()
+{
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_copyStart).count();
+    const std::int64_t secondsLeft = m_timeLeft.Update(elapsed, m_bytesDone, m_bytesAll);
+    m_host.ShowProgressText(ProgressText(m_filesDone, m_filesAll, m_bytesDone, m_bytesAll, secondsLeft),
+                            m_copyInProgress);
+}
+
+void TCopyPipeline::Copy(const TCandidate& candidate, const std::string& folder, const std::string& copyName)
+{
+    TCopyOrder order{
+        candidate.Path, JoinPath(folder, copyName), candidate.Bytes, m_newFolders.count(folder) > 0, {}, {}};
+    const auto open = m_openFolders.find(folder);
+    if (open != m_openFolders.end())
+        order.Folder = open->second.Handle;
+    if (m_staging)
+        order.Staged = std::make_shared<TStagedCopy>(m_staging);
+    if (m_workers->Full()) {
+        m_workers->WaitForRoom();
+        RetireDone();
+    }
+    // A destination inside a source folder can meet a file still waiting to
+    // be copied; replacing it would lose that file. Its key tells on every
+    // file system, whichever link or mount the source was reached through;
+    // device and inode (MakeCopy) check again where they are stable.
+    m_handedEntries.push_back(candidate.SourceIndex);
+    if (std::binary_search(m_sourceKeys.begin(), m_sourceKeys.end(), m_destination.FileKeys->OfName(folder, copyName)))
+        m_workers->HandOutcome(std::move(order), TFsResult::Refused());
+    else if (!order.Folder)
+        m_workers->HandOutcome(std::move(order),
+                               open != m_openFolders.end() && !open->second.Made.ok
+                                   ? open->second.Made
+                                   : TFsResult{.ok = false, .error = "no folder"});
+    else
+        m_workers->Hand(std::move(order));
+    const std::string& dest = m_settings.DestinationPath;
+    const std::string target = JoinPath(folder, copyName);
+    m_copyInProgress = target.compare(0, dest.size(), dest) == 0 && target.size() > dest.size() + 1
+        ? target.substr(dest.size() + 1)
+        : target;
+    // Named before the copies done meanwhile are taken back: taking them back
+    // passes on chunk notes, and an observer may hold the job there.
+    ReportProgress();
+    RetireDone();
+}
+
+TFsResult TCopyPipeline::MakeCopy(const TCopyEnvironment& environment, const TCopyOrder& order,
+                                  const std::function<bool(std::int64_t)>& proceed)
+{
+    TCopyRequest request;
+    std::optional<TContentHash> hash;
+    if (environment.Verify)
+        request.hash = &hash.emplace();
+    request.expectedBytes = order.Bytes;
+    request.mayReplace = [&environment](const TFileId& existing) {
+        return !std::binary_search(environment.SourceFiles.begin(), environment.SourceFiles.end(), existing);
+    };
+    request.proceed = proceed;
+    request.memo = &environment.Memo;
+    request.targetFolderNew = order.FolderNew;
+    request.flushEach = environment.FlushEach;
+    request.folder = order.Folder.get();
+    request.stageIn = order.Staged.get();
+    if (environment.OneWriter)
+        request.writerLock = &environment.WriterLock;
+    TFsResult result = CopyFileReplacing(order.Source, order.Target, request);
+    if (result.ok && hash)
+        result.contentHash = hash->Digest(order.Bytes);
+    if (!result.ok && result.code != 0 && !OutOfSpace(result)) {
+        // Some drivers answer a full medium otherwise (fusefat: EPERM); the
+        // user needs the real cause where the free space tells it.
+        const TFreeSpace space = FreeSpaceOf(FolderOf(order.Target));
+        if (space.FreeBytes >= 0 && space.FreeBytes < order.Bytes) {
+            result.code = ENOSPC;
+            result.error = SystemErrorText(ENOSPC);
+        }
+    }
+    return result;
+}
+
+TFsResult TCopyPipeline::PlaceCopy(const TCopyOrder& order)
+{
+    const TCopyEnvironment& environment = *m_environment;
+    TCopyRequest request;
+    request.mayReplace = [&environment](const TFileId& existing) {
+        return !std::binary_search(environment.SourceFiles.begin(), environment.SourceFiles.end(), existing);
+    };
+    request.memo = &environment.Memo;
+    request.targetFolderNew = order.FolderNew;
+    request.folder = order.Folder.get();
+    // A new entry may take a cluster, which must not land between those of
+    // a copy being written.
+    const auto writer = LockWriter();
+    return PlaceStagedCopy(*order.Staged, order.Target, request);
+}
+
+bool TCopyPipeline::DestinationLost(bool always)
+{
+    if (!m_lostReason.empty())
+        return true;
+    // Before each folder; before a copy when mounts have changed, or now and
+    // then: a look at the path may cost a round trip to a FUSE driver.
+    const auto now = std::chrono::steady_clock::now();
+    const bool mountsChanged = m_mountWatch && m_mountWatch->Changed();
+    if (!always && !mountsChanged && now - m_lastPlaceCheck < std::chrono::milliseconds(50))
+        return false;
+    m_lastPlaceCheck = now;
+    const TFsResult inPlace = m_destination.Folder->StillInPlace();
+    if (inPlace.ok)
+        return false;
+    m_lostReason = inPlace.error;
+    return true;
+}
+
+std::unique_lock<std::mutex> TCopyPipeline::LockWriter()
+{
+    if (!m_destination.OneWriter)
+        return {};
+    std::mutex& writerLock = m_environment->WriterLock;
+    if (!m_observer || !m_workers || m_workers->Count() == 1)
+        return std::unique_lock<std::mutex>(writerLock);
+    // A copy that holds the lock may wait for its chunk note to be seen
+    // here: the notes are passed on while the job waits.
+    std::unique_lock<std::mutex> lock(writerLock, std::try_to_lock);
+    while (!lock.owns_lock()) {
+        m_workers->OldestDone();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        lock.try_lock();
+    }
+    return lock;
+}
+
+void TCopyPipeline::RetireDone()
+{
+    while (m_workers->OldestDone())
+        Retire(m_workers->TakeOldest());
+}
+
+void TCopyPipeline::RetireAll()
+{
+    while (m_workers->Pending())
+        Retire(m_workers->TakeOldest());
+}
+
+void TCopyPipeline::EndDisk()
+{
+    RetireAll();
+    m_openFolders.clear();
+}
+
+void TCopyPipeline::Finish()
+{
+    EndDisk();
+    m_staging.reset();  // the staging folder goes before the flush
+}
+
+void TCopyPipeline::Retire(TCopyWorkers::TDone done)
+{
+    TFsResult& result = done.Outcome;
+    TRunSummary& summary = m_report.Summary();
+    // Outcomes come back in the order the copies were handed in.
+    std::int32_t entry = -1;
+    if (!m_handedEntries.empty()) {
+        entry = m_handedEntries.front();
+        m_handedEntries.pop_front();
+    }
+    if (OutOfSpace(result) && done.Overlapped && !StopRequested()) {
+        // Copies made at the same time may have held the space this one
+        // needed. Made alone, after those drawn before it, as a copy made one
+        // after the other would have been, it may still fit.
+        m_workers->WaitForAll();
+        result = MakeCopy(*m_environment, done.Order, [this, &done](std::int64_t written) {
+            if (m_observer)
+                m_observer(done.Order.Target, written);
+            return !StopRequested();
+        });
+    }
+    if (result.ok && done.Order.Staged) {
+        // The hash was taken while the copy was written to its staging.
+        const std::uint64_t contentHash = result.contentHash;
+        result = PlaceCopy(done.Order);
+        result.contentHash = contentHash;
+    }
+    if (result.stopped)
+        return;
+    ++m_filesDone;
+    m_bytesDone += done.Order.Bytes;
+    if (result.ok) {
+        ++summary.Copied;
+        summary.BytesCopied += done.Order.Bytes;
+        if (m_settings.MakeAlbums) {
+            // Copies are counted in the order of the draws, one album after the other.
+            const std::string album = FolderOf(done.Order.Target);
+            if (album != m_lastAlbum) {
+                ++summary.Albums;
+                m_lastAlbum = album;
+            }
+        }
+        if (const auto folder = m_folderCopies.find(entry); folder != m_folderCopies.end())
+            ++folder->second;
+        if (m_settings.Verify) {
+            done.Order.ContentHash = result.contentHash;
+            // The read-back needs the copy's name only; the staging folder
+            // goes as soon as the last copy has left it.
+            done.Order.Staged.reset();
+            done.Order.Folder.reset();
+            m_madeCopies.push_back(std::move(done.Order));
+        }
+    } else {
+        ++summary.Failed;
+        if (result.refused)
+            m_report.NoteFailure(done.Order.Target, "Ziel ist eine der Quelldateien");
+        else if (result.changed)
+            m_report.NoteFailure(done.Order.Target, "Datei hat sich seit dem Einlesen geändert");
+        else
+            m_report.NoteFailure(done.Order.Target, result.error);
+    }
+    m_host.StepProgress();
+    ReportProgress();
+}
+
+void TCopyPipeline::OpenFolder(const std::string& folder, const std::string& parent)
+{
+    TOpenFolder& open = m_openFolders[folder];
+    open = {};
+    // Made in the folder held open, never by a path that may lead
+    // elsewhere by now; a destination that has gone ends the run instead.
+    if (DestinationLost()) {
+        open.Made = TFsResult{.ok = false, .error = m_lostReason};
+        return;
+    }
+    const auto parentFolder = m_openFolders.find(parent);
+    const TFolderRef parentHandle = parent == m_settings.DestinationPath ? m_destination.Folder
+        : parentFolder != m_openFolders.end()                            ? parentFolder->second.Handle
+                                                                         : nullptr;
+    bool isNew = false;
+    TFsResult made;
+    if (parentHandle) {
+        const auto writer = LockWriter();
+        open.Handle = TFolderHandle::Create(*parentHandle, FileNameOf(folder), &isNew, made);
+    } else {
+        made = parentFolder != m_openFolders.end() ? parentFolder->second.Made
+                                                   : TFsResult{.ok = false, .error = "no folder"};
+    }
+    open.Made = made;
+    if (isNew)
+        m_newFolders.insert(folder);
+    if (!open.Handle && !parentHandle)
+        return;  // the parent's failure is named already
+    if (!made.ok) {
+        // The copies into it fail as a consequence; the user needs the cause.
+        // Those drawn before it are counted first, so the failure named is
+        // the first one in the order of the draws.
+        RetireAll();
+        m_report.NoteFailure(folder, made.error);
+        return;
+    }
+    RemoveLeftoverTemps(*open.Handle);
+}

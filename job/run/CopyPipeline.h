@@ -1,0 +1,118 @@
+#pragma once
+// The copies of a run on their way: the distribution hands each drawn copy
+// in, the copy workers make it beside the next draws, and its outcome is
+// counted in the order of the draws. Where one writer at a time keeps the
+// clusters of a FAT or exFAT medium in order, copies are staged and put in
+// place in the order of their numbers. The pipeline also makes the disk
+// and album folders in the destination held open, and watches whether the
+// destination is still the one opened.
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "CopyJob.h"
+#include "run/CandidatePool.h"
+#include "run/CopyWorkers.h"
+#include "run/Destination.h"
+#include "run/Gathering.h"
+#include "run/RunProgress.h"
+#include "run/RunReport.h"
+#include "system/FileOps.h"
+
+class TCopyPipeline {
+public:
+    struct TInputs {
+        std::vector<TFileId> SourceFiles;     // no copy may replace one of them
+        std::vector<std::string> SourceKeys;  // nor a file at one of these
+        TFolderCopies FolderCopies;           // counted here as their files are copied
+        std::int32_t FilesAll = 0;            // what the progress text counts
+        std::int64_t BytesAll = 0;
+    };
+    // workers: copies made at the same time (1: on this thread). Shows the
+    // first progress text.
+    TCopyPipeline(const TJobSettings& settings, const TDestination& destination, TInputs inputs, TJobHost& host,
+                  TRunReport& report, int workers, TCopyJob::TChunkObserver observer,
+                  std::shared_ptr<const std::atomic<bool>> stop);
+    ~TCopyPipeline();
+    TCopyPipeline(const TCopyPipeline&) = delete;
+    TCopyPipeline& operator=(const TCopyPipeline&) = delete;
+
+    // Whether copies wait in a staging folder, which takes room of its own.
+    bool Stages() const { return m_staging != nullptr; }
+
+    // Makes folder (a disk or album folder) in parent; a failure is named
+    // once, and the copies into it fail as its consequence.
+    void OpenFolder(const std::string& folder, const std::string& parent);
+    // Hands in the copy of candidate as folder/copyName, and counts the
+    // copies done meanwhile.
+    void Copy(const TCandidate& candidate, const std::string& folder, const std::string& copyName);
+    // Counts every copy handed in, and forgets the disk folder's folders.
+    void EndDisk();
+    // EndDisk, and the staging folder goes: the last step before the flush.
+    void Finish();
+
+    // Whether the destination's path leads elsewhere now; not always: only
+    // when the mounts changed or now and then.
+    bool DestinationLost(bool always = true);
+    const std::string& LostReason() const { return m_lostReason; }
+
+    const std::unordered_set<std::string>& NewFolders() const { return m_newFolders; }
+    const TFolderCopies& FolderCopies() const { return m_folderCopies; }
+    // The copies made, in the order of the draws, with their hashes.
+    std::vector<TCopyOrder> TakeMadeCopies() { return std::move(m_madeCopies); }
+
+private:
+    struct TCopyEnvironment;
+    static TFsResult MakeCopy(const TCopyEnvironment& environment, const TCopyOrder& order,
+                              const std::function<bool(std::int64_t)>& proceed);
+    TFsResult PlaceCopy(const TCopyOrder& order);  // a staged copy, into its folder
+    void RetireDone();                             // those done at the head, in the order they were drawn
+    void RetireAll();                              // waits for every copy handed in
+    void Retire(TCopyWorkers::TDone done);
+    std::unique_lock<std::mutex> LockWriter();  // the writer lock, on FAT and exFAT; a free lock elsewhere
+    void ReportProgress();
+    bool StopRequested() const { return m_stop->load(std::memory_order_relaxed); }
+
+    const TJobSettings& m_settings;
+    const TDestination& m_destination;
+    TJobHost& m_host;
+    TRunReport& m_report;
+    TCopyJob::TChunkObserver m_observer;
+    std::shared_ptr<const std::atomic<bool>> m_stop;
+    std::vector<std::string> m_sourceKeys;  // sorted
+    TFolderCopies m_folderCopies;
+    // What the copies read, shared with copies that a stop left behind.
+    std::shared_ptr<TCopyEnvironment> m_environment;
+    std::unique_ptr<TMountWatch> m_mountWatch;
+    std::chrono::steady_clock::time_point m_lastPlaceCheck;
+    std::string m_lostReason;  // why the destination is no longer the one opened
+    struct TOpenFolder {
+        TFolderRef Handle;
+        TFsResult Made;  // why Handle is null
+    };
+    std::unordered_map<std::string, TOpenFolder> m_openFolders;  // of the current disk folder
+    std::unordered_set<std::string> m_newFolders;                // disk and album folders this run made
+    TFolderRef m_staging;                                        // where copies wait to go into place in order
+    std::deque<std::int32_t> m_handedEntries;                    // entry of each copy handed in, not yet counted
+    std::vector<TCopyOrder> m_madeCopies;                        // for the read-back
+    std::string m_lastAlbum;                                     // the album folder of the last copy written
+    // What the progress text counts: all that the distribution may copy, and
+    // what of it is done (copied or failed).
+    std::int32_t m_filesAll = 0;
+    std::int64_t m_bytesAll = 0;
+    std::int32_t m_filesDone = 0;
+    std::int64_t m_bytesDone = 0;
+    std::string m_copyInProgress;  // the last copy handed in, below the destination
+    std::chrono::steady_clock::time_point m_copyStart;
+    TTimeLeft m_timeLeft;
+    std::unique_ptr<TCopyWorkers> m_workers;
+};

@@ -1,0 +1,35 @@
+#pragma once
+// The destination folder of one run and what its file system allows. The
+// folder is held open from the run's start to its end: everything is made
+// relative to it, so nothing lands elsewhere should its path come to lead
+// elsewhere.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "CopyJob.h"
+#include "run/Names.h"
+#include "run/SpaceBudget.h"
+#include "system/FileKey.h"
+#include "system/FileOps.h"
+
+struct TDestination {
+    TFolderRef Folder;
+    TNameRules Names;
+    std::unique_ptr<TFileKeys> FileKeys;
+    bool FlushEachCopy = false;     // its copies are flushed one by one
+    bool OneWriter = false;         // one copy's data written at a time (FAT, exFAT)
+    std::int64_t MaxFileBytes = 0;  // the largest file it holds
+    TFreeSpace FreeSpace;           // what it can still take, where the run fills it
+};
+
+// Whether the run fills the destination's free space instead of media of a fixed size.
+bool FillsFreeSpace(const TJobSettings& settings);
+
+// Opens the settings' destination into destination; empty when it is
+// usable, else the warning that says why not.
+std::string OpenDestination(const TJobSettings& settings, TDestination& destination);
+
+// The room of one empty disk folder.
+TSpaceBudget DiskBudget(const TJobSettings& settings, const TFreeSpace& freeSpace);

@@ -1,0 +1,111 @@
+#include "run/Distribution.h"
+
+#include "run/Names.h"
+#include "system/Paths.h"
+
+TDistribution::TDistribution(const TJobSettings& settings, const TDestination& destination, std::uint64_t seed,
+                             const std::atomic<bool>& stop)
+    : m_settings(settings),
+      m_destination(destination),
+      m_stop(stop),
+      m_random(seed)
+{}
+
+void TDistribution::OpenFolder(const std::string& folder, const std::string& parent, TSpaceBudget& budget,
+                               TCopyPipeline& pipeline)
+{
+    budget.OpenFolder(folder, parent);
+    pipeline.OpenFolder(folder, parent);
+}
+
+void TDistribution::Run(TCandidatePool& pool, TCopyPipeline& pipeline, TJobHost& host, TRunSummary& summary)
+{
+    const TJobSettings& settings = m_settings;
+    std::int32_t diskNo = 1;
+    while (pool.Count() > 0 && !StopRequested() && !pipeline.DestinationLost()) {
+        // What a disk folder got is counted before the next one is shown.
+        pipeline.EndDisk();
+        std::int32_t fileNo = 1;
+        std::int32_t albumNo = 1;
+        std::int32_t tracksInAlbum = 1;
+        TSpaceBudget budget = DiskBudget(settings, m_destination.FreeSpace);
+        const std::string diskFolder = DiskFolder(settings.DestinationPath, diskNo);
+        host.ShowStatus("Kopiere Files Disk " + std::to_string(diskNo));
+        host.RepaintWindow();
+        ++diskNo;
+        summary.Disks = diskNo - 1;
+        OpenFolder(diskFolder, settings.DestinationPath, budget, pipeline);
+        if (settings.MakeAlbums)
+            OpenFolder(AlbumFolder(diskFolder, albumNo), diskFolder, budget, pipeline);
+
+        while (pool.Count() > 0 && !StopRequested() && !pipeline.DestinationLost(false)) {
+            std::uniform_int_distribution<std::int32_t> pick(0, pool.Count() - 1);
+            const std::int32_t index = pick(m_random);
+            const TCandidate& candidate = pool.At(index);
+            const std::string copyFolder = settings.MakeAlbums ? AlbumFolder(diskFolder, albumNo) : diskFolder;
+            const std::string number = NumberPrefix(fileNo);
+            const std::string copyName =
+                MediumSafeName(number + FileNameOf(candidate.Path), m_destination.Names, number.size());
+            if (settings.MakeAlbums) {
+                // Counted for every draw, the one that does not fit included,
+                // so that draw may still open an album folder that stays empty.
+                ++tracksInAlbum;
+                if (tracksInAlbum % settings.TracksPerAlbum == 1 && pool.Count() > 1) {
+                    ++albumNo;
+                    tracksInAlbum = 1;
+                    OpenFolder(AlbumFolder(diskFolder, albumNo), diskFolder, budget, pipeline);
+                }
+            }
+            // The first candidate that does not fit ends the disk folder, even
+            // when smaller ones left would still fit.
+            if (!budget.Take(candidate.Bytes, copyFolder, copyName))
+                break;
+            // A copy that fails still uses up its number and leaves the pool.
+            pipeline.Copy(candidate, copyFolder, copyName);
+            pool.Delete(index);
+            ++fileNo;
+        }
+        // The free space of the destination is one disk folder.
+        if (FillsFreeSpace(settings))
+            break;
+    }
+}
+
+void TDistribution::DeselectUnplaced(TCandidatePool& pool, const TFolderCopies& folderCopies, bool lost, TJobHost& host,
+                                     TRunSummary& summary)
+{
+    // After the run a selected folder still says whether any of its files
+    // went onto the medium.
+    for (const auto& [entry, copied] : folderCopies) {
+        if (copied == 0)
+            host.DeselectSource(entry);
+    }
+    const std::int32_t left = pool.Count();
+    if (lost) {
+        // Nothing more can go onto the medium the user chose: the files not
+        // drawn yet are deselected, so the selection still says what is there.
+        for (std::int32_t i = 0; i < left; ++i) {
+            // A folder stays selected while one of its files was copied.
+            const std::int32_t entry = pool.At(i).SourceIndex;
+            if (const auto folder = folderCopies.find(entry); folder == folderCopies.end() || folder->second == 0)
+                host.DeselectSource(entry);
+            host.StepProgress();
+        }
+        pool.Clear();
+        summary.Deselected += left;
+        summary.DestinationLost = true;
+        return;
+    }
+    if (left == 0)
+        return;
+    for (std::int32_t i = 0; i < left; ++i) {
+        // A folder's entry stands for more files than this one (above).
+        const std::int32_t entry = pool.At(i).SourceIndex;
+        if (folderCopies.count(entry) == 0)
+            host.DeselectSource(entry);
+        host.StepProgress();
+    }
+    pool.Clear();
+    summary.Deselected += left;
+    host.ShowInformation(std::to_string(left) + " File(s) passen nicht mehr auf das Medium.");
+}

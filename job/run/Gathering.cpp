@@ -1,0 +1,230 @@
+#include "run/Gathering.h"
+
+#include <algorithm>
+#include <iterator>
+#include <thread>
+
+#include "run/Names.h"
+#include "system/FileKey.h"
+#include "system/FileOps.h"
+#include "system/Locale.h"
+#include "system/Paths.h"
+#include "system/SizeProbe.h"
+#include "system/SourceWalk.h"
+
+namespace {
+
+// Threads measuring the selection: one per core, at most four.
+std::size_t ProbeThreads()
+{
+    return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
+}
+
+struct TProbe {
+    std::int64_t Size = -1;
+    TFileId Id;
+    std::string SortKey;     // the pool's collation key, for a file it may take
+    std::string LinkTarget;  // the file it leads to when the path is a link
+};
+
+// Measures every path, on one thread per core: a large selection spends most
+// of its gathering in the kernel's look-ups, which run side by side. The
+// pool's collation keys are made here too, beside the look-ups, instead of
+// one after the other when the first candidate is drawn.
+void ProbeAll(TSliceCrew& crew, const std::vector<std::string>& paths, std::vector<TProbe>& probes, bool makeKeys)
+{
+    probes.assign(paths.size(), TProbe{});
+    const auto probeRange = [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            probes[i].Size = FileSizeByName(paths[i], &probes[i].Id);
+            if (probes[i].Size > 0)
+                probes[i].LinkTarget = TFileKeys::LinkTarget(paths[i]);
+            if (makeKeys && probes[i].Size > 0)
+                probes[i].SortKey = CollationKey(paths[i]);
+        }
+    };
+    // Below a few hundred files a thread costs more than it saves. An error
+    // on a helper (no memory for a key) ends the run as it would on this
+    // thread, not the program.
+    constexpr std::size_t kFilesPerThread = 256;
+    const std::size_t threads = std::clamp<std::size_t>(paths.size() / kFilesPerThread, 1, ProbeThreads());
+    const std::size_t slice = (paths.size() + threads - 1) / threads;
+    crew.Run(threads, [&](std::size_t t) {
+        probeRange(std::min(paths.size(), t * slice), std::min(paths.size(), (t + 1) * slice));
+    });
+}
+
+}  // namespace
+
+TGathering::TGathering(const TJobSettings& settings, const TDestination& destination, const TJobSources& sources,
+                       TJobHost& host, const std::atomic<bool>& stop)
+    : m_settings(settings),
+      m_destination(destination),
+      m_sources(sources),
+      m_host(host),
+      m_stop(stop),
+      m_emptyDisk(DiskBudget(settings, destination.FreeSpace)),
+      m_probers(ProbeThreads() - 1)
+{
+    const std::string diskFolder = DiskFolder(settings.DestinationPath, 1);
+    m_copyFolder = diskFolder;
+    m_emptyDisk.OpenFolder(diskFolder, settings.DestinationPath);
+    if (settings.MakeAlbums) {
+        m_copyFolder = AlbumFolder(diskFolder, 1);
+        m_emptyDisk.OpenFolder(m_copyFolder, diskFolder);
+    }
+    m_makeKeys = !CollatesInByteOrder();
+}
+
+TGathering::~TGathering() = default;
+
+TGathered TGathering::Run()
+{
+    m_host.ShowStatus("Hole Fileinfos");
+    m_host.ShowPhase(TRunPhase::Gathering);
+    m_host.RepaintWindow();
+    const std::int32_t sourceCount = m_sources.SourceCount();
+    m_host.SetProgressMax(sourceCount);
+    m_progressEnd = m_progressShownEnd = sourceCount;
+    // In batches: the selected paths of a batch are measured together, then
+    // taken or deselected in their order. A stop request is seen between two
+    // batches.
+    constexpr std::int32_t kBatch = 4096;
+    std::vector<std::int32_t> indices;
+    std::vector<std::string> paths;
+    std::vector<TProbe> probes;
+    for (std::int32_t first = 0; first < sourceCount && !StopRequested(); first += kBatch) {
+        const std::int32_t end = std::min(sourceCount, first + kBatch);
+        indices.clear();
+        paths.clear();
+        for (std::int32_t i = first; i < end; ++i) {
+            if (m_sources.IsSourceSelected(i)) {
+                indices.push_back(i);
+                paths.push_back(m_sources.SourcePath(i));
+            }
+        }
+        ProbeAll(m_probers, paths, probes, m_makeKeys);
+        std::size_t selected = 0;
+        for (std::int32_t i = first; i < end && !StopRequested(); ++i) {
+            if (selected < indices.size() && indices[selected] == i) {
+                std::string& path = paths[selected];
+                TProbe& probe = probes[selected];
+                ++selected;
+                if (probe.Size < 0 && IsFolder(path)) {
+                    GatherFolder(i, path);
+                } else if (!TakeProbed(path, probe.Size, probe.Id, probe.LinkTarget, probe.SortKey, i)) {
+                    m_host.DeselectSource(i);
+                    ++m_gathered.Deselected;
+                }
+            }
+            m_host.StepProgress();
+            ++m_progressPosition;
+        }
+    }
+    if (m_walk) {
+        m_gathered.Deselected += m_walk->Unreadable();
+        m_gathered.FirstUnreadable = m_walk->FirstUnreadable();
+    }
+    return std::move(m_gathered);
+}
+
+bool TGathering::TakeProbed(std::string& path, std::int64_t size, const TFileId& id, const std::string& linkTarget,
+                            std::string& sortKey, std::int32_t entry)
+{
+    // Compared in 64 bits: a file of 4 GiB + 100 bytes is too large, not 100
+    // bytes.
+    if (size <= 0 || size > m_destination.MaxFileBytes
+        || !m_emptyDisk.Fits(size, m_copyFolder, NumberPrefix(1) + FileNameOf(path)))
+        return false;
+    m_gathered.SourceFiles.push_back(id);
+    m_gathered.SourceKeys.push_back(m_destination.FileKeys->OfFile(path, linkTarget));
+    m_gathered.PoolBytes += size;
+    m_gathered.Pool.Append(TCandidate{std::move(path), size, entry}, std::move(sortKey));
+    return true;
+}
+
+void TGathering::GatherFolder(std::int32_t entry, const std::string& folder)
+{
+    if (!m_walk) {
+        std::int32_t before = 0;
+        m_walk = std::make_unique<TSourceWalk>([this](std::vector<std::string>& names) { m_sources.OrderNames(names); },
+                                               [this] { return StopRequested(); },
+                                               [this, before](const TSourceWalk::TProgress& counts) mutable {
+                                                   const std::int32_t found = counts.FoldersFound + counts.FilesFound;
+                                                   m_progressEnd += found - before;
+                                                   before = found;
+                                                   ++m_progressPosition;
+                                                   ShowProgress(false);
+                                                   m_host.StepProgress();
+                                               });
+        SkipDiskFolders(*m_walk);
+    }
+
+    std::vector<std::string> files;
+    m_walk->Walk(folder, files);
+    std::int32_t taken = 0;
+    std::vector<TProbe> probes;
+    constexpr std::size_t kBatch = 4096;
+    for (std::size_t first = 0; first < files.size() && !StopRequested(); first += kBatch) {
+        const std::size_t end = std::min(files.size(), first + kBatch);
+        std::vector<std::string> paths(std::make_move_iterator(files.begin() + static_cast<std::ptrdiff_t>(first)),
+                                       std::make_move_iterator(files.begin() + static_cast<std::ptrdiff_t>(end)));
+        ProbeAll(m_probers, paths, probes, m_makeKeys);
+        ShowProgress(true);
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            TProbe& probe = probes[i];
+            if (probe.Size > 0 && !m_folderFiles.insert(probe.Id).second) {
+                // The same file once more, through a link or a second way in.
+            } else if (TakeProbed(paths[i], probe.Size, probe.Id, probe.LinkTarget, probe.SortKey, entry)) {
+                ++taken;
+            } else {
+                ++m_gathered.Deselected;
+            }
+            ++m_progressPosition;
+            m_host.StepProgress();
+        }
+    }
+    // A folder of which nothing can be placed is no longer selected; one that
+    // gave files stays selected as long as at least one of them is copied.
+    // A stopped run leaves the selection as it was.
+    if (StopRequested())
+        return;
+    if (taken == 0)
+        m_host.DeselectSource(entry);
+    else
+        m_gathered.FolderCopies.emplace(entry, 0);
+}
+
+void TGathering::ShowProgress(bool now)
+{
+    // The bar's end moves on as the walk finds folders and files, at most
+    // every few hundredths of a second, but always before a step would pass it.
+    const auto clock = std::chrono::steady_clock::now();
+    if (m_progressEnd != m_progressShownEnd
+        && (now || m_progressPosition >= m_progressShownEnd
+            || clock - m_progressShownAt > std::chrono::milliseconds(40))) {
+        m_host.SetProgressMax(m_progressEnd);
+        m_progressShownEnd = m_progressEnd;
+        m_progressShownAt = clock;
+    }
+}
+
+void TGathering::SkipDiskFolders(TSourceWalk& walk) const
+{
+    // The disk folders of the destination are written into by this run: a
+    // copy must never become a source of the same run.
+    TFolderListing destination;
+    std::string reason;
+    if (!ListFolder(m_settings.DestinationPath, destination, reason))
+        return;
+    for (const std::string& name : destination.Folders) {
+        if (name.size() < 7
+            || (name.compare(0, 4, "Disk") != 0 && name.compare(0, 4, "DISK") != 0 && name.compare(0, 4, "disk") != 0))
+            continue;
+        if (!std::all_of(name.begin() + 4, name.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
+        TFileId id;
+        if (FolderIdOf(JoinPath(m_settings.DestinationPath, name), id))
+            walk.Skip(id);
+    }
+}

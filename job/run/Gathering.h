@@ -1,0 +1,80 @@
+#pragma once
+// The first phase of a run: reads the selection from the sources, measures
+// its files (those below selected folders too) on a few probing threads and
+// takes into the pool what an empty disk folder can hold; every other
+// selected entry loses its selection. Writes nothing.
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "CopyJob.h"
+#include "run/CandidatePool.h"
+#include "run/Destination.h"
+#include "run/SpaceBudget.h"
+#include "system/FileId.h"
+#include "threads/SliceCrew.h"
+
+class TSourceWalk;
+
+// The selected folders that gave candidates, each with its files copied so far.
+using TFolderCopies = std::unordered_map<std::int32_t, std::int32_t>;
+
+// What the gathering hands on to the copying.
+struct TGathered {
+    TCandidatePool Pool;
+    std::int64_t PoolBytes = 0;
+    std::vector<TFileId> SourceFiles;     // of the candidates: no copy may replace one of them
+    std::vector<std::string> SourceKeys;  // their file keys: nor a file at one of these
+    TFolderCopies FolderCopies;           // none copied yet
+    std::int32_t Deselected = 0;          // entries and files that lost their selection, unreadable folders
+    std::string FirstUnreadable;          // the first folder that could not be read; empty: none
+};
+
+class TGathering {
+public:
+    TGathering(const TJobSettings& settings, const TDestination& destination, const TJobSources& sources,
+               TJobHost& host, const std::atomic<bool>& stop);
+    ~TGathering();
+    TGathering(const TGathering&) = delete;
+    TGathering& operator=(const TGathering&) = delete;
+
+    // Gathers once; a stop ends it between two batches of entries or files,
+    // and leaves the selection of what it has not reached as it was.
+    TGathered Run();
+
+private:
+    // Takes a measured file into the pool; false when it cannot be placed.
+    bool TakeProbed(std::string& path, std::int64_t size, const TFileId& id, const std::string& linkTarget,
+                    std::string& sortKey, std::int32_t entry);
+    void GatherFolder(std::int32_t entry, const std::string& folder);
+    void SkipDiskFolders(TSourceWalk& walk) const;
+    void ShowProgress(bool now);  // now: whatever the time
+    bool StopRequested() const { return m_stop.load(std::memory_order_relaxed); }
+
+    const TJobSettings& m_settings;
+    const TDestination& m_destination;
+    const TJobSources& m_sources;
+    TJobHost& m_host;
+    const std::atomic<bool>& m_stop;
+    // Every file is tried against an empty disk folder: what does not fit
+    // there fits nowhere.
+    TSpaceBudget m_emptyDisk;
+    std::string m_copyFolder;             // of the first copy: the first disk or album folder
+    bool m_makeKeys = false;              // the pool's collation keys, made on the probing threads
+    std::unique_ptr<TSourceWalk> m_walk;  // made at the first selected folder
+    std::set<TFileId> m_folderFiles;      // taken from folders: a file reached twice is one source
+    // The bar: one step per entry, per folder walked and per file found below
+    // a selected folder; its end grows as the walk finds more.
+    std::int32_t m_progressEnd = 0;
+    std::int32_t m_progressShownEnd = 0;
+    std::int32_t m_progressPosition = 0;
+    std::chrono::steady_clock::time_point m_progressShownAt;
+    TSliceCrew m_probers;  // beside the job's thread
+    TGathered m_gathered;
+};

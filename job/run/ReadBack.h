@@ -1,0 +1,31 @@
+#pragma once
+// The last phase of a run that copied with Verify: after the flush every
+// copy made is read from the medium and its hash compared with the one taken
+// while it was copied.
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CopyJob.h"
+#include "run/CopyWorkers.h"
+#include "run/RunReport.h"
+
+class TReadBack {
+public:
+    // readers: copies read at the same time, as the copy workers.
+    TReadBack(const std::string& destination, int readers, std::shared_ptr<const std::atomic<bool>> stop);
+
+    // Reads copies back, the bar running over their bytes. A copy the medium
+    // gives back otherwise counts as failed, and where the medium kept no
+    // data after some point of the run, summary says so.
+    void Run(std::vector<TCopyOrder> copies, TJobHost& host, TRunReport& report);
+
+private:
+    bool StopRequested() const { return m_stop->load(std::memory_order_relaxed); }
+
+    std::string m_destination;
+    int m_readers;
+    std::shared_ptr<const std::atomic<bool>> m_stop;
+};

@@ -1,0 +1,75 @@
+#include "run/RunReport.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "run/Destination.h"
+#include "run/RunProgress.h"
+
+void TRunReport::NoteFailure(const std::string& what, const std::string& reason)
+{
+    if (m_firstFailure.empty())
+        m_firstFailure = what + ": " + reason;
+}
+
+std::string TRunReport::Warning(const TJobSettings& settings, const TEnd& end) const
+{
+    std::string report;
+    if (end.Lost) {
+        report = "Das Ziel ist nicht mehr erreichbar: " + settings.DestinationPath + ": " + end.LostReason;
+        if (end.NotCopied > 0)
+            report += "\n" + std::to_string(end.NotCopied) + " File(s) nicht kopiert.";
+    }
+    if (m_summary.Failed > 0) {
+        if (!report.empty())
+            report += "\n";
+        report += std::to_string(m_summary.Failed) + " File(s) konnten nicht kopiert werden.\n" + m_firstFailure;
+    }
+    if (m_summary.DataLostAfter >= 0)
+        report += "\n" + MediumHoldsLessLine(m_summary.DataLostAfter);
+    if (!end.Flushed.ok) {
+        if (!report.empty())
+            report += "\n";
+        report += "Schreiben auf das Medium fehlgeschlagen: " + settings.DestinationPath + ": " + end.Flushed.error;
+    }
+    return report;
+}
+
+void TRunReport::Show(TJobHost& host, const TJobSettings& settings, const TEnd& end) const
+{
+    const std::string warning = Warning(settings, end);
+    if (!warning.empty())
+        host.ShowWarning(warning);
+    TRunResult result;
+    result.Files = m_summary.Copied;
+    result.Failed = m_summary.Failed;
+    result.Disks = m_summary.Disks;
+    result.Albums = m_summary.Albums;
+    result.Bytes = m_summary.BytesCopied;
+    // Measured once the warning is closed: what is left free now.
+    if (FillsFreeSpace(settings) && !end.Lost)
+        result.FreeBytes = FreeSpaceOf(settings.DestinationPath).FreeBytes;
+    host.ShowResult(ResultText(result));
+    if (!warning.empty()) {
+        host.ShowStatus(end.Lost ? "Ziel verloren" : "Fertig mit Fehlern");
+    } else {
+        host.ShowStatus("Fertig");
+    }
+    host.ShowPhase(TRunPhase::Done);
+    host.EnableCopy(true);
+}
+
+std::string MediumHoldsLessLine(std::int64_t bytes)
+{
+    // In the units of the medium list, with a decimal comma.
+    constexpr double kMega = 1024.0 * 1024.0;
+    char amount[32];
+    if (static_cast<double>(bytes) < 1024 * kMega)
+        std::snprintf(amount, sizeof amount, "%.1f MB", static_cast<double>(bytes) / kMega);
+    else
+        std::snprintf(amount, sizeof amount, "%.1f GB", static_cast<double>(bytes) / (1024 * kMega));
+    std::string text = amount;
+    std::replace(text.begin(), text.end(), '.', ',');
+    return "Das Medium fasst vermutlich weniger, als es angibt: nach etwa " + text
+        + " dieses Laufs hat es keine Daten mehr behalten.";
+}

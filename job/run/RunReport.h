@@ -1,0 +1,42 @@
+#pragma once
+// What a run that got to copying tells at its end: the warning that names
+// what went wrong, the result on the bar and the last status. Its phases
+// count into it on the way.
+
+#include <cstdint>
+#include <string>
+
+#include "CopyJob.h"
+#include "system/FileOps.h"
+
+class TRunReport {
+public:
+    explicit TRunReport(TRunSummary& summary) : m_summary(summary) {}
+
+    TRunSummary& Summary() { return m_summary; }
+
+    // Keeps what failed first, and why, for the warning; later failures are
+    // only counted.
+    void NoteFailure(const std::string& what, const std::string& reason);
+
+    // How the copying ended.
+    struct TEnd {
+        bool Lost = false;           // the destination went away
+        std::string LostReason;      // why, where it did
+        std::int32_t NotCopied = 0;  // candidates left undrawn when it went
+        TFsResult Flushed;           // the final flush
+    };
+    // Shows the warning (when something went wrong) and the result, sets the
+    // last status and gives Copy back.
+    void Show(TJobHost& host, const TJobSettings& settings, const TEnd& end) const;
+
+private:
+    std::string Warning(const TJobSettings& settings, const TEnd& end) const;  // empty: all went well
+
+    TRunSummary& m_summary;
+    std::string m_firstFailure;  // path, ": " and the reason
+};
+
+// The warning's line when the read-back found the medium losing data after
+// bytes of the run, in the units of the medium list.
+std::string MediumHoldsLessLine(std::int64_t bytes);
