@@ -64,7 +64,8 @@ struct TSourceEntry {
 };
 
 // What the run reads: the source list as it stood when Copy was pressed. The
-// run calls it on its own thread, and nothing else changes it meanwhile.
+// run calls it on its own thread; nothing changes it meanwhile but the run's
+// own deselections, which a host may show here at once.
 class TJobSources {
 public:
     virtual ~TJobSources() = default;
