@@ -1,17 +1,168 @@
-// The job's rules, the same on every platform: host-call sequences,
-// numbering, albums, capacities, deselection, failures.
+// The job's rules, the same on every platform: settings it refuses,
+// host-call sequences, numbering, albums, capacities, deselection,
+// failures, a stop, the progress and the result.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <fstream>
+#include <new>
 #include <set>
+#include <stdexcept>
 
 #include "CopyJobFixture.h"
 #include "system/FileOps.h"
 #include "system/Paths.h"
 
 namespace {
+
+constexpr std::int32_t kFreeSpace = kFreeSpaceMedium;
+constexpr std::int64_t kMiB = 1 << 20;
+
+// ---- The door: settings it cannot use, errors from inside a run ----------------
+// It refuses the first at its door and never lets the second escape.
+
+struct DoorCase {
+    const char* name;
+    std::int32_t medium;
+    bool albums;
+    std::int32_t tracks;
+    const char* warning;  // nullptr: the run goes ahead
+};
+
+const DoorCase kDoorCases[] = {
+    {"medium -1", -1, false, 5, "Ungültiges Medium: -1"},
+    {"medium 8", 8, true, 5, "Ungültiges Medium: 8"},
+    {"albums of 0 tracks", 0, true, 0, "Ungültige Anzahl Tracks pro Album: 0 (5 bis 50)"},
+    {"albums of 4 tracks", 0, true, 4, "Ungültige Anzahl Tracks pro Album: 4 (5 bis 50)"},
+    {"albums of 51 tracks", 3, true, 51, "Ungültige Anzahl Tracks pro Album: 51 (5 bis 50)"},
+    {"no albums, tracks unused", 2, false, 0, nullptr},
+    {"the smallest album", 3, true, 5, nullptr},
+    {"the largest album", 0, true, 50, nullptr},
+};
+
+TEST(CopyJobDoor, RefusesSettingsOutOfRangeBeforeAnything)
+{
+    for (const DoorCase& c : kDoorCases) {
+        TempDir src, dest;
+        WriteFile(src / "a.mp3", "abc");
+        RecordingHost host({TSourceEntry{src / "a.mp3", true}});
+        TJobSettings settings;
+        settings.DestinationPath = dest.Path();
+        settings.MediumIndex = c.medium;
+        settings.MakeAlbums = c.albums;
+        settings.TracksPerAlbum = c.tracks;
+        TCopyJob job;
+        job.Run(settings, host, host);
+        if (c.warning) {
+            EXPECT_EQ(host.calls,
+                      (Calls{"EnableCopy(false)", "ShowStatus(Init)", "SetProgressPosition(0)",
+                             std::string("ShowWarning(") + c.warning + ")", "EnableCopy(true)",
+                             "ShowStatus(Ungültige Einstellungen)", "RepaintWindow"}))
+                << c.name;
+            EXPECT_TRUE(host.pathRequests.empty()) << c.name;
+            EXPECT_TRUE(ListTree(dest.Path()).empty()) << c.name;
+        } else {
+            EXPECT_EQ(host.calls.back(), "EnableCopy(true)") << c.name;
+            EXPECT_EQ(job.LastRun().Copied, 1) << c.name;
+        }
+        EXPECT_EQ(job.LastError(), "") << c.name;
+    }
+}
+
+// A host that fails at one of its calls, as a window could (or memory could
+// run out there).
+class FailingHost : public RecordingHost {
+public:
+    using RecordingHost::RecordingHost;
+    enum class Failure { None, Runtime, NoMemory, Unknown };
+    Failure atPath = Failure::None;
+    bool failEverything = false;
+
+    std::string SourcePath(std::int32_t index) const override
+    {
+        Throw(atPath);
+        return RecordingHost::SourcePath(index);
+    }
+    void ShowStatus(const std::string& text) override
+    {
+        if (failEverything)
+            throw std::runtime_error("window gone");
+        RecordingHost::ShowStatus(text);
+    }
+    void EnableCopy(bool enabled) override
+    {
+        if (failEverything)
+            throw std::runtime_error("window gone");
+        RecordingHost::EnableCopy(enabled);
+    }
+
+private:
+    static void Throw(Failure failure)
+    {
+        switch (failure) {
+        case Failure::None: return;
+        case Failure::Runtime: throw std::runtime_error("host failed");
+        case Failure::NoMemory: throw std::bad_alloc();
+        case Failure::Unknown: throw 42;
+        }
+    }
+};
+
+TEST(CopyJobDoor, AnErrorInsideTheRunEndsItAndGivesCopyBack)
+{
+    struct ErrorCase {
+        const char* name;
+        FailingHost::Failure failure;
+        const char* error;
+    };
+    const ErrorCase cases[] = {
+        {"host throws", FailingHost::Failure::Runtime, "host failed"},
+        {"no memory", FailingHost::Failure::NoMemory, nullptr},
+        {"not an exception class", FailingHost::Failure::Unknown, "Unbekannter Fehler"},
+    };
+    for (const ErrorCase& c : cases) {
+        TempDir src, dest;
+        WriteFile(src / "a.mp3", "abc");
+        FailingHost host({TSourceEntry{src / "a.mp3", true}});
+        host.atPath = c.failure;
+        TJobSettings settings;
+        settings.DestinationPath = dest.Path();
+        TCopyJob job;
+        EXPECT_NO_THROW(job.Run(settings, host, host)) << c.name;
+        ASSERT_GE(host.calls.size(), 2u) << c.name;
+        EXPECT_EQ(host.calls[host.calls.size() - 2], "ShowStatus(Abgebrochen)") << c.name;
+        EXPECT_EQ(host.calls.back(), "EnableCopy(true)") << c.name;
+        if (c.error)
+            EXPECT_EQ(job.LastError(), c.error) << c.name;
+        else
+            EXPECT_FALSE(job.LastError().empty()) << c.name;
+        EXPECT_TRUE(ListTree(dest.Path()).empty()) << c.name;
+
+        // The same job object runs normally afterwards: nothing was left over.
+        host.atPath = FailingHost::Failure::None;
+        host.calls.clear();
+        job.Run(settings, host, host);
+        EXPECT_EQ(job.LastError(), "") << c.name;
+        EXPECT_EQ(job.LastRun().Copied, 1) << c.name;
+        EXPECT_EQ(host.calls.back(), "EnableCopy(true)") << c.name;
+    }
+}
+
+TEST(CopyJobDoor, AHostThatFailsEverywhereStillDoesNotThrow)
+{
+    TempDir dest;
+    FailingHost host;
+    host.failEverything = true;
+    TJobSettings settings;
+    settings.DestinationPath = dest.Path();
+    TCopyJob job;
+    EXPECT_NO_THROW(job.Run(settings, host, host));
+    EXPECT_EQ(job.LastError(), "window gone");
+    settings.MediumIndex = 9;  // the refusal's own host calls fail too
+    EXPECT_NO_THROW(job.Run(settings, host, host));
+    EXPECT_EQ(job.LastError(), "window gone");
+}
 
 // ---- The frame: whole host-call sequences ------------------------------------
 
@@ -768,6 +919,64 @@ TEST_F(CopyJobTest, StopEndsTheRunAndRemovesTheCopyInProgress)
     EXPECT_EQ(later.calls.back(), "EnableCopy(true)");
 }
 
+// ---- A stop leaves no empty folder of its own ---------------------------------------
+
+struct StopCase {
+    const char* name;
+    int stopAtCopy;                   // 1: the first copy; stopped at its first chunk
+    std::vector<std::string> before;  // folders there before the run
+    std::vector<std::string> tree;    // the folders after it
+};
+
+const StopCase kStopCases[] = {
+    {"at the first copy", 1, {}, {}},
+    {"at the first copy of the second album", 6, {}, {"Disk001/", "Disk001/Album001/"}},
+    {"folders made by someone else stay", 1, {"Disk001/", "Disk001/Album001/"}, {"Disk001/", "Disk001/Album001/"}},
+};
+
+class StopTest : public CopyJobTest, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(StopTest, LeavesNoEmptyFolderItMade)
+{
+    const StopCase& c = GetParam();
+    for (const auto& folder : c.before)
+        fs::create_directories(PathOf(dest / folder));
+    for (int i = 0; i < 8; ++i) {
+        const std::string name = "s" + std::to_string(i) + ".bin";
+        WriteFile(Source(name), PatternBytes(3 << 20, 20 + i));  // three chunks each
+        host.entries.push_back(TSourceEntry{Source(name), true});
+    }
+    job.SetCopyWorkers(1);
+    std::vector<std::string> targets;
+    job.SetChunkObserver([&](const std::string& target, std::int64_t) {
+        if (targets.empty() || targets.back() != target)
+            targets.push_back(target);
+        if (int(targets.size()) == c.stopAtCopy)
+            job.RequestStop();
+    });
+    Run(kMb32, 5);
+
+    EXPECT_TRUE(job.LastRun().Stopped);
+    EXPECT_EQ(job.LastRun().Copied, c.stopAtCopy - 1);
+    Calls folders;
+    for (const auto& name : ListTree(dest.Path())) {
+        if (name.back() == '/')
+            folders.push_back(name);
+    }
+    EXPECT_EQ(folders, c.tree);
+    // What is left is whole.
+    for (const auto& name : ListTree(dest.Path())) {
+        if (name.back() == '/')
+            continue;
+        const std::string file = FileNameOf(name);
+        EXPECT_TRUE(SameContent(Source(file.substr(4)), dest / name)) << name;
+    }
+    EXPECT_EQ(LeftoverTemps(dest.Path()), Calls{});
+    EXPECT_EQ(host.calls.end()[-2], "ShowStatus(Abgebrochen)");
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, StopTest, ::testing::ValuesIn(kStopCases), CaseName());
+
 // ---- The end of a run --------------------------------------------------------------
 
 TEST_F(CopyJobTest, FailedFlushIsReportedNotFertig)
@@ -799,6 +1008,50 @@ TEST_F(CopyJobTest, RunRemovesTheLeftoversOfAKilledRun)
     Run(kMb32, 5);
 
     EXPECT_EQ(ListTree(dest.Path()), (Calls{"Disk001/", "Disk001/Album001/", "Disk001/Album001/001_a.mp3"}));
+}
+
+// ---- A run's progress and result -------------------------------------------------
+
+int FilesDoneOf(const std::string& progress)
+{
+    return std::stoi(progress.substr(0, progress.find('/')));
+}
+
+TEST_F(CopyJobTest, ProgressTextCountsUpAndTheResultSaysWhatWasMade)
+{
+    MakeSelectedSources(host, 7, kMiB, "t", ".mp3");
+    Run(kMb32, 5);
+
+    // Counted from none to all, never back; the copy in progress named below
+    // the destination.
+    const auto& texts = host.progressTexts;
+    ASSERT_GE(texts.size(), 8u);
+    EXPECT_EQ(texts.front(), "0/7 Files, 0/7 MB|");
+    EXPECT_EQ(texts.back().substr(0, texts.back().find('|')), "7/7 Files, 7/7 MB");
+    const std::string lastCopy = texts.back().substr(texts.back().find('|') + 1);
+    EXPECT_EQ(PathOf(lastCopy).parent_path(), PathOf("Disk001/Album002")) << lastCopy;
+    EXPECT_EQ(Utf8Of(PathOf(lastCopy).filename()).rfind("007_t", 0), 0u) << lastCopy;
+    for (std::size_t i = 1; i < texts.size(); ++i)
+        EXPECT_LE(FilesDoneOf(texts[i - 1]), FilesDoneOf(texts[i])) << texts[i - 1] << " then " << texts[i];
+
+    // The result comes just before "Fertig", which stays the status.
+    const Calls tail(host.calls.end() - 3, host.calls.end());
+    EXPECT_EQ(tail,
+              (Calls{"ShowResult(7 Files, 1 Disk, 2 Alben, 7 MB kopiert)", "ShowStatus(Fertig)", "EnableCopy(true)"}));
+    EXPECT_EQ(job.LastRun().Albums, 2);
+    EXPECT_EQ(job.LastRun().BytesCopied, 7 * kMiB);
+}
+
+TEST_F(CopyJobTest, ResultOnTheFreeSpaceSaysWhatIsLeftFree)
+{
+    MakeSelectedSources(host, 3, 1000, "f", ".txt");
+    Run(kFreeSpace);
+    const Calls calls = host.CallsWithoutSteps();
+    ASSERT_GE(calls.size(), 3u);
+    const std::string result = calls.end()[-3];
+    EXPECT_EQ(result.rfind("ShowResult(3 Files, 1 Disk, 0 MB kopiert; ", 0), 0u) << result;
+    EXPECT_EQ(result.substr(result.size() - 9), " MB frei)") << result;
+    EXPECT_EQ(host.progressTexts.front(), "0/3 Files, 0/0 MB|");
 }
 
 }  // namespace

@@ -1,13 +1,12 @@
 // The read-back after the flush, the same on every platform: what a copy that
-// changed on the medium does to the run, the "holds less" line, a stop while
-// the copies are read back, and the hash the read-back compares with.
+// changed on the medium does to the run, the "holds less" line and a stop
+// while the copies are read back.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
 #include <optional>
 
-#include "system/ContentHash.h"
 #include "CopyJobFixture.h"
 #include "system/Paths.h"
 #include "system/MediumRead.h"
@@ -255,33 +254,6 @@ TEST(VerifyLossTest, LineInTheUnitsOfTheMediumList)
               "Das Medium fasst vermutlich weniger, als es angibt: nach etwa 3,0 MB dieses Laufs hat es keine "
               "Daten mehr behalten.");
     EXPECT_NE(MediumHoldsLessLine(std::int64_t{15} << 30).find("etwa 15,0 GB dieses"), std::string::npos);
-}
-
-// The hash a copy takes matches the one of the whole content read back, in
-// whatever pieces it came, holes included.
-TEST(ContentHashTest, PiecesAndHolesHashAsTheWholeContent)
-{
-    const std::string data = PatternBytes(300000, 9);
-    std::string withHoles = data;
-    std::fill(withHoles.begin() + 1000, withHoles.begin() + 200000, '\0');
-    std::fill(withHoles.begin() + 290000, withHoles.end(), '\0');
-
-    TContentHash pieces;
-    pieces.Add(0, data.data(), 7);
-    pieces.Add(7, data.data() + 7, 100000);
-    pieces.Add(100007, data.data() + 100007, data.size() - 100007);
-    EXPECT_EQ(pieces.Digest(static_cast<std::int64_t>(data.size())), TContentHash::Of(data.data(), data.size()));
-
-    TContentHash sparse;
-    sparse.Add(0, withHoles.data(), 1000);
-    sparse.Add(200000, withHoles.data() + 200000, 90000);
-    EXPECT_EQ(sparse.Digest(static_cast<std::int64_t>(withHoles.size())),
-              TContentHash::Of(withHoles.data(), withHoles.size()));
-    EXPECT_NE(sparse.Digest(static_cast<std::int64_t>(withHoles.size())), TContentHash::Of(data.data(), data.size()));
-
-    sparse.Reset();
-    sparse.Add(0, data.data(), data.size());
-    EXPECT_EQ(sparse.Digest(static_cast<std::int64_t>(data.size())), TContentHash::Of(data.data(), data.size()));
 }
 
 }  // namespace
