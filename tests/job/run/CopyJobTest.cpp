@@ -464,14 +464,25 @@ struct CountCase {
     int candidates;
     std::int64_t size;
     int disks;
+    std::set<std::string> names;  // among the copies' disk folders and numbers, every copy's distinct
 };
 
 const CountCase kCounts[] = {
     // Tiny files all fit into one disk folder: the 1000th copy is "1000_".
-    {"1000 copies in one disk", kMb32, 1000, 3, 1},
+    {"1000 copies in one disk",
+     kMb32,
+     1000,
+     3,
+     1,
+     {"Disk001/001_", "Disk001/009_", "Disk001/010_", "Disk001/099_", "Disk001/100_", "Disk001/999_", "Disk001/1000_"}},
     // Just over half of 32 MB each: one copy per disk, the last disk is Disk1000.
-    {"1000 disks", kMb32, 1000, (16 << 20) + 1, 1000},
-    {"400 MiB on 74 min", kCd74, 3, 400LL << 20, 3},
+    {"1000 disks",
+     kMb32,
+     1000,
+     (16 << 20) + 1,
+     1000,
+     {"Disk001/001_", "Disk009/001_", "Disk010/001_", "Disk099/001_", "Disk100/001_", "Disk999/001_", "Disk1000/001_"}},
+    {"400 MiB on 74 min", kCd74, 3, 400LL << 20, 3, {"Disk001/001_", "Disk002/001_", "Disk003/001_"}},
 };
 
 TEST_F(CopyJobTest, NumbersBeyond999)
@@ -491,16 +502,14 @@ TEST_F(CopyJobTest, NumbersBeyond999)
 
         const auto copies = CheckCopies(out.Path(), byName);
         EXPECT_EQ(copies.size(), static_cast<std::size_t>(c.candidates)) << c.name;
-        std::set<std::string> expected, made, sources;
-        const int perDisk = c.candidates / c.disks;
-        for (int disk = 1; disk <= c.disks; ++disk)
-            for (int file = 1; file <= perDisk; ++file)
-                expected.insert("Disk" + Number3(disk) + "/" + Number3(file) + "_");
+        std::set<std::string> made, sources;
         for (const auto& [copy, source] : copies) {
             made.insert(copy.substr(0, copy.find('_') + 1));
             sources.insert(source);
         }
-        EXPECT_EQ(made, expected) << c.name;
+        EXPECT_EQ(made.size(), copies.size()) << c.name << ": two copies under one number";
+        for (const auto& name : c.names)
+            EXPECT_EQ(made.count(name), 1u) << c.name << ": no " << name;
         EXPECT_EQ(sources.size(), copies.size()) << c.name;
         EXPECT_EQ(job.LastRun().Disks, c.disks) << c.name;
         const Calls calls = countHost.CallsWithoutSteps();

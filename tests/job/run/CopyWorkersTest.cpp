@@ -1,19 +1,206 @@
-// Copies made by several workers at once: for the same seed the run must be
-// the one a single worker gives, call for call and file for file; a stop
-// leaves nothing half made.
+// Copies made by several workers at once. TCopyWorkers itself: outcomes
+// come back in the order handed in, a stop ends what is under way and makes
+// nothing more, one worker copies on the caller's thread. And the job with
+// workers: for the same seed the run must be the one a single worker gives,
+// call for call and file for file; a stop leaves nothing half made.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <set>
 #include <thread>
 
 #include "CopyJobFixture.h"
+#include "run/CopyWorkers.h"
 #include "system/FileOps.h"
 #include "system/Paths.h"
 
 namespace {
+
+using namespace std::chrono_literals;
+
+// ---- TCopyWorkers ---------------------------------------------------------------
+
+// What the copier saw, shared with the workers' threads.
+struct CopyLog {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::string> copied;  // sources, in the order their copies ended
+    std::set<std::thread::id> threads;
+    int started = 0;
+
+    void Started(std::thread::id thread)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++started;
+        threads.insert(thread);
+        changed.notify_all();
+    }
+    void Ended(const std::string& source)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        copied.push_back(source);
+        changed.notify_all();
+    }
+    // Waits until done() holds, at most 10 s; whether it does.
+    template <typename Condition> bool WaitUntil(Condition done)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, 10s, done);
+    }
+};
+
+TCopyOrder Order(const std::string& source)
+{
+    TCopyOrder order;
+    order.Source = source;
+    order.Target = "to/" + source;
+    return order;
+}
+
+std::string OutcomeText(const TFsResult& outcome)
+{
+    if (outcome.ok)
+        return "ok";
+    return outcome.refused ? "refused" : outcome.error;
+}
+
+std::shared_ptr<std::atomic<bool>> NoStop()
+{
+    return std::make_shared<std::atomic<bool>>(false);
+}
+
+TEST(CopyWorkers, OutcomesComeBackInTheOrderHandedIn)
+{
+    // The first copy ends last: it waits until every other one has ended.
+    // Copies of c1, c3, ... fail; r4 is refused without being copied.
+    CopyLog log;
+    const auto caller = std::this_thread::get_id();
+    std::vector<std::pair<std::string, std::thread::id>> observed;
+    TCopyWorkers workers(
+        4,
+        [&](const TCopyOrder& order, const std::function<bool(std::int64_t)>& proceed) {
+            log.Started(std::this_thread::get_id());
+            if (order.Source == "c0") {
+                EXPECT_TRUE(log.WaitUntil([&] { return log.copied.size() == 6; })) << "the others never ended";
+            }
+            proceed(100);
+            log.Ended(order.Source);
+            const int n = order.Source[1] - '0';
+            return n % 2 == 0 ? TFsResult{} : TFsResult{.ok = false, .error = "broken " + order.Source, .code = 5};
+        },
+        [&](const std::string& target, std::int64_t written) {
+            observed.emplace_back(target + " " + std::to_string(written), std::this_thread::get_id());
+        },
+        NoStop());
+    EXPECT_EQ(workers.Count(), 4);
+    for (const char* source : {"c0", "c1", "c2", "c3"})
+        workers.Hand(Order(source));
+    workers.HandOutcome(Order("r4"), TFsResult::Refused());
+    for (const char* source : {"c5", "c6", "c7"})
+        workers.Hand(Order(source));
+
+    std::vector<std::string> outcomes;
+    while (workers.Pending()) {
+        const TCopyWorkers::TDone done = workers.TakeOldest();
+        EXPECT_TRUE(done.Overlapped);
+        outcomes.push_back(done.Order.Source + ": " + OutcomeText(done.Outcome));
+    }
+    EXPECT_EQ(outcomes,
+              (Calls{"c0: ok", "c1: broken c1", "c2: ok", "c3: broken c3", "r4: refused", "c5: broken c5", "c6: ok",
+                     "c7: broken c7"}));
+    std::lock_guard<std::mutex> lock(log.mutex);
+    EXPECT_EQ(log.copied.back(), "c0");
+    EXPECT_EQ(log.started, 7);
+    EXPECT_EQ(log.threads.count(caller), 0u) << "a copy was made on the caller's thread";
+    EXPECT_GE(log.threads.size(), 2u);
+    // Every chunk is told on the caller's thread, as the copies come back.
+    ASSERT_EQ(observed.size(), 7u);
+    std::set<std::string> told;
+    for (const auto& [note, thread] : observed) {
+        told.insert(note);
+        EXPECT_EQ(thread, caller) << note;
+    }
+    EXPECT_EQ(told,
+              (std::set<std::string>{"to/c0 100", "to/c1 100", "to/c2 100", "to/c3 100", "to/c5 100", "to/c6 100",
+                                     "to/c7 100"}));
+}
+
+TEST(CopyWorkers, AStopEndsTheCopiesUnderWayAndMakesNoMore)
+{
+    // Two workers, both in a copy that goes on until proceed says no.
+    CopyLog log;
+    const auto stop = NoStop();
+    TCopyWorkers workers(
+        2,
+        [&](const TCopyOrder& order, const std::function<bool(std::int64_t)>& proceed) {
+            log.Started(std::this_thread::get_id());
+            for (std::int64_t written = 1; proceed(written); ++written)
+                std::this_thread::sleep_for(1ms);
+            log.Ended(order.Source);
+            return TFsResult::Stopped();
+        },
+        nullptr, stop);
+    for (const char* source : {"a", "b", "c", "d", "e"})
+        workers.Hand(Order(source));
+    ASSERT_TRUE(log.WaitUntil([&] { return log.started == 2; }));
+    stop->store(true);
+
+    std::vector<std::string> outcomes;
+    while (workers.Pending()) {
+        const TCopyWorkers::TDone done = workers.TakeOldest();
+        outcomes.push_back(done.Order.Source + (done.Outcome.stopped ? " stopped" : " not stopped"));
+    }
+    EXPECT_EQ(outcomes, (Calls{"a stopped", "b stopped", "c stopped", "d stopped", "e stopped"}));
+    std::lock_guard<std::mutex> lock(log.mutex);
+    EXPECT_EQ(log.started, 2) << "a copy began after the stop";
+    std::sort(log.copied.begin(), log.copied.end());
+    EXPECT_EQ(log.copied, (Calls{"a", "b"}));
+}
+
+TEST(CopyWorkers, OneWorkerCopiesOnTheCallersThreadAsItIsHandedIn)
+{
+    for (const int count : {1, 0, -3}) {
+        const auto caller = std::this_thread::get_id();
+        Calls calls;
+        TCopyWorkers workers(
+            count,
+            [&](const TCopyOrder& order, const std::function<bool(std::int64_t)>& proceed) {
+                EXPECT_EQ(std::this_thread::get_id(), caller);
+                calls.push_back("copy " + order.Source);
+                proceed(7);
+                return order.Source == "b" ? TFsResult{.ok = false, .error = "broken b", .code = 5} : TFsResult{};
+            },
+            [&](const std::string& target, std::int64_t written) {
+                EXPECT_EQ(std::this_thread::get_id(), caller);
+                calls.push_back("told " + target + " " + std::to_string(written));
+            },
+            NoStop());
+        EXPECT_EQ(workers.Count(), 1) << count;
+        workers.Hand(Order("a"));
+        EXPECT_EQ(calls, (Calls{"copy a", "told to/a 7"})) << "made in Hand, " << count;
+        EXPECT_TRUE(workers.OldestDone());
+        workers.Hand(Order("b"));
+        EXPECT_EQ(calls.size(), 4u) << count;
+
+        const TCopyWorkers::TDone a = workers.TakeOldest();
+        const TCopyWorkers::TDone b = workers.TakeOldest();
+        EXPECT_FALSE(workers.Pending());
+        EXPECT_EQ(a.Order.Source, "a");
+        EXPECT_TRUE(a.Outcome.ok);
+        EXPECT_FALSE(a.Overlapped);
+        EXPECT_EQ(b.Order.Source, "b");
+        EXPECT_EQ(b.Outcome.error, "broken b");
+        EXPECT_FALSE(b.Overlapped);
+    }
+}
+
+// ---- The job with several workers ---------------------------------------------------
 
 // Changes the sources once gathering is over, when the copying begins.
 class InjectingHost : public RecordingHost {
@@ -117,7 +304,7 @@ protected:
             const std::string disk = JoinPath(dest.Path(), "Disk001");
             fs::create_directories(PathOf(disk));
             for (int i = 1; i <= 30; ++i) {
-                const std::string name = Number3(i) + "_s0.mp3";
+                const std::string name = (i < 10 ? "00" : "0") + std::to_string(i) + "_s0.mp3";
                 const std::string earlier = JoinPath(disk, name);
                 WriteFile(earlier, ReadFile(byName["s0.mp3"]));
                 byName[name] = earlier;

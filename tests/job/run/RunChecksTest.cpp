@@ -12,7 +12,6 @@
 namespace {
 
 constexpr std::int32_t kFreeSpace = kFreeSpaceMedium;
-constexpr std::int64_t kMiB = 1 << 20;
 
 struct CheckCase {
     const char* name;
@@ -23,17 +22,16 @@ struct CheckCase {
     std::vector<std::string> questions;
 };
 
-const std::string kDisk001Question = DiskFoldersQuestion(2);
+const std::string kCapacityQuestion =
+    "Am Ziel sind nur 64 MB frei, das Medium fasst 645 MB.\nMit \"Free space at destination\" wird nur der freie "
+    "Platz gefüllt.\nTrotzdem kopieren?";
+const std::string kDisk001Question =
+    "Am Ziel liegen schon 2 File(s) in Disk-Ordnern (Disk001 …).\nDie neuen Kopien werden daneben wieder ab 001 "
+    "nummeriert.\nTrotzdem kopieren?";
 
 const CheckCase kCheckCases[] = {
-    {"650 MB onto 64 MB, Nein",
-     true,
-     kCd74,
-     {},
-     false,
-     {"Am Ziel sind nur 64 MB frei, das Medium fasst 645 MB.\nMit \"Free space at destination\" wird nur "
-      "der freie Platz gefüllt.\nTrotzdem kopieren?"}},
-    {"650 MB onto 64 MB, Ja", true, kCd74, {}, true, {CapacityQuestion(64 * kMiB, 676331520)}},
+    {"650 MB onto 64 MB, Nein", true, kCd74, {}, false, {kCapacityQuestion}},
+    {"650 MB onto 64 MB, Ja", true, kCd74, {}, true, {kCapacityQuestion}},
     {"64 MB onto 64 MB", true, kMb64, {}, true, {}},
     {"free space at destination", true, kFreeSpace, {}, true, {}},
     {"Disk001 with files, Nein",

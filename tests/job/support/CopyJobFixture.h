@@ -12,13 +12,6 @@
 
 using Calls = std::vector<std::string>;
 
-inline std::string Number3(int n)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%3.3d", n);
-    return text;
-}
-
 // A source folder and a destination folder, and one run of the job.
 class CopyJobTest : public ::testing::Test {
 protected:
