@@ -65,7 +65,6 @@ void NameControls(TForm1& form)
          QStringLiteral("Groups the copies of each disk folder into album folders of the number of tracks "
                         "set beside it."));
     Name(form.sTracks, QStringLiteral("Tracks per album"));
-    Name(form.Auswahl, QStringLiteral("Candidates"));  // never shown; named all the same
     Name(form.lTracks, QStringLiteral("Tracks."));
     // "Make Albums every [5] Tracks." reads as one sentence; the label after
     // the field names it for assistive technology.

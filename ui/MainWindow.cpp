@@ -1,6 +1,5 @@
 #include "MainWindow.h"
 
-#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -10,7 +9,6 @@
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -20,7 +18,6 @@
 #include <QSessionManager>
 #include <QStyleOptionProgressBar>
 #include <QTimer>
-#include <QTreeWidget>
 
 #include "AccessibleNames.h"
 #include "InputBlock.h"
@@ -219,20 +216,6 @@ void TForm1::CreateControls()
     // Outside a dialog Qt's push button ignores Enter unless it is auto-default;
     // this only lets Enter press the focused button, it makes no default button.
     Go->setAutoDefault(true);
-
-    Auswahl = Named(new QTreeWidget(GroupBox2), "Auswahl");
-    Auswahl->setGeometry(184, 152, 337, 49);
-    Auswahl->setHeaderLabels({QStringLiteral("Pfad"), QStringLiteral("Größe")});
-    Auswahl->header()->setStretchLastSection(false);  // a report list keeps its column widths
-    Auswahl->setColumnWidth(0, 250);
-    Auswahl->setColumnWidth(1, 80);
-    Auswahl->setRootIsDecorated(false);
-    Auswahl->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    Auswahl->setSelectionBehavior(QAbstractItemView::SelectRows);
-    Auswahl->setSortingEnabled(true);
-    Auswahl->sortByColumn(0, Qt::AscendingOrder);
-    Auswahl->setFocusPolicy(Qt::NoFocus);
-    Auswahl->hide();
 
     MyDone = Named(new TProgressBar(GroupBox2), "MyDone");
     MyDone->setGeometry(192, 80, 249, 17);

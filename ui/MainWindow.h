@@ -24,7 +24,6 @@ class QMenu;
 class QMessageBox;
 class QProgressBar;
 class QPushButton;
-class QTreeWidget;
 class TShellListView;
 class TShellTreeView;
 class TSpinEdit;
@@ -65,7 +64,6 @@ public:
     QComboBox* Size = nullptr;
     TImageList* Medien = nullptr;
     QPushButton* Go = nullptr;
-    QTreeWidget* Auswahl = nullptr;
     QProgressBar* MyDone = nullptr;
     QLineEdit* Status = nullptr;
     QCheckBox* Albums = nullptr;
@@ -73,7 +71,9 @@ public:
     QLabel* lTracks = nullptr;
     QCheckBox* Verify = nullptr;  // "Verify copies": read every copy back after the flush
     // XPManifest1 has no counterpart here: the manifest only matters to the
-    // Windows build, which takes it from res/.
+    // Windows build, which takes it from res/. Nor has the hidden list
+    // Auswahl: the candidate pool lives in the job (TCandidatePool), which
+    // knows no window, so the list would hold nothing.
 
     // The inputs of a run as the controls hold them now.
     TJobSettings JobSettings() const;

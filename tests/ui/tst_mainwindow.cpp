@@ -8,7 +8,6 @@
 #include <QContextMenuEvent>
 #include <QDirIterator>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -25,7 +24,6 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QTreeWidget>
 
 #include <functional>
 
@@ -199,28 +197,6 @@ const QList<ControlRow>& ControlTable()
          [](TForm1& f) {
              QVERIFY(!f.Go->isDefault());
              QVERIFY(f.Go->isEnabled());
-         }},
-        {"Auswahl",
-         "QTreeWidget",
-         "GroupBox2",
-         {184, 152, 337, 49},
-         nullptr,
-         false,
-         [](TForm1& f) -> QObject* { return f.Auswahl; },
-         [](TForm1& f) {
-             QVERIFY(f.Auswahl->isHidden());
-             QVERIFY(!f.Auswahl->isVisible());
-             QCOMPARE(f.Auswahl->columnCount(), 2);
-             QCOMPARE(f.Auswahl->headerItem()->text(0), QStringLiteral("Pfad"));
-             QCOMPARE(f.Auswahl->headerItem()->text(1), QStringLiteral("Größe"));
-             QCOMPARE(f.Auswahl->columnWidth(0), 250);
-             QCOMPARE(f.Auswahl->columnWidth(1), 80);
-             QCOMPARE(f.Auswahl->editTriggers(), QAbstractItemView::NoEditTriggers);
-             QCOMPARE(f.Auswahl->selectionBehavior(), QAbstractItemView::SelectRows);
-             QVERIFY(f.Auswahl->isSortingEnabled());
-             QCOMPARE(f.Auswahl->header()->sortIndicatorSection(), 0);
-             QCOMPARE(f.Auswahl->header()->sortIndicatorOrder(), Qt::AscendingOrder);
-             QCOMPARE(f.Auswahl->focusPolicy(), Qt::NoFocus);
          }},
         {"MyDone",
          "QProgressBar",
@@ -783,7 +759,6 @@ void TestForm::wholeCopyFromWindow()
     QCOMPARE(form->MyDone->value(), 1000);
     QVERIFY(form->Go->isEnabled());
     QCOMPARE(form->sTracks->text(), QStringLiteral("0"));  // the job read it, nobody changed it
-    QVERIFY(!form->Auswahl->isVisible());
 }
 
 // The run reads the list's names as the job spells paths: every name comes

@@ -19,8 +19,8 @@ namespace {
 // counts as the spin edit).
 QString FocusedControl(const TForm1& form)
 {
-    const QStringList names = {"SourceDirs", "SourceFiles", "DestDirs", "Size",    "Go",      "Status",    "MyDone",
-                               "Albums",     "sTracks",     "Verify",   "Auswahl", "lTracks", "GroupBox1", "GroupBox2"};
+    const QStringList names = {"SourceDirs", "SourceFiles", "DestDirs", "Size",    "Go",        "Status",   "MyDone",
+                               "Albums",     "sTracks",     "Verify",   "lTracks", "GroupBox1", "GroupBox2"};
     for (QWidget* w = QApplication::focusWidget(); w && w != &form; w = w->parentWidget()) {
         if (names.contains(w->objectName()))
             return w->objectName();
