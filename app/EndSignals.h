@@ -3,6 +3,6 @@
 
 #include <functional>
 
-// From now on each of the two signals calls end on the UI thread, once per
+// From now on each of the three signals calls end on the UI thread, once per
 // signal received. Call it once, after the application object exists.
 void RouteEndSignals(std::function<void()> end);

@@ -36,10 +36,9 @@ std::vector<THookHelpSystem*>& LiveHooks()
 
 }  // namespace
 
-THookHelpSystem::THookHelpSystem(std::string helpFile, std::string windowDefinition, int hostKind)
+THookHelpSystem::THookHelpSystem(std::string helpFile, std::string windowDefinition)
     : m_helpFile(std::move(helpFile)),
       m_windowDefinition(std::move(windowDefinition)),
-      m_hostKind(hostKind),
       m_savedOnHelp(AppHelp().OnHelp)
 {
     AppHelp().OnHelp = THookHandler{this};
@@ -48,8 +47,7 @@ THookHelpSystem::THookHelpSystem(std::string helpFile, std::string windowDefinit
 
 THookHelpSystem::~THookHelpSystem()
 {
-    if (m_hostKind == htHHAPI)
-        CloseAllHelpWindows();
+    CloseAllHelpWindows();
     std::vector<THookHelpSystem*>& live = LiveHooks();
     live.erase(std::remove(live.begin(), live.end(), this), live.end());
     if (HookOf(AppHelp().OnHelp) == this) {

@@ -9,17 +9,15 @@
 #include <cstdint>
 #include <string>
 
-// Host kind 0: the control's API, called inside our own process. It is the
-// only kind Vantrel uses.
-constexpr int htHHAPI = 0;
-
 class THookHelpSystem {
 public:
-    // Stores the three settings, saves AppHelp().OnHelp and puts HelpHook in
-    // its place. An empty windowDefinition means the file's default window.
-    THookHelpSystem(std::string helpFile, std::string windowDefinition, int hostKind);
+    // Stores the settings, saves AppHelp().OnHelp and puts HelpHook in its
+    // place. An empty windowDefinition means the file's default window. The
+    // control is always called through its API inside our own process, so
+    // there is no host kind to choose.
+    THookHelpSystem(std::string helpFile, std::string windowDefinition);
 
-    // The release: for host kind 0 first CloseAllHelpWindows, then the saved
+    // The release: first CloseAllHelpWindows, then the saved
     // handler goes back into AppHelp().OnHelp, but only while that slot still
     // holds this hook's own handler. A hook released out of turn leaves the
     // slot alone and hands its saved handler to the hook that saved its own,
@@ -37,14 +35,9 @@ public:
     // called. Never throws.
     bool HelpHook(std::uint16_t Command, std::int32_t Data, bool& CallHelp) noexcept;
 
-    const std::string& HelpFile() const { return m_helpFile; }
-    const std::string& WindowDefinition() const { return m_windowDefinition; }
-    int HostKind() const { return m_hostKind; }
-
 private:
     std::string m_helpFile;
     std::string m_windowDefinition;
-    int m_hostKind;
     THelpEvent m_savedOnHelp;
 };
 

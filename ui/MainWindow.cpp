@@ -438,7 +438,7 @@ void TForm1::FormCreate()
     // There is one hook: a second window (only tests make one) leaves the
     // first window's hook in place.
     if (!AppHelpHook) {
-        AppHelpHook = std::make_unique<THookHelpSystem>("Vantrel.chm", "", htHHAPI);
+        AppHelpHook = std::make_unique<THookHelpSystem>("Vantrel.chm", "");
         m_ownsHelpHook = true;
     }
 }

@@ -154,7 +154,7 @@ void TestHelpHook::missingControlWarnsOnEveryF1AndEndsQuietly()
     QVERIFY(!HtmlHelpInstalled());
 
     TBoxRecorder answerer;
-    auto hook = std::make_unique<THookHelpSystem>("Vantrel.chm", "", 0);
+    auto hook = std::make_unique<THookHelpSystem>("Vantrel.chm", "");
     PressF1();
     PressF1();
 
@@ -179,7 +179,7 @@ void TestHelpHook::missingControlWarnsOnEveryF1AndEndsQuietly()
 
 void TestHelpHook::exitSendsCloseAllTwiceThenPutsTheOldHandlerBack()
 {
-    auto hook = std::make_unique<THookHelpSystem>("Vantrel.chm", "", 0);
+    auto hook = std::make_unique<THookHelpSystem>("Vantrel.chm", "");
     QVERIFY(HookInstalled());
 
     // FormDestroy's order: CloseAllHelpWindows, then the release.
@@ -195,7 +195,7 @@ void TestHelpHook::exitSendsCloseAllTwiceThenPutsTheOldHandlerBack()
 
 void TestHelpHook::exitClosesTheOpenHelpWindow()
 {
-    auto hook = std::make_unique<THookHelpSystem>("Vantrel.chm", "", 0);
+    auto hook = std::make_unique<THookHelpSystem>("Vantrel.chm", "");
     PressF1();
     QTRY_COMPARE(VisibleWindowsBut({m_form.get()}).size(), 1);
     QPointer<QWidget> help = VisibleWindowsBut({m_form.get()}).first();
@@ -249,7 +249,7 @@ void TestHelpHook::hookAnswersEveryRequestAsHandled()
     QFETCH(bool, reachesTheControl);
     QFETCH(QString, warning);
     TBoxRecorder answerer;
-    THookHelpSystem hook(helpFile.toStdString(), windowDefinition.toStdString(), 0);
+    THookHelpSystem hook(helpFile.toStdString(), windowDefinition.toStdString());
     bool callHelp = true;
     const bool handled = AppHelp().OnHelp(std::uint16_t(command), context, callHelp);
     QVERIFY(handled);
@@ -292,7 +292,7 @@ void TestHelpHook::f1OpensTheTopicWithTheHooksSettings()
 {
     QFETCH(QString, windowDefinition);
     QFETCH(QString, fileAsRequested);
-    THookHelpSystem hook("Vantrel.chm", windowDefinition.toStdString(), 0);
+    THookHelpSystem hook("Vantrel.chm", windowDefinition.toStdString());
     PressF1();
 
     const std::vector<TSeenRequest> expected = {{nullptr, fileAsRequested.toStdString(), HH_HELP_CONTEXT, 1, true}};
@@ -308,7 +308,7 @@ void TestHelpHook::f1OpensTheTopicWithTheHooksSettings()
 void TestHelpHook::noExceptionLeavesTheHelpPath()
 {
     SetHtmlHelpObserver([](const THtmlHelpRequest&) { throw std::runtime_error("control failed"); });
-    auto hook = std::make_unique<THookHelpSystem>("Vantrel.chm", "", 0);
+    auto hook = std::make_unique<THookHelpSystem>("Vantrel.chm", "");
     bool callHelp = true;
     QVERIFY(AppHelp().OnHelp(HELP_CONTEXT, 1, callHelp));
     QVERIFY(!callHelp);

@@ -57,8 +57,8 @@ void TestHelpHookChain::hooksReleasedInAnyOrder()
             return false;
         };
     }
-    auto first = std::make_unique<THookHelpSystem>("Vantrel.chm", "", htHHAPI);
-    auto second = std::make_unique<THookHelpSystem>("Vantrel.chm", "", htHHAPI);
+    auto first = std::make_unique<THookHelpSystem>("Vantrel.chm", "");
+    auto second = std::make_unique<THookHelpSystem>("Vantrel.chm", "");
     QVERIFY(AHookAnswers());
 
     (firstGoesFirst ? first : second).reset();

@@ -564,7 +564,7 @@ void TestWindows::f1WithoutTheHelpFileWarns()
 
     auto form = ShowForm();
     QVERIFY(form);
-    THookHelpSystem hook(kMissing, "", htHHAPI);
+    THookHelpSystem hook(kMissing, "");
     TBoxRecorder boxes;
     QTest::keyClick(form->SourceFiles, Qt::Key_F1);
     QTest::keyClick(form->Go, Qt::Key_F1);
@@ -577,7 +577,7 @@ void TestWindows::f1WithoutTheHelpFileWarns()
     QVERIFY(!HelpWindow());
 
     // With the file there but without the topic, the control has its say, not us.
-    THookHelpSystem known("Vantrel.chm", "", htHHAPI);
+    THookHelpSystem known("Vantrel.chm", "");
     QVERIFY(QDir::setCurrent(m_helpFolder.path()));
     bool callHelp = true;
     QVERIFY(AppHelp().OnHelp(HELP_CONTEXT, 4711, callHelp));
