@@ -2,8 +2,9 @@
 # The checks of our own C++ sources that CI runs beside the tests:
 #   - the format (.clang-format): every .cpp and .h file as clang-format
 #     writes it; `clang-format -i FILE` fixes one;
-#   - clang-tidy's fault checks (.clang-tidy) on the job library, with the
-#     compile commands of the default build (cmake --preset default first).
+#   - clang-tidy's fault checks (.clang-tidy) on the program's own sources
+#     (job/, ui/, help/, app/), with the compile commands of the default
+#     build (cmake --preset default first).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,10 +16,10 @@ if [ ! -f "$commands" ]; then
   echo "$commands is missing: run 'cmake --preset default' first" >&2
   exit 1
 fi
-# The job's sources as this system builds them (the Windows files need
+# The program's sources as this system builds them (the Windows files need
 # Windows headers and are checked by their own compiler's warnings).
-mapfile -t sources < <(grep -o '"file": "[^"]*/job/[^"]*\.cpp"' "$commands" \
-                         | sed 's/"file": "\(.*\)"/\1/' | grep -v '/tests/' | sort -u)
+mapfile -t sources < <(grep -oE "\"file\": \"$PWD/(job|ui|help|app)/[^\"]*\\.cpp\"" "$commands" \
+                         | sed 's/"file": "\(.*\)"/\1/' | sort -u)
 log="$(mktemp)"
 trap 'rm -f "$log"' EXIT
 status=0

@@ -55,7 +55,7 @@ protected:
         if (watched == m_view) {
             switch (event->type()) {
             case QEvent::FocusIn:
-            case QEvent::FocusOut: ApplyPalette(); break;
+            case QEvent::FocusOut:
             case QEvent::ApplicationPaletteChange: ApplyPalette(); break;
             default: break;
             }

@@ -543,7 +543,7 @@ void TShellListView::FitColumns()
     // The file-system model writes dates and sizes in the system's locale.
     int date = metrics.horizontalAdvance(model()->headerData(3, Qt::Horizontal).toString());
     int size = metrics.horizontalAdvance(model()->headerData(1, Qt::Horizontal).toString());
-    const qint64 widestSize = 1023LL * 1024 * 1024 + 1023 * 1024;  // "1023.99 MiB"
+    const qint64 widestSize = 1023LL * 1024 * 1024 + 1023LL * 1024;  // "1023.99 MiB"
     for (const QLocale& locale : {QLocale::system(), QLocale()}) {
         for (int month = 1; month <= 12; ++month) {
             const QDateTime sample(QDate(2026, month, 28), QTime(23, 58, 58));
