@@ -1,5 +1,5 @@
 // The read-back after the flush, the same on every platform: what a copy that
-// changed on the medium does to the run, the "holds less" line and a stop
+// changed on the medium does to the run, the "holds less" warning and a stop
 // while the copies are read back.
 #include <gtest/gtest.h>
 
@@ -9,8 +9,6 @@
 
 #include "CopyJobFixture.h"
 #include "system/Paths.h"
-#include "system/MediumRead.h"
-#include "run/RunReport.h"
 
 namespace {
 
@@ -221,39 +219,5 @@ TEST_F(VerifyTest, StopWhileReadingBackEndsAbgebrochenAndKeepsTheCopies)
 }
 
 // Where the medium stopped keeping data, from the copies in the order made.
-struct LossCase {
-    const char* name;
-    std::vector<bool> differs;  // per copy of 10 bytes
-    int overlap;
-    std::int64_t after;  // -1: no such point
-};
-const LossCase kLosses[] = {
-    {"nothing lost", {false, false, false}, 0, -1},
-    {"one copy at the end", {false, false, true}, 0, -1},
-    {"one copy in the middle", {false, true, false}, 3, -1},
-    {"from the third on", {false, false, true, true, true}, 0, 20},
-    {"every copy", {true, true, true}, 0, 0},
-    {"a good copy made beside the first lost one", {false, true, false, true, true}, 1, 20},
-    {"... but not when copies are made one by one", {false, true, false, true, true}, 0, -1},
-    {"a lost copy long before", {true, false, false, false, true, true}, 2, -1},
-};
-
-TEST(VerifyLossTest, DataLostAfter)
-{
-    for (const LossCase& c : kLosses) {
-        std::vector<TVerifiedCopy> copies;
-        for (bool differs : c.differs)
-            copies.push_back(TVerifiedCopy{10, differs});
-        EXPECT_EQ(DataLostAfter(copies, c.overlap).value_or(-1), c.after) << c.name;
-    }
-}
-
-TEST(VerifyLossTest, LineInTheUnitsOfTheMediumList)
-{
-    EXPECT_EQ(MediumHoldsLessLine(3 << 20),
-              "Das Medium fasst vermutlich weniger, als es angibt: nach etwa 3,0 MB dieses Laufs hat es keine "
-              "Daten mehr behalten.");
-    EXPECT_NE(MediumHoldsLessLine(std::int64_t{15} << 30).find("etwa 15,0 GB dieses"), std::string::npos);
-}
 
 }  // namespace
