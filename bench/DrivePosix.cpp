@@ -13,7 +13,6 @@
 #include <unistd.h>
 
 #include "CopyJob.h"
-#include "system/FileOps.h"
 #include "threads/QuietThread.h"
 
 namespace {

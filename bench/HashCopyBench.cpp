@@ -40,7 +40,7 @@
 #include <unistd.h>
 
 #include "system/ContentHash.h"
-#include "system/FileOps.h"
+#include "system/FileCopy.h"
 
 namespace fs = std::filesystem;
 

@@ -12,7 +12,8 @@
 #include "run/ReadBack.h"
 #include "run/RunChecks.h"
 #include "run/RunReport.h"
-#include "system/FileOps.h"
+#include "system/Volume.h"
+#include "system/Flush.h"
 #include "system/SourceWalk.h"
 
 namespace {

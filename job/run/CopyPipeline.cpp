@@ -6,6 +6,9 @@
 #include <thread>
 
 #include "system/ContentHash.h"
+#include "system/FileCopy.h"
+#include "system/Leftovers.h"
+#include "system/Volume.h"
 #include "system/Paths.h"
 
 // What a copy needs of its run: the sources it may not replace and what the

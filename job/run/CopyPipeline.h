@@ -26,7 +26,9 @@
 #include "run/Gathering.h"
 #include "run/RunProgress.h"
 #include "run/RunReport.h"
-#include "system/FileOps.h"
+#include "system/FsResult.h"
+#include "system/FolderHandle.h"
+#include "system/MountTable.h"
 
 class TCopyPipeline {
 public:

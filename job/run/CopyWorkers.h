@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "system/FileOps.h"
+#include "system/FileCopy.h"
 
 struct TCopyOrder {
     std::string Source;

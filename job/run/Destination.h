@@ -11,8 +11,9 @@
 #include "CopyJob.h"
 #include "run/Names.h"
 #include "run/SpaceBudget.h"
-#include "system/FileKey.h"
-#include "system/FileOps.h"
+#include "run/FileKey.h"
+#include "system/FolderHandle.h"
+#include "system/Volume.h"
 
 struct TDestination {
     TFolderRef Folder;

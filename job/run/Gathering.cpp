@@ -5,8 +5,8 @@
 #include <thread>
 
 #include "run/Names.h"
-#include "system/FileKey.h"
-#include "system/FileOps.h"
+#include "run/FileKey.h"
+#include "system/FolderHandle.h"
 #include "system/Locale.h"
 #include "system/Paths.h"
 #include "system/SizeProbe.h"

@@ -1,22 +1,14 @@
 #pragma once
 // What a destination's file system accepts as a file name, and the copy names
 // that follow from it. Pure text work: the file layer decides which rules a
-// folder has (NameRulesOf in FileOps.h).
+// folder has (NameRulesOf in system/Volume.h).
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-struct TNameRules {
-    // FAT, exFAT and NTFS refuse \ / : * ? " < > |, control characters and a
-    // trailing dot or blank; on Linux file systems these are ordinary.
-    bool WindowsNames = false;
-    // Two names that differ only in case name the same file.
-    bool IgnoresCase = false;
-    std::size_t MaxNameBytes = 255;
-    std::size_t MaxNameUtf16 = 0;  // 0: no limit in UTF-16 units
-};
+#include "system/Volume.h"
 
 // name as the file system takes it: each refused character (and each byte
 // that is no UTF-8) becomes "_", and a name too long loses characters from

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "CopyJob.h"
-#include "system/FileOps.h"
+#include "system/FsResult.h"
 
 class TRunReport {
 public:

@@ -11,13 +11,7 @@
 #include <map>
 #include <string>
 
-// How a file system stores folders: what a folder and the entry naming a file
-// in it take of the space.
-enum class TFolderCost {
-    None,   // kept in memory (tmpfs): folders take no space
-    Linux,  // one unit per folder; an entry takes 8 bytes and the name, in steps of 4
-    Fat,    // one unit per folder; an entry takes 32 bytes and 32 per 13 UTF-16 units, plus 32
-};
+#include "system/Volume.h"
 
 class TSpaceBudget {
 public:

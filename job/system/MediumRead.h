@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "system/FileOps.h"
+#include "system/FsResult.h"
 
 // Before the copies under folder are read back: drops what the system still
 // caches of the medium beyond the copies' own pages, where it can.

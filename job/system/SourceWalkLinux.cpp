@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "system/FileOps.h"
+#include "system/FsResult.h"
 
 bool ListFolder(const std::string& folder, TFolderListing& listing, std::string& reason)
 {

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "system/FileOps.h"
+#include "system/FsResult.h"
 #include "system/Paths.h"
 #include "system/Win32Text.h"
 

@@ -11,7 +11,7 @@
 #include <stdexcept>
 
 #include "CopyJobFixture.h"
-#include "system/FileOps.h"
+#include "system/Flush.h"
 #include "system/Paths.h"
 
 namespace {

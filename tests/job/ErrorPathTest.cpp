@@ -17,7 +17,7 @@
 
 #include "CopyJob.h"
 #include "FaultFs.h"
-#include "system/FileOps.h"
+#include "system/FileCopy.h"
 #include "TestSupport.h"
 #include "threads/QuietThread.h"
 

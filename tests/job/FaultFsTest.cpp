@@ -20,7 +20,8 @@
 
 #include "CopyJob.h"
 #include "FaultFs.h"
-#include "system/FileOps.h"
+#include "system/Leftovers.h"
+#include "system/Volume.h"
 #include "system/Paths.h"
 #include "TestSupport.h"
 

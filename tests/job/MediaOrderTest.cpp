@@ -15,7 +15,7 @@
 #include <sys/stat.h>
 
 #include "CopyJob.h"
-#include "system/FileOps.h"
+#include "system/Volume.h"
 #include "MediumImage.h"
 #include "system/Paths.h"
 #include "TestSupport.h"

@@ -20,7 +20,8 @@
 #include <unistd.h>
 
 #include "CopyJob.h"
-#include "system/FileOps.h"
+#include "system/FileCopy.h"
+#include "system/FsResult.h"
 #include "system/Paths.h"
 #include "TestSupport.h"
 

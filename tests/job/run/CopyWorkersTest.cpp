@@ -17,7 +17,6 @@
 
 #include "CopyJobFixture.h"
 #include "run/CopyWorkers.h"
-#include "system/FileOps.h"
 #include "system/Paths.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <windows.h>
 #include <winioctl.h>
 
-#include "system/FileOps.h"
+#include "system/FsResult.h"
 
 void WriteSparse(const std::string& path, std::int64_t size,
                  const std::vector<std::pair<std::int64_t, std::string>>& chunks)

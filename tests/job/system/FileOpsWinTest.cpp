@@ -6,8 +6,13 @@
 #include <windows.h>
 
 #include "CopyJob.h"
-#include "system/FileOps.h"
-#include "system/FileOpsWin.h"
+#include "run/Names.h"
+#include "system/FileCopy.h"
+#include "system/FolderHandle.h"
+#include "system/FsResult.h"
+#include "system/Leftovers.h"
+#include "system/Volume.h"
+#include "system/VolumeWin.h"
 #include "system/SizeProbe.h"
 #include "system/Paths.h"
 #include "TestSupport.h"

@@ -17,7 +17,7 @@
 #include <set>
 
 #include "CopyJobFixture.h"
-#include "system/FileOps.h"
+#include "system/FsResult.h"
 #include "system/Paths.h"
 #include "system/SourceWalk.h"
 

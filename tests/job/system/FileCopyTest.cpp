@@ -14,7 +14,10 @@
 #include <unistd.h>
 
 #include "system/ContentHash.h"
-#include "system/FileOps.h"
+#include "system/FileCopy.h"
+#include "system/FolderHandle.h"
+#include "system/FsResult.h"
+#include "system/Leftovers.h"
 #include "system/Paths.h"
 #include "TestSupport.h"
 
@@ -32,45 +35,12 @@ struct stat StatOf(const std::string& path)
     return st;
 }
 
-class FileOpsTest : public ::testing::Test {
+class FileCopyTest : public ::testing::Test {
 protected:
     TempDir dir;
 };
 
-TEST_F(FileOpsTest, CreateFolderMakesOneLevel)
-{
-    WriteFile(dir / "file", "x");
-    ASSERT_EQ(::mkdir((dir / "old").c_str(), 0755), 0);
-    WriteFile(dir / "old/keep.txt", "keep");
-
-    struct Case {
-        const char* name;
-        std::string path;
-        int code;
-        bool made;
-    };
-    const Case cases[] = {
-        {"new folder", dir / "new", 0, true},
-        {"existing folder", dir / "old", 0, false},
-        {"missing parent", dir / "no/such", ENOENT, false},
-        {"parent is a file", dir / "file/sub", ENOTDIR, false},
-        {"name taken by a file", dir / "file", EEXIST, false},
-    };
-    for (const auto& c : cases) {
-        bool made = !c.made;
-        const TFsResult result = CreateFolder(c.path, &made);
-        EXPECT_EQ(made, c.made) << c.name;
-        EXPECT_EQ(result.ok, c.code == 0) << c.name;
-        EXPECT_EQ(result.code, c.code) << c.name;
-        EXPECT_EQ(result.error, c.code ? Reason(c.code) : "") << c.name;
-    }
-    EXPECT_TRUE(IsFolder(dir / "new"));
-    EXPECT_EQ(ReadFile(dir / "old/keep.txt"), "keep");
-    EXPECT_FALSE(fs::exists(dir / "no"));
-    EXPECT_EQ(ReadFile(dir / "file"), "x");
-}
-
-TEST_F(FileOpsTest, CopyKeepsContentPermissionsAndModificationTime)
+TEST_F(FileCopyTest, CopyKeepsContentPermissionsAndModificationTime)
 {
     struct Case {
         const char* name;
@@ -105,7 +75,7 @@ TEST_F(FileOpsTest, CopyKeepsContentPermissionsAndModificationTime)
 
 // The first copy of a run finds out that this file system keeps permission
 // bits; the later ones still set them, whatever bits each source has.
-TEST_F(FileOpsTest, ARunThatLearntItsMediumKeepsModesStillCopiesThem)
+TEST_F(FileCopyTest, ARunThatLearntItsMediumKeepsModesStillCopiesThem)
 {
     TCopyMemo memo;
     TCopyRequest request;
@@ -122,7 +92,7 @@ TEST_F(FileOpsTest, ARunThatLearntItsMediumKeepsModesStillCopiesThem)
     }
 }
 
-TEST_F(FileOpsTest, CopyOfASparseFileKeepsItsHoles)
+TEST_F(FileCopyTest, CopyOfASparseFileKeepsItsHoles)
 {
     const off_t size = 64LL << 20;
     const std::string head = PatternBytes(5000, 3), middle = PatternBytes(100, 4), tail = "end";
@@ -139,7 +109,7 @@ TEST_F(FileOpsTest, CopyOfASparseFileKeepsItsHoles)
     EXPECT_TRUE(SameContent(dir / "tailhole.img", dir / "tailcopy.img"));
 }
 
-TEST_F(FileOpsTest, CopyAcrossFileSystems)
+TEST_F(FileCopyTest, CopyAcrossFileSystems)
 {
     // /dev/shm is a different file system on Debian; the kernel may refuse
     // its own copy between the two and the plain loop takes over.
@@ -160,7 +130,7 @@ TEST_F(FileOpsTest, CopyAcrossFileSystems)
     fs::remove_all(shmDir);
 }
 
-TEST_F(FileOpsTest, ReplacesAnExistingTargetWhole)
+TEST_F(FileCopyTest, ReplacesAnExistingTargetWhole)
 {
     WriteFile(dir / "new.txt", "short");
     WriteFile(dir / "target.txt", "a much longer old content");
@@ -172,7 +142,7 @@ TEST_F(FileOpsTest, ReplacesAnExistingTargetWhole)
     EXPECT_EQ(LeftoverTemps(dir.Path()), std::vector<std::string>{});
 }
 
-TEST_F(FileOpsTest, FailedCopiesLeaveNothingBehind)
+TEST_F(FileCopyTest, FailedCopiesLeaveNothingBehind)
 {
     WriteFile(dir / "src.txt", "content");
     WriteFile(dir / "plainfile", "plain");
@@ -204,7 +174,7 @@ TEST_F(FileOpsTest, FailedCopiesLeaveNothingBehind)
     EXPECT_EQ(ReadFile(dir / "plainfile"), "plain");
 }
 
-TEST_F(FileOpsTest, ReplaceCheckCanKeepTheExistingFile)
+TEST_F(FileCopyTest, ReplaceCheckCanKeepTheExistingFile)
 {
     WriteFile(dir / "src.txt", "new");
     WriteFile(dir / "target.txt", "keep me");
@@ -232,7 +202,7 @@ TEST_F(FileOpsTest, ReplaceCheckCanKeepTheExistingFile)
 
 // The source changes while it is copied, at a point the test chooses: the
 // copy is not made, and the file it was to replace keeps its content.
-TEST_F(FileOpsTest, SourceChangingDuringTheCopyFailsIt)
+TEST_F(FileCopyTest, SourceChangingDuringTheCopyFailsIt)
 {
     struct Case {
         const char* name;
@@ -305,7 +275,7 @@ struct THashedCopy {
 // The hash a copy takes is the hash of what it copied, whichever way the
 // bytes went: by the kernel (read again for the hash, chunk by chunk) or
 // through the copy's buffer; holes count as the zeros they read as.
-TEST_F(FileOpsTest, HashTakenWhileCopyingIsTheHashOfTheContent)
+TEST_F(FileCopyTest, HashTakenWhileCopyingIsTheHashOfTheContent)
 {
     struct Case {
         const char* name;
@@ -344,7 +314,7 @@ TEST_F(FileOpsTest, HashTakenWhileCopyingIsTheHashOfTheContent)
 
 // A source rewritten in place while it is copied keeps its size, so no short
 // read shows it; its time does, on either way of copying.
-TEST_F(FileOpsTest, SourceRewrittenInPlaceDuringAHashedCopyFailsIt)
+TEST_F(FileCopyTest, SourceRewrittenInPlaceDuringAHashedCopyFailsIt)
 {
     for (const bool kernel : {true, false}) {
         TempDir work;
@@ -371,47 +341,11 @@ TEST_F(FileOpsTest, SourceRewrittenInPlaceDuringAHashedCopyFailsIt)
     }
 }
 
-TEST_F(FileOpsTest, LeftoverTempsAreRemovedOnlyWhenTheirProcessIsGone)
-{
-    const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(0);
-    ::waitpid(child, nullptr, 0);
-    const std::string gone = ".vantrel-" + std::to_string(child) + "-3";
-    const std::string running = ".vantrel-1-2";  // init runs as long as the machine does
-    const std::string ours = ".vantrel-" + std::to_string(::getpid()) + "-7";
-    for (const auto& name : {gone, running, ours, std::string(".vantrel-x"), std::string("song.mp3")})
-        WriteFile(dir / name, "part");
-
-    RemoveLeftoverTemps(dir.Path());
-    EXPECT_EQ(ListTree(dir.Path()), (std::vector<std::string>{running, ours, ".vantrel-x", "song.mp3"}));
-    EXPECT_TRUE(IsTempName(gone));
-    EXPECT_FALSE(IsTempName(".vantrel-x"));
-    EXPECT_FALSE(IsTempName(".vantrel-12-"));
-}
-
-// A leftover staging folder of a process that has gone goes with the
-// temporary files in it; one of a running process stays.
-TEST_F(FileOpsTest, LeftoverStagingFoldersGoWithTheirFiles)
-{
-    const std::string gone = ".vantrel-" + std::to_string(EndedProcessId()) + "-4";
-    const std::string running = ".vantrel-1-5";
-    for (const auto& folder : {gone, running}) {
-        ASSERT_EQ(::mkdir((dir / folder).c_str(), 0700), 0);
-        WriteFile(dir / folder + "/" + folder + "1", "part");
-    }
-    TFsResult why;
-    const TFolderRef folder = TFolderHandle::Open(dir.Path(), why);
-    ASSERT_TRUE(folder) << why.error;
-    RemoveLeftoverTemps(*folder);
-    EXPECT_EQ(ListTree(dir.Path()), (std::vector<std::string>{running + "/", running + "/" + running + "1"}));
-}
-
 // A staged copy waits whole under a temporary name in the staging folder,
 // then takes its name with the rules of a direct copy: never in place of a
 // file it may not replace, nothing left behind when it fails or is dropped,
 // and the staging folder goes with the last copy that holds it.
-TEST_F(FileOpsTest, StagedCopiesArePlacedWithTheRulesOfADirectCopy)
+TEST_F(FileCopyTest, StagedCopiesArePlacedWithTheRulesOfADirectCopy)
 {
     WriteFile(dir / "song.mp3", "the song");
     WriteFile(dir / "keep.mp3", "a source");
@@ -473,34 +407,11 @@ TEST_F(FileOpsTest, StagedCopiesArePlacedWithTheRulesOfADirectCopy)
     EXPECT_FALSE(std::filesystem::exists(dir / stagingName)) << "the staging folder went with its last holder";
 }
 
-// A link or mount where a disk folder is to be would carry the copies off
-// the file system the user chose.
-TEST_F(FileOpsTest, AFolderMadeInAHeldFolderStaysOnItsFileSystem)
-{
-    TFsResult why;
-    const TFolderRef root = TFolderHandle::Open(dir.Path(), why);
-    ASSERT_TRUE(root) << why.error;
-    ASSERT_EQ(::symlink("/proc", (dir / "Disk001").c_str()), 0);
-    WriteFile(dir / "Disk002", "a file in the way");
-    bool made = true;
-    EXPECT_FALSE(TFolderHandle::Create(*root, "Disk001", &made, why));
-    EXPECT_EQ(why.code, EXDEV) << why.error;
-    EXPECT_FALSE(TFolderHandle::Create(*root, "Disk002", &made, why));
-    EXPECT_EQ(why.code, EEXIST) << why.error;
-    const TFolderRef made3 = TFolderHandle::Create(*root, "Disk003", &made, why);
-    ASSERT_TRUE(made3) << why.error;
-    EXPECT_TRUE(made);
-    EXPECT_TRUE(made3->StillInPlace().ok);
-    ASSERT_EQ(::rename((dir / "Disk003").c_str(), (dir / "Moved").c_str()), 0);
-    ASSERT_EQ(::mkdir((dir / "Disk003").c_str(), 0755), 0);
-    EXPECT_FALSE(made3->StillInPlace().ok) << "another folder under its name";
-}
-
 // An unnamed copy gets its name by its descriptor where the kernel lets this
 // process do that (older kernels only root), otherwise through /proc, also
 // before the run has learnt which. As root, the unprivileged case runs in a
 // child that has become nobody.
-TEST_F(FileOpsTest, UnnamedCopiesGetTheirNamesWithAndWithoutPrivilege)
+TEST_F(FileCopyTest, UnnamedCopiesGetTheirNamesWithAndWithoutPrivilege)
 {
     ASSERT_EQ(::chmod(dir.Path().c_str(), 0777), 0);
     WriteFile(dir / "source.txt", "content");
@@ -532,7 +443,7 @@ TEST_F(FileOpsTest, UnnamedCopiesGetTheirNamesWithAndWithoutPrivilege)
 
 // A file-size limit makes the real write fail after part of the file; the
 // limit and the ignored SIGXFSZ live only in the forked child.
-TEST_F(FileOpsTest, CopyFailingHalfWayKeepsTheOldTargetAndLeavesNoTemp)
+TEST_F(FileCopyTest, CopyFailingHalfWayKeepsTheOldTargetAndLeavesNoTemp)
 {
     const std::string content = PatternBytes(1 << 20, 6);
     WriteFile(dir / "big.bin", content);

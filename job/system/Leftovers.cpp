@@ -1,16 +1,12 @@
-#include "system/FileOpsShared.h"
+#include "system/Leftovers.h"
 
-#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cstdlib>
 
-#include "system/FileOps.h"
-
 namespace {
 
 const std::string kTempPrefix = ".vantrel-";
-std::atomic<int> injectedFlushFailure{0};
 
 }  // namespace
 
@@ -38,32 +34,4 @@ unsigned long TempNameProcess(const std::string& name)
         return 0;
     const unsigned long long process = std::strtoull(name.c_str() + kTempPrefix.size(), nullptr, 10);
     return process > INT_MAX ? 0 : static_cast<unsigned long>(process);
-}
-
-TFlushMethod FlushMethodOfMountType(const std::string& mountType)
-{
-    return mountType == "fuse" || mountType.rfind("fuse.", 0) == 0 ? TFlushMethod::EachCopy : TFlushMethod::FileSystem;
-}
-
-void InjectFlushFailure(int code)
-{
-    injectedFlushFailure.store(code);
-}
-
-int InjectedFlushFailure()
-{
-    return injectedFlushFailure.load();
-}
-
-bool TCopyMemo::NoKernelCopyFrom(std::uint64_t sourceDevice) const
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return std::find(m_crossDevices.begin(), m_crossDevices.end(), sourceDevice) != m_crossDevices.end();
-}
-
-void TCopyMemo::SetNoKernelCopyFrom(std::uint64_t sourceDevice)
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (std::find(m_crossDevices.begin(), m_crossDevices.end(), sourceDevice) == m_crossDevices.end())
-        m_crossDevices.push_back(sourceDevice);
 }

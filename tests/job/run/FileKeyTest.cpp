@@ -6,7 +6,7 @@
 
 #include <sys/stat.h>
 
-#include "system/FileKey.h"
+#include "run/FileKey.h"
 #include "TestSupport.h"
 
 namespace {

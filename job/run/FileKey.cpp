@@ -1,9 +1,9 @@
-#include "system/FileKey.h"
+#include "run/FileKey.h"
 
 #include <fstream>
 #include <sstream>
 
-#include "system/FileOps.h"
+#include "system/Volume.h"
 #include "system/Paths.h"
 
 #ifndef _WIN32

@@ -1,0 +1,134 @@
+#include "system/Flush.h"
+
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "system/Volume.h"
+#include "threads/QuietThread.h"
+
+struct TWriteBehind::TShared {
+    std::mutex Mutex;
+    std::condition_variable Wake;
+    bool End = false;
+    bool Writing = false;
+};
+
+TWriteBehind::TWriteBehind(const std::string& folder) : m_shared(std::make_shared<TShared>())
+{
+    // A handle of its own: a write-back error this thread's sync is told of
+    // is still reported to the final flush's handle.
+    Start(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+TWriteBehind::TWriteBehind(const TFolderHandle& folder) : m_shared(std::make_shared<TShared>())
+{
+    // Opened anew, not duplicated: a duplicate shares the record of the
+    // write-back errors seen.
+    Start(::openat(static_cast<int>(folder.Native()), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+void TWriteBehind::Start(std::intptr_t handle)
+{
+    const int fd = static_cast<int>(handle);
+    if (fd < 0)
+        return;
+    try {
+        m_thread = StartQuietThread([shared = m_shared, fd] {
+            // Often enough that the medium is rarely idle while copies are
+            // made; not much more often, since each sync commits the journal
+            // and rewrites a FAT stick's allocation table once. A medium
+            // slower than that is synced again at once.
+            constexpr auto kInterval = std::chrono::milliseconds(500);
+            auto next = std::chrono::steady_clock::now() + kInterval;
+            std::unique_lock lock(shared->Mutex);
+            while (!shared->Wake.wait_until(lock, next, [&] { return shared->End; })) {
+                next = std::chrono::steady_clock::now() + kInterval;
+                shared->Writing = true;
+                lock.unlock();
+                ::syncfs(fd);
+                lock.lock();
+                shared->Writing = false;
+            }
+            ::close(fd);
+        });
+    } catch (const std::system_error&) {
+        ::close(fd);  // no thread to be had: the final flush writes everything
+    }
+}
+
+TWriteBehind::~TWriteBehind()
+{
+    End(false);
+}
+
+void TWriteBehind::Finish()
+{
+    End(true);
+}
+
+void TWriteBehind::End(bool wait)
+{
+    if (!m_thread.joinable())
+        return;
+    bool writing = false;
+    {
+        const std::lock_guard lock(m_shared->Mutex);
+        m_shared->End = true;
+        writing = m_shared->Writing;
+    }
+    m_shared->Wake.notify_one();
+    // A sync under way can take long on a slow stick; the thread then ends
+    // by itself when it returns.
+    if (writing && !wait)
+        m_thread.detach();
+    else
+        m_thread.join();
+}
+
+TFileSystemFlush::TFileSystemFlush(const std::string& folder)
+    : m_handle(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)),
+      m_openError(m_handle < 0 ? errno : 0),
+      m_syncAll(FlushMethodOf(folder) == TFlushMethod::EachCopy)
+{}
+
+TFileSystemFlush::TFileSystemFlush(const TFolderHandle& folder)
+    : m_handle(::openat(static_cast<int>(folder.Native()), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)),
+      m_openError(m_handle < 0 ? errno : 0),
+      m_folder(folder.Path()),
+      m_syncAll(FlushMethodOf(folder.Path()) == TFlushMethod::EachCopy)
+{}
+
+TFileSystemFlush::~TFileSystemFlush()
+{
+    if (m_handle >= 0)
+        ::close(static_cast<int>(m_handle));
+}
+
+TFsResult TFileSystemFlush::Flush()
+{
+    if (const int code = InjectedFlushFailure())
+        return SystemFailure(code);
+    if (m_handle < 0)
+        return SystemFailure(m_openError);
+    // syncfs writes the whole file system and reports a write-back error met
+    // since the folder was opened.
+    if (::syncfs(static_cast<int>(m_handle)) != 0)
+        return SystemFailure(errno);
+    // FUSE drivers keep their own state (FAT, bitmap) and write it when a
+    // folder is synced; kernel file systems are done already.
+    if (::fsync(static_cast<int>(m_handle)) != 0 && errno != EINVAL && errno != ENOSYS && errno != EROFS
+        && errno != EBADF && errno != ENOTSUP)
+        return SystemFailure(errno);
+    // The device a FUSE driver writes to (a loop device, an image file) is
+    // flushed only by the system-wide sync; it reports no errors, which the
+    // per-copy flushes have.
+    if (m_syncAll)
+        ::sync();
+    return {};
+}

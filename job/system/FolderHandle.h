@@ -1,0 +1,61 @@
+#pragma once
+// The folders a run works in: whether a path is one, and a folder held open
+// so that what the run makes lands on the file system the user chose.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "system/FileId.h"
+#include "system/FsResult.h"
+
+// Whether path leads to an existing folder (a link to one counts).
+bool IsFolder(const std::string& path);
+
+// Why path is no folder the run can use, as the system tells it ("No such
+// file or directory", "Permission denied", "Not a directory"); ok when it is
+// an existing folder.
+TFsResult CheckFolder(const std::string& path);
+
+// Makes one folder level, never missing parents. An existing folder is
+// success; made tells whether this call made it.
+TFsResult CreateFolder(const std::string& path, bool* made = nullptr);
+
+// A folder held open by a run: the folders and copies the run makes in it
+// are made relative to this handle, so they land on the file system it was
+// opened on, whatever its path comes to lead to (a stick unmounted under a
+// mount point that stays).
+class TFolderHandle;
+using TFolderRef = std::shared_ptr<const TFolderHandle>;
+class TFolderHandle {
+public:
+    // Opens the folder at path; null, with why, when it cannot be opened.
+    static TFolderRef Open(const std::string& path, TFsResult& why);
+    // Makes one folder level name in parent, or opens the folder that is
+    // there; null, with why, when neither works or the folder found lies
+    // on another file system than parent. made tells whether this call made it.
+    static TFolderRef Create(const TFolderHandle& parent, const std::string& name, bool* made, TFsResult& why);
+    // Makes a hidden folder of this process in parent (a temporary name), to
+    // stage copies in; it is removed, with the temporary files left in it,
+    // when the last reference to it goes.
+    static TFolderRef CreateStaging(const TFolderRef& parent, TFsResult& why);
+    ~TFolderHandle();
+    TFolderHandle(const TFolderHandle&) = delete;
+    TFolderHandle& operator=(const TFolderHandle&) = delete;
+
+    const std::string& Path() const { return m_path; }
+    std::intptr_t Native() const { return m_handle; }  // a file descriptor, or on Windows unused
+    // Whether Path() still leads to the folder held; otherwise why not.
+    TFsResult StillInPlace() const;
+
+private:
+    TFolderHandle(std::string path, std::intptr_t handle, TFileId id)
+        : m_path(std::move(path)),
+          m_handle(handle),
+          m_id(id)
+    {}
+    std::string m_path;
+    std::intptr_t m_handle;
+    TFileId m_id;
+    TFolderRef m_removeFrom;  // a staging folder's parent
+};

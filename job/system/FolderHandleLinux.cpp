@@ -1,0 +1,150 @@
+#include "system/FolderHandle.h"
+
+#include <cerrno>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "system/Leftovers.h"
+#include "system/Paths.h"
+
+bool IsFolder(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+TFsResult CheckFolder(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return SystemFailure(errno);
+    return S_ISDIR(st.st_mode) ? TFsResult{} : SystemFailure(ENOTDIR);
+}
+
+TFsResult CreateFolder(const std::string& path, bool* made)
+{
+    if (made)
+        *made = false;
+    if (::mkdir(path.c_str(), 0777) == 0) {
+        if (made)
+            *made = true;
+        return {};
+    }
+    const int code = errno;
+    if (code == EEXIST && IsFolder(path))
+        return {};
+    return SystemFailure(code);
+}
+
+// The folders a run holds are opened for use as the base of the calls
+// ending in "at" only (O_PATH): that needs no right to list them.
+TFolderRef TFolderHandle::Open(const std::string& path, TFsResult& why)
+{
+    const int fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        why = SystemFailure(errno);
+        if (fd >= 0)
+            ::close(fd);
+        return nullptr;
+    }
+    return TFolderRef(new TFolderHandle(
+        path, fd, TFileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)}));
+}
+
+TFolderRef TFolderHandle::Create(const TFolderHandle& parent, const std::string& name, bool* made, TFsResult& why)
+{
+    if (made)
+        *made = false;
+    const int dir = static_cast<int>(parent.Native());
+    if (::mkdirat(dir, name.c_str(), 0777) == 0) {
+        if (made)
+            *made = true;
+    } else if (errno != EEXIST) {
+        why = SystemFailure(errno);
+        return nullptr;
+    }
+    const int fd = ::openat(dir, name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        // What is in the way of the folder is the reason, not its kind.
+        why = SystemFailure(errno == ENOTDIR ? EEXIST : errno);
+        if (fd >= 0)
+            ::close(fd);
+        return nullptr;
+    }
+    // A link or a mount there would carry the copies off the medium the
+    // user chose.
+    if (static_cast<std::uint64_t>(st.st_dev) != parent.m_id.Device) {
+        ::close(fd);
+        why = SystemFailure(EXDEV);
+        return nullptr;
+    }
+    return TFolderRef(
+        new TFolderHandle(JoinPath(parent.Path(), name), fd,
+                          TFileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)}));
+}
+
+TFolderRef TFolderHandle::CreateStaging(const TFolderRef& parent, TFsResult& why)
+{
+    const int dir = static_cast<int>(parent->Native());
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const std::string name = NextTempName(static_cast<unsigned long>(::getpid()));
+        if (::mkdirat(dir, name.c_str(), 0700) != 0) {
+            if (errno == EEXIST)
+                continue;
+            why = SystemFailure(errno);
+            return nullptr;
+        }
+        const int fd = ::openat(dir, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        struct stat st {};
+        if (fd < 0 || ::fstat(fd, &st) != 0) {
+            why = SystemFailure(errno);
+            if (fd >= 0)
+                ::close(fd);
+            ::unlinkat(dir, name.c_str(), AT_REMOVEDIR);
+            return nullptr;
+        }
+        auto* folder =
+            new TFolderHandle(JoinPath(parent->Path(), name), fd,
+                              TFileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)});
+        folder->m_removeFrom = parent;
+        return TFolderRef(folder);
+    }
+    why = SystemFailure(EEXIST);
+    return nullptr;
+}
+
+TFolderHandle::~TFolderHandle()
+{
+    const int fd = static_cast<int>(m_handle);
+    if (m_removeFrom) {
+        // Only the copies' temporary files can be in it; a copy under way
+        // when the run ended abruptly leaves one.
+        if (DIR* dir = ::fdopendir(::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC))) {
+            while (const dirent* entry = ::readdir(dir))
+                if (IsTempName(entry->d_name))
+                    ::unlinkat(fd, entry->d_name, 0);
+            ::closedir(dir);
+        }
+        ::unlinkat(static_cast<int>(m_removeFrom->Native()), FileNameOf(m_path).c_str(), AT_REMOVEDIR);
+    }
+    ::close(fd);
+}
+
+TFsResult TFolderHandle::StillInPlace() const
+{
+    struct stat st {};
+    if (::stat(m_path.c_str(), &st) != 0)
+        return SystemFailure(errno);
+    if (static_cast<std::uint64_t>(st.st_dev) != m_id.Device || static_cast<std::uint64_t>(st.st_ino) != m_id.Inode) {
+        TFsResult result;
+        result.ok = false;
+        result.error = "leads to another folder now (medium removed or unmounted?)";
+        return result;
+    }
+    return {};
+}

@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "system/FolderHandle.h"
+#include "system/FsResult.h"
+#include "system/Paths.h"
+#include "TestSupport.h"
+
+namespace {
+
+std::string Reason(int code)
+{
+    return std::system_category().message(code);
+}
+
+class FolderHandleTest : public ::testing::Test {
+protected:
+    TempDir dir;
+};
+
+TEST_F(FolderHandleTest, CreateFolderMakesOneLevel)
+{
+    WriteFile(dir / "file", "x");
+    ASSERT_EQ(::mkdir((dir / "old").c_str(), 0755), 0);
+    WriteFile(dir / "old/keep.txt", "keep");
+
+    struct Case {
+        const char* name;
+        std::string path;
+        int code;
+        bool made;
+    };
+    const Case cases[] = {
+        {"new folder", dir / "new", 0, true},
+        {"existing folder", dir / "old", 0, false},
+        {"missing parent", dir / "no/such", ENOENT, false},
+        {"parent is a file", dir / "file/sub", ENOTDIR, false},
+        {"name taken by a file", dir / "file", EEXIST, false},
+    };
+    for (const auto& c : cases) {
+        bool made = !c.made;
+        const TFsResult result = CreateFolder(c.path, &made);
+        EXPECT_EQ(made, c.made) << c.name;
+        EXPECT_EQ(result.ok, c.code == 0) << c.name;
+        EXPECT_EQ(result.code, c.code) << c.name;
+        EXPECT_EQ(result.error, c.code ? Reason(c.code) : "") << c.name;
+    }
+    EXPECT_TRUE(IsFolder(dir / "new"));
+    EXPECT_EQ(ReadFile(dir / "old/keep.txt"), "keep");
+    EXPECT_FALSE(fs::exists(dir / "no"));
+    EXPECT_EQ(ReadFile(dir / "file"), "x");
+}
+
+// A link or mount where a disk folder is to be would carry the copies off
+// the file system the user chose.
+TEST_F(FolderHandleTest, AFolderMadeInAHeldFolderStaysOnItsFileSystem)
+{
+    TFsResult why;
+    const TFolderRef root = TFolderHandle::Open(dir.Path(), why);
+    ASSERT_TRUE(root) << why.error;
+    ASSERT_EQ(::symlink("/proc", (dir / "Disk001").c_str()), 0);
+    WriteFile(dir / "Disk002", "a file in the way");
+    bool made = true;
+    EXPECT_FALSE(TFolderHandle::Create(*root, "Disk001", &made, why));
+    EXPECT_EQ(why.code, EXDEV) << why.error;
+    EXPECT_FALSE(TFolderHandle::Create(*root, "Disk002", &made, why));
+    EXPECT_EQ(why.code, EEXIST) << why.error;
+    const TFolderRef made3 = TFolderHandle::Create(*root, "Disk003", &made, why);
+    ASSERT_TRUE(made3) << why.error;
+    EXPECT_TRUE(made);
+    EXPECT_TRUE(made3->StillInPlace().ok);
+    ASSERT_EQ(::rename((dir / "Disk003").c_str(), (dir / "Moved").c_str()), 0);
+    ASSERT_EQ(::mkdir((dir / "Disk003").c_str(), 0755), 0);
+    EXPECT_FALSE(made3->StillInPlace().ok) << "another folder under its name";
+}
+
+}  // namespace
