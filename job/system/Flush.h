@@ -15,7 +15,6 @@
 // write-back error the file system met from that moment on.
 class TFileSystemFlush {
 public:
-    explicit TFileSystemFlush(const std::string& folder);
     explicit TFileSystemFlush(const TFolderHandle& folder);
     ~TFileSystemFlush();
     TFileSystemFlush(const TFileSystemFlush&) = delete;
@@ -36,7 +35,6 @@ private:
 // sees them). On Windows every copy is flushed as it is made; nothing to do.
 class TWriteBehind {
 public:
-    explicit TWriteBehind(const std::string& folder);
     explicit TWriteBehind(const TFolderHandle& folder);
     // Does not wait for a write under way: a stopped run ends at once.
     ~TWriteBehind();

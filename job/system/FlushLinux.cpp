@@ -19,13 +19,6 @@ struct TWriteBehind::TShared {
     bool Writing = false;
 };
 
-TWriteBehind::TWriteBehind(const std::string& folder) : m_shared(std::make_shared<TShared>())
-{
-    // A handle of its own: a write-back error this thread's sync is told of
-    // is still reported to the final flush's handle.
-    Start(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-}
-
 TWriteBehind::TWriteBehind(const TFolderHandle& folder) : m_shared(std::make_shared<TShared>())
 {
     // Opened anew, not duplicated: a duplicate shares the record of the
@@ -90,12 +83,6 @@ void TWriteBehind::End(bool wait)
     else
         m_thread.join();
 }
-
-TFileSystemFlush::TFileSystemFlush(const std::string& folder)
-    : m_handle(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)),
-      m_openError(m_handle < 0 ? errno : 0),
-      m_syncAll(FlushMethodOf(folder) == TFlushMethod::EachCopy)
-{}
 
 TFileSystemFlush::TFileSystemFlush(const TFolderHandle& folder)
     : m_handle(::openat(static_cast<int>(folder.Native()), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)),

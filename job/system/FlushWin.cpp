@@ -15,11 +15,11 @@ TFsResult Failure(DWORD code)
 
 }  // namespace
 
-TFileSystemFlush::TFileSystemFlush(const std::string& folder) : m_handle(0), m_openError(0), m_folder(folder)
+TFileSystemFlush::TFileSystemFlush(const TFolderHandle& folder) : m_handle(0), m_openError(0), m_folder(folder.Path())
 {
     // Kept open, so the folder cannot vanish unnoticed; its volume is flushed
     // at the end.
-    const HANDLE handle = ::CreateFileW(WidePath(folder).c_str(), FILE_READ_ATTRIBUTES,
+    const HANDLE handle = ::CreateFileW(WidePath(m_folder).c_str(), FILE_READ_ATTRIBUTES,
                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
@@ -27,9 +27,6 @@ TFileSystemFlush::TFileSystemFlush(const std::string& folder) : m_handle(0), m_o
     else
         m_handle = reinterpret_cast<std::intptr_t>(handle);
 }
-
-TFileSystemFlush::TFileSystemFlush(const TFolderHandle& folder) : TFileSystemFlush(folder.Path())
-{}
 
 TFileSystemFlush::~TFileSystemFlush()
 {
@@ -62,9 +59,6 @@ TFsResult TFileSystemFlush::Flush()
 
 // Every copy is flushed as it is made.
 struct TWriteBehind::TShared {};
-
-TWriteBehind::TWriteBehind(const std::string&)
-{}
 
 TWriteBehind::TWriteBehind(const TFolderHandle&)
 {}

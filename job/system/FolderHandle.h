@@ -17,10 +17,6 @@ bool IsFolder(const std::string& path);
 // an existing folder.
 TFsResult CheckFolder(const std::string& path);
 
-// Makes one folder level, never missing parents. An existing folder is
-// success; made tells whether this call made it.
-TFsResult CreateFolder(const std::string& path, bool* made = nullptr);
-
 // A folder held open by a run: the folders and copies the run makes in it
 // are made relative to this handle, so they land on the file system it was
 // opened on, whatever its path comes to lead to (a stick unmounted under a

@@ -24,21 +24,6 @@ TFsResult CheckFolder(const std::string& path)
     return S_ISDIR(st.st_mode) ? TFsResult{} : SystemFailure(ENOTDIR);
 }
 
-TFsResult CreateFolder(const std::string& path, bool* made)
-{
-    if (made)
-        *made = false;
-    if (::mkdir(path.c_str(), 0777) == 0) {
-        if (made)
-            *made = true;
-        return {};
-    }
-    const int code = errno;
-    if (code == EEXIST && IsFolder(path))
-        return {};
-    return SystemFailure(code);
-}
-
 // The folders a run holds are opened for use as the base of the calls
 // ending in "at" only (O_PATH): that needs no right to list them.
 TFolderRef TFolderHandle::Open(const std::string& path, TFsResult& why)

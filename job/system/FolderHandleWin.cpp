@@ -44,6 +44,23 @@ bool HoldFolder(const std::string& path, HANDLE& handle, TFileId& id, TFsResult&
     return false;
 }
 
+// Makes one folder level; an existing folder is success, and made tells
+// whether this call made it.
+TFsResult MakeFolder(const std::string& path, bool* made)
+{
+    if (made)
+        *made = false;
+    if (::CreateDirectoryW(WidePath(path).c_str(), nullptr)) {
+        if (made)
+            *made = true;
+        return {};
+    }
+    const DWORD code = ::GetLastError();
+    if (code == ERROR_ALREADY_EXISTS && IsFolder(path))
+        return {};
+    return Failure(code);
+}
+
 }  // namespace
 
 bool IsFolder(const std::string& path)
@@ -62,21 +79,6 @@ TFsResult CheckFolder(const std::string& path)
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? TFsResult{} : Failure(ERROR_DIRECTORY);
 }
 
-TFsResult CreateFolder(const std::string& path, bool* made)
-{
-    if (made)
-        *made = false;
-    if (::CreateDirectoryW(WidePath(path).c_str(), nullptr)) {
-        if (made)
-            *made = true;
-        return {};
-    }
-    const DWORD code = ::GetLastError();
-    if (code == ERROR_ALREADY_EXISTS && IsFolder(path))
-        return {};
-    return Failure(code);
-}
-
 TFolderRef TFolderHandle::Open(const std::string& path, TFsResult& why)
 {
     // Windows has no calls relative to a folder; the handle held keeps the
@@ -92,7 +94,7 @@ TFolderRef TFolderHandle::Open(const std::string& path, TFsResult& why)
 TFolderRef TFolderHandle::Create(const TFolderHandle& parent, const std::string& name, bool* made, TFsResult& why)
 {
     const std::string path = JoinPath(parent.Path(), name);
-    why = CreateFolder(path, made);
+    why = MakeFolder(path, made);
     if (!why.ok)
         return nullptr;
     TFolderRef folder = Open(path, why);

@@ -39,6 +39,12 @@ private:
     HANDLE m_file;
 };
 
+// A folder for a test's files, deep ones too; one already there will do.
+bool MakeFolder(const std::string& path)
+{
+    return ::CreateDirectoryW(WidePath(path).c_str(), nullptr) || ::GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
 class FileOpsWinTest : public ::testing::Test {
 protected:
     // dir's path as the job receives it, with backslashes.
@@ -52,7 +58,7 @@ const std::string kUnicodeNames[] = {
 
 TEST_F(FileOpsWinTest, UnicodeNamesAreMeasuredMadeAndCopied)
 {
-    ASSERT_TRUE(CreateFolder(In("Ziel – ü")).ok);
+    ASSERT_TRUE(MakeFolder(In("Ziel – ü")));
     ASSERT_TRUE(IsFolder(In("Ziel – ü")));
     std::uint32_t seed = 1;
     for (const auto& name : kUnicodeNames) {
@@ -103,12 +109,12 @@ TEST_F(FileOpsWinTest, MeasuresFilesAndNothingElse)
     WriteFile(In("empty.txt"), "");
     WriteFile(In("held.txt"), "held");
     WriteSparse(In("huge.bin"), (4LL << 30) + 100, {{0, "head"}});
-    ASSERT_TRUE(CreateFolder(In("folder")).ok);
+    ASSERT_TRUE(MakeFolder(In("folder")));
     // Beyond the 259 characters of the plain calls: the long form reaches it.
     std::string deep = dir.Path();
     while (deep.size() < 300) {
         deep = JoinPath(deep, "a_rather_long_folder_name");
-        ASSERT_TRUE(CreateFolder(deep).ok) << deep.size();
+        ASSERT_TRUE(MakeFolder(deep)) << deep.size();
     }
     WriteFile(JoinPath(deep, "deep.txt"), "abc");
     ExclusiveOpen held(In("held.txt"));
@@ -155,18 +161,22 @@ TEST_F(FileOpsWinTest, FileIdIsVolumeAndFileIndex)
 
 TEST_F(FileOpsWinTest, FoldersAreMadeOneLevelWithTheSystemsReason)
 {
-    EXPECT_TRUE(CreateFolder(In("one")).ok);
-    EXPECT_TRUE(CreateFolder(In("one")).ok) << "an existing folder is success";
-    const TFsResult noParent = CreateFolder(JoinPath(In("missing"), "two"));
-    EXPECT_FALSE(noParent.ok);
-    EXPECT_EQ(noParent.code, ERROR_PATH_NOT_FOUND);
-    EXPECT_EQ(noParent.error, SystemErrorText(ERROR_PATH_NOT_FOUND));
-    EXPECT_FALSE(noParent.error.empty());
+    TFsResult why;
+    const TFolderRef root = TFolderHandle::Open(dir.Path(), why);
+    ASSERT_TRUE(root) << why.error;
+    bool made = false;
+    EXPECT_TRUE(TFolderHandle::Create(*root, "one", &made, why)) << why.error;
+    EXPECT_TRUE(made);
+    EXPECT_TRUE(TFolderHandle::Create(*root, "one", &made, why)) << "an existing folder is success";
+    EXPECT_FALSE(made);
+    EXPECT_FALSE(TFolderHandle::Create(*root, JoinPath("missing", "two"), &made, why));
+    EXPECT_EQ(why.code, ERROR_PATH_NOT_FOUND);
+    EXPECT_EQ(why.error, SystemErrorText(ERROR_PATH_NOT_FOUND));
+    EXPECT_FALSE(why.error.empty());
     EXPECT_FALSE(IsFolder(In("missing")));
     WriteFile(In("file"), "x");
-    const TFsResult onFile = CreateFolder(In("file"));
-    EXPECT_FALSE(onFile.ok);
-    EXPECT_EQ(onFile.code, ERROR_ALREADY_EXISTS);
+    EXPECT_FALSE(TFolderHandle::Create(*root, "file", &made, why));
+    EXPECT_EQ(why.code, ERROR_ALREADY_EXISTS);
     EXPECT_EQ(ReadFile(In("file")), "x");
 }
 
@@ -238,7 +248,7 @@ TEST_F(FileOpsWinTest, FreeSpaceAndLargestFileOfTheVolume)
 
 TEST_F(FileOpsWinTest, CanonicalFolderIgnoresSpellingAndCase)
 {
-    ASSERT_TRUE(CreateFolder(In("Musik")).ok);
+    ASSERT_TRUE(MakeFolder(In("Musik")));
     const std::string canonical = CanonicalFolder(In("Musik"));
     EXPECT_TRUE(IsAbsolutePath(canonical)) << canonical;
     EXPECT_EQ(NameKey(CanonicalFolder(dir / "MUSIK/"), NameRulesOf(dir.Path())),
@@ -397,7 +407,7 @@ protected:
 
 TEST_F(WindowsDestinationTest, DriveLetterLongAndUncDestinations)
 {
-    ASSERT_TRUE(CreateFolder(In("src")).ok);
+    ASSERT_TRUE(MakeFolder(In("src")));
     const auto sources = MakeSources(In("src"));
     std::map<std::string, std::string> byName;
     for (const auto& path : sources)
@@ -415,10 +425,10 @@ TEST_F(WindowsDestinationTest, DriveLetterLongAndUncDestinations)
     };
     // Deeper than the plain calls reach, but for the long form.
     std::string deep = In("deep");
-    ASSERT_TRUE(CreateFolder(deep).ok);
+    ASSERT_TRUE(MakeFolder(deep));
     while (deep.size() < 280) {
         deep = JoinPath(deep, "folder_name_of_some_length");
-        ASSERT_TRUE(CreateFolder(deep).ok);
+        ASSERT_TRUE(MakeFolder(deep));
     }
     cases.push_back({"beyond 260 characters", deep, deep});
     // UNC: a share that the test environment offers (VANTREL_TEST_UNC).
@@ -431,7 +441,7 @@ TEST_F(WindowsDestinationTest, DriveLetterLongAndUncDestinations)
 
     for (const auto& c : cases) {
         if (c.destination != deep && c.name != "UNC share") {
-            ASSERT_TRUE(CreateFolder(c.seenAs).ok) << c.name;
+            ASSERT_TRUE(MakeFolder(c.seenAs)) << c.name;
         }
         const RecordingHost host = Run(c.destination, sources);
         EXPECT_EQ(host.calls.end()[-2], "ShowStatus(Fertig)") << c.name;
@@ -451,7 +461,7 @@ TEST_F(WindowsDestinationTest, DriveLetterLongAndUncDestinations)
 
 TEST_F(WindowsDestinationTest, RelativeAndDriveRelativeDestinationsAreRefused)
 {
-    ASSERT_TRUE(CreateFolder(In("src")).ok);
+    ASSERT_TRUE(MakeFolder(In("src")));
     const auto sources = MakeSources(In("src"));
     const std::string drive = dir.Path().substr(0, 2);  // "C:"
     for (const std::string& destination : {drive, std::string("src"), dir.Path().substr(2), std::string("Computer")}) {
@@ -465,13 +475,13 @@ TEST_F(WindowsDestinationTest, RelativeAndDriveRelativeDestinationsAreRefused)
 // that the draw would make: on Windows that copy is the selected file.
 TEST_F(WindowsDestinationTest, NeverReplacesASourceThatDiffersOnlyInCase)
 {
-    ASSERT_TRUE(CreateFolder(In("src")).ok);
+    ASSERT_TRUE(MakeFolder(In("src")));
     const std::string song = JoinPath(In("src"), "song.mp3");
     WriteFile(song, PatternBytes(5000, 1));
     std::set<std::string> outcomes;
     for (std::uint64_t seed = 1; seed <= 12; ++seed) {
         TempDir out;
-        ASSERT_TRUE(CreateFolder(JoinPath(out.Path(), "Disk001")).ok);
+        ASSERT_TRUE(MakeFolder(JoinPath(out.Path(), "Disk001")));
         const std::string earlier = JoinPath(JoinPath(out.Path(), "Disk001"), "001_SONG.MP3");
         const std::string earlierContent = PatternBytes(3000, 99);
         WriteFile(earlier, earlierContent);

@@ -23,29 +23,36 @@ protected:
     TempDir dir;
 };
 
-TEST_F(FolderHandleTest, CreateFolderMakesOneLevel)
+// A disk or album folder is made one level at a time in the folder held;
+// one already there is taken as it is.
+TEST_F(FolderHandleTest, CreateMakesOneLevel)
 {
     WriteFile(dir / "file", "x");
     ASSERT_EQ(::mkdir((dir / "old").c_str(), 0755), 0);
     WriteFile(dir / "old/keep.txt", "keep");
+    TFsResult why;
+    const TFolderRef root = TFolderHandle::Open(dir.Path(), why);
+    ASSERT_TRUE(root) << why.error;
 
     struct Case {
         const char* name;
-        std::string path;
+        const char* folder;
         int code;
         bool made;
     };
     const Case cases[] = {
-        {"new folder", dir / "new", 0, true},
-        {"existing folder", dir / "old", 0, false},
-        {"missing parent", dir / "no/such", ENOENT, false},
-        {"parent is a file", dir / "file/sub", ENOTDIR, false},
-        {"name taken by a file", dir / "file", EEXIST, false},
+        {"new folder", "new", 0, true},
+        {"existing folder", "old", 0, false},
+        {"below a missing folder", "no/such", ENOENT, false},
+        {"below a file", "file/sub", ENOTDIR, false},
+        {"name taken by a file", "file", EEXIST, false},
     };
     for (const auto& c : cases) {
         bool made = !c.made;
-        const TFsResult result = CreateFolder(c.path, &made);
+        TFsResult result;
+        const TFolderRef folder = TFolderHandle::Create(*root, c.folder, &made, result);
         EXPECT_EQ(made, c.made) << c.name;
+        EXPECT_EQ(folder != nullptr, c.code == 0) << c.name;
         EXPECT_EQ(result.ok, c.code == 0) << c.name;
         EXPECT_EQ(result.code, c.code) << c.name;
         EXPECT_EQ(result.error, c.code ? Reason(c.code) : "") << c.name;
