@@ -1,7 +1,6 @@
 #include "run/CopyPipeline.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <optional>
 #include <thread>
 
@@ -102,7 +101,7 @@ void TCopyPipeline::Copy(const TCandidate& candidate, const std::string& folder,
         m_workers->HandOutcome(std::move(order),
                                open != m_openFolders.end() && !open->second.Made.ok
                                    ? open->second.Made
-                                   : TFsResult{.ok = false, .error = "no folder"});
+                                   : TFsResult::Failed(TFsError::Other, "no folder"));
     else
         m_workers->Hand(std::move(order));
     const std::string& dest = m_settings.DestinationPath;
@@ -138,15 +137,8 @@ TFsResult TCopyPipeline::MakeCopy(const TCopyEnvironment& environment, const TCo
     TFsResult result = CopyFileReplacing(order.Source, order.Target, request);
     if (result.ok && hash)
         result.contentHash = hash->Digest(order.Bytes);
-    if (!result.ok && result.code != 0 && !OutOfSpace(result)) {
-        // Some drivers answer a full medium otherwise (fusefat: EPERM); the
-        // user needs the real cause where the free space tells it.
-        const TFreeSpace space = FreeSpaceOf(FolderOf(order.Target));
-        if (space.FreeBytes >= 0 && space.FreeBytes < order.Bytes) {
-            result.code = ENOSPC;
-            result.error = SystemErrorText(ENOSPC);
-        }
-    }
+    if (result.kind == TFsError::Other)
+        result = NoSpaceWhereFull(std::move(result), FreeSpaceOf(FolderOf(order.Target)).FreeBytes, order.Bytes);
     return result;
 }
 
@@ -253,7 +245,7 @@ void TCopyPipeline::Retire(TCopyWorkers::TDone done)
         result = PlaceCopy(done.Order);
         result.contentHash = contentHash;
     }
-    if (result.stopped)
+    if (result.kind == TFsError::Stopped)
         return;
     ++m_filesDone;
     m_bytesDone += done.Order.Bytes;
@@ -280,9 +272,9 @@ void TCopyPipeline::Retire(TCopyWorkers::TDone done)
         }
     } else {
         ++summary.Failed;
-        if (result.refused)
+        if (result.kind == TFsError::Refused)
             m_report.NoteFailure(done.Order.Target, "Ziel ist eine der Quelldateien");
-        else if (result.changed)
+        else if (result.kind == TFsError::Changed)
             m_report.NoteFailure(done.Order.Target, "Datei hat sich seit dem Einlesen geändert");
         else
             m_report.NoteFailure(done.Order.Target, result.error);
@@ -298,7 +290,7 @@ void TCopyPipeline::OpenFolder(const std::string& folder, const std::string& par
     // Made in the folder held open, never by a path that may lead
     // elsewhere by now; a destination that has gone ends the run instead.
     if (DestinationLost()) {
-        open.Made = TFsResult{.ok = false, .error = m_lostReason};
+        open.Made = TFsResult::Failed(TFsError::Other, m_lostReason);
         return;
     }
     const auto parentFolder = m_openFolders.find(parent);
@@ -312,7 +304,7 @@ void TCopyPipeline::OpenFolder(const std::string& folder, const std::string& par
         open.Handle = TFolderHandle::Create(*parentHandle, FileNameOf(folder), &isNew, made);
     } else {
         made = parentFolder != m_openFolders.end() ? parentFolder->second.Made
-                                                   : TFsResult{.ok = false, .error = "no folder"};
+                                                   : TFsResult::Failed(TFsError::Other, "no folder");
     }
     open.Made = made;
     if (isNew)

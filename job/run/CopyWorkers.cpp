@@ -252,7 +252,7 @@ void TCopyWorkers::Work(const std::shared_ptr<TShared>& sharedState)
                     slot->Order, [&shared, &target](std::int64_t written) { return Proceed(shared, target, written); });
             } catch (const std::exception& error) {
                 // Out of memory, most likely; the copy layer left no file.
-                outcome = TFsResult{.ok = false, .error = error.what()};
+                outcome = TFsResult::Failed(TFsError::Other, error.what());
             }
         }
         slot->Outcome = std::move(outcome);

@@ -15,7 +15,8 @@ std::string OpenDestination(const TJobSettings& settings, TDestination& destinat
     // empty text, when no real folder is chosen; the disk folders would then
     // land in whatever folder the process runs in.
     const std::string& dest = settings.DestinationPath;
-    TFsResult folder = IsAbsolutePath(dest) ? CheckFolder(dest) : TFsResult{false, "kein absoluter Pfad"};
+    TFsResult folder =
+        IsAbsolutePath(dest) ? CheckFolder(dest) : TFsResult::Failed(TFsError::Other, "kein absoluter Pfad");
     if (folder.ok)
         destination.Folder = TFolderHandle::Open(dest, folder);
     if (!destination.Folder)

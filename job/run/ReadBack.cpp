@@ -45,8 +45,7 @@ void TReadBack::Run(std::vector<TCopyOrder> copies, TJobHost& host, TRunReport& 
             std::int64_t bytes = 0;
             TFsResult result = ReadBackHash(order.Target, proceed, hash, bytes);
             if (result.ok && (bytes != order.Bytes || hash != order.ContentHash)) {
-                result.ok = false;
-                result.error = "Inhalt auf dem Medium weicht ab";
+                result = TFsResult::Failed(TFsError::Other, "Inhalt auf dem Medium weicht ab");
             }
             return result;
         },
@@ -58,7 +57,7 @@ void TReadBack::Run(std::vector<TCopyOrder> copies, TJobHost& host, TRunReport& 
     seen.reserve(copies.size());
     const auto takeBack = [&](TCopyWorkers::TDone done) {
         const TFsResult& result = done.Outcome;
-        if (result.stopped)
+        if (result.kind == TFsError::Stopped)
             return;
         finished += done.Order.Bytes;
         show(finished);

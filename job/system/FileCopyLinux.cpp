@@ -21,15 +21,11 @@ constexpr int kStopped = -2;
 
 TFsResult Failure(int code)
 {
-    if (code == kSourceChanged) {
-        TFsResult result;
-        result.ok = false;
-        result.changed = true;
-        return result;
-    }
+    if (code == kSourceChanged)
+        return TFsResult::Changed();
     if (code == kStopped)
         return TFsResult::Stopped();
-    return SystemFailure(code);
+    return SystemFailure(static_cast<int>(code));
 }
 
 class TUniqueFd {

@@ -19,12 +19,8 @@ constexpr DWORD kStopped = 0xFFFFFFFE;
 
 TFsResult Failure(DWORD code)
 {
-    if (code == kSourceChanged) {
-        TFsResult result;
-        result.ok = false;
-        result.changed = true;
-        return result;
-    }
+    if (code == kSourceChanged)
+        return TFsResult::Changed();
     if (code == kStopped)
         return TFsResult::Stopped();
     return SystemFailure(static_cast<int>(code));
@@ -208,11 +204,8 @@ TFsResult PlaceNamed(const std::string& named, const std::string& target, const 
         return fail(code);
     TFileId existing;
     if (request.mayReplace && ExistingFileId(target, existing) && !request.mayReplace(existing)) {
-        TFsResult result = fail(ERROR_FILE_EXISTS);
-        result.error.clear();
-        result.code = 0;
-        result.refused = true;
-        return result;
+        fail(ERROR_FILE_EXISTS);  // takes the copy away
+        return TFsResult::Refused();
     }
     if (!::MoveFileExW(wideNamed.c_str(), wideTarget.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return fail(::GetLastError());

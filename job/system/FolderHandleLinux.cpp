@@ -126,10 +126,7 @@ TFsResult TFolderHandle::StillInPlace() const
     if (::stat(m_path.c_str(), &st) != 0)
         return SystemFailure(errno);
     if (static_cast<std::uint64_t>(st.st_dev) != m_id.Device || static_cast<std::uint64_t>(st.st_ino) != m_id.Inode) {
-        TFsResult result;
-        result.ok = false;
-        result.error = "leads to another folder now (medium removed or unmounted?)";
-        return result;
+        return TFsResult::Failed(TFsError::Other, "leads to another folder now (medium removed or unmounted?)");
     }
     return {};
 }

@@ -155,10 +155,7 @@ TFsResult TFolderHandle::StillInPlace() const
     if (!now.Valid() || !FolderIdOf(now.Get(), id))
         return Failure(::GetLastError());
     if (id != m_id) {
-        TFsResult result;
-        result.ok = false;
-        result.error = "leads to another folder now (medium removed?)";
-        return result;
+        return TFsResult::Failed(TFsError::Other, "leads to another folder now (medium removed?)");
     }
     return {};
 }

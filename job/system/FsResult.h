@@ -5,39 +5,58 @@
 #include <cstdint>
 #include <string>
 
+// Why an operation failed, alike on every system: shared code tests this,
+// never a system's error code (errno's ENOSPC is ERROR_OUT_OF_PAPER in
+// Win32's numbers).
+enum class TFsError {
+    None,     // it did not fail
+    NoSpace,  // the medium, or the user's quota on it, is full
+    Refused,  // not made because mayReplace said no
+    Changed,  // the source is no longer the file that was measured
+    Stopped,  // abandoned because proceed said no
+    Other,    // any other reason; error tells it
+};
+
 struct TFsResult {
     bool ok = true;
+    TFsError kind = TFsError::None;
     std::string error;              // the system's reason when !ok
-    int code = 0;                   // the system's error code when !ok (errno; on Windows a Win32 error
-                                    // code); 0 when the copy was refused, stopped or the source changed
-    bool refused = false;           // not made because mayReplace said no
-    bool changed = false;           // the source is no longer the file that was measured
-    bool stopped = false;           // abandoned because proceed said no
+    int code = 0;                   // the system's error code where it gave one (errno; on Windows a Win32
+                                    // error code): for the platform's twins and their tests alone
     std::uint64_t contentHash = 0;  // of the bytes copied, where the copy was asked to take one
 
-    static TFsResult Refused()
+    static TFsResult Failed(TFsError kind, std::string error = {})
     {
         TFsResult result;
         result.ok = false;
-        result.refused = true;
+        result.kind = kind;
+        result.error = std::move(error);
         return result;
     }
-    static TFsResult Stopped()
-    {
-        TFsResult result;
-        result.ok = false;
-        result.stopped = true;
-        return result;
-    }
+    static TFsResult Refused() { return Failed(TFsError::Refused); }
+    static TFsResult Changed() { return Failed(TFsError::Changed); }
+    static TFsResult Stopped() { return Failed(TFsError::Stopped); }
 };
 
 // The system's text for one of its error codes, as TFsResult::error gives it.
 std::string SystemErrorText(int code);
 
 // The failure the system reported with code (errno; on Windows a Win32
-// error code), with the system's text for it.
+// error code), with the system's text for it and its kind.
 TFsResult SystemFailure(int code);
+
+// The failure of a full medium, in the system's words.
+TFsResult NoSpaceFailure();
 
 // Whether a failure was the medium running out of space (or of the user's
 // quota on it).
-bool OutOfSpace(const TFsResult& result);
+inline bool OutOfSpace(const TFsResult& result)
+{
+    return result.kind == TFsError::NoSpace;
+}
+
+// result; but where it failed for another reason of the system's on a
+// medium with fewer than neededBytes free (freeBytes -1: not known), the
+// failure of a full medium: some drivers answer a full medium otherwise
+// (fusefat: EPERM), and the user needs the real cause.
+TFsResult NoSpaceWhereFull(TFsResult result, std::int64_t freeBytes, std::int64_t neededBytes);

@@ -8,16 +8,15 @@ std::string SystemErrorText(int code)
     return std::system_category().message(code);
 }
 
-bool OutOfSpace(const TFsResult& result)
-{
-    return !result.ok && (result.code == ENOSPC || result.code == EDQUOT);
-}
-
 TFsResult SystemFailure(int code)
 {
-    TFsResult result;
-    result.ok = false;
+    const bool full = code == ENOSPC || code == EDQUOT;
+    TFsResult result = TFsResult::Failed(full ? TFsError::NoSpace : TFsError::Other, SystemErrorText(code));
     result.code = code;
-    result.error = SystemErrorText(code);
     return result;
+}
+
+TFsResult NoSpaceFailure()
+{
+    return SystemFailure(ENOSPC);
 }

@@ -9,17 +9,16 @@ std::string SystemErrorText(int code)
     return WinErrorText(static_cast<DWORD>(code));
 }
 
-bool OutOfSpace(const TFsResult& result)
-{
-    const auto code = static_cast<DWORD>(result.code);
-    return !result.ok && (code == ERROR_DISK_FULL || code == ERROR_HANDLE_DISK_FULL);
-}
-
 TFsResult SystemFailure(int code)
 {
-    TFsResult result;
-    result.ok = false;
+    const auto win32 = static_cast<DWORD>(code);
+    const bool full = win32 == ERROR_DISK_FULL || win32 == ERROR_HANDLE_DISK_FULL;
+    TFsResult result = TFsResult::Failed(full ? TFsError::NoSpace : TFsError::Other, WinErrorText(win32));
     result.code = code;
-    result.error = WinErrorText(static_cast<DWORD>(code));
     return result;
+}
+
+TFsResult NoSpaceFailure()
+{
+    return SystemFailure(ERROR_DISK_FULL);
 }

@@ -14,19 +14,6 @@
 
 #include "system/ContentHash.h"
 
-namespace {
-
-TFsResult ReadFailure(int code)
-{
-    TFsResult result;
-    result.ok = false;
-    result.code = code;
-    result.error = SystemErrorText(code);
-    return result;
-}
-
-}  // namespace
-
 void PrepareReadBack(const std::string& folder)
 {
     if (ReadBackFromCacheInjected())
@@ -66,16 +53,16 @@ TFsResult ReadBackHash(const std::string& path, const std::function<bool(std::in
     bytes = 0;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
-        return ReadFailure(errno);
+        return SystemFailure(errno);
     struct TCloser {
         int fd;
         ~TCloser() { ::close(fd); }
     } closer{fd};
     struct stat st {};
     if (::fstat(fd, &st) != 0)
-        return ReadFailure(errno);
+        return SystemFailure(errno);
     if (!S_ISREG(st.st_mode))
-        return ReadFailure(EINVAL);
+        return SystemFailure(EINVAL);
     // The copy was flushed, so its cached pages are clean and the system may
     // drop them: the read then has to ask the file system, and a FUSE driver
     // or a block device answers with what the medium really kept. Without
@@ -93,7 +80,7 @@ TFsResult ReadBackHash(const std::string& path, const std::function<bool(std::in
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            return ReadFailure(errno);
+            return SystemFailure(errno);
         }
         if (got == 0)
             break;

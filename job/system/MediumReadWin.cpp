@@ -7,19 +7,6 @@
 #include "system/ContentHash.h"
 #include "system/Win32Text.h"
 
-namespace {
-
-TFsResult ReadFailure(DWORD code)
-{
-    TFsResult result;
-    result.ok = false;
-    result.code = static_cast<int>(code);
-    result.error = WinErrorText(code);
-    return result;
-}
-
-}  // namespace
-
 void PrepareReadBack(const std::string&)
 {
     // Unbuffered reads pass every cache of the system.
@@ -37,13 +24,13 @@ TFsResult ReadBackHash(const std::string& path, const std::function<bool(std::in
     const HANDLE file = ::CreateFileW(WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
                                       nullptr, OPEN_EXISTING, flags, nullptr);
     if (file == INVALID_HANDLE_VALUE)
-        return ReadFailure(::GetLastError());
+        return SystemFailure(static_cast<int>(::GetLastError()));
     constexpr DWORD kChunk = 1 << 20;
     void* const buffer = ::VirtualAlloc(nullptr, kChunk, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
     if (!buffer) {
         const DWORD code = ::GetLastError();
         ::CloseHandle(file);
-        return ReadFailure(code);
+        return SystemFailure(static_cast<int>(code));
     }
     struct TRelease {
         HANDLE file;
@@ -59,7 +46,7 @@ TFsResult ReadBackHash(const std::string& path, const std::function<bool(std::in
     for (;;) {
         DWORD got = 0;
         if (!::ReadFile(file, buffer, kChunk, &got, nullptr))
-            return ReadFailure(::GetLastError());
+            return SystemFailure(static_cast<int>(::GetLastError()));
         if (got == 0)
             break;
         content.Add(bytes, buffer, got);

@@ -180,7 +180,7 @@ TEST(MediaMemo, LaterCopiesSkipWhatTheMediumLacksAndStaySafe)
         request.targetFolderNew = c.folderNew;
         const TFsResult result = CopyFileReplacing(a, c.target, request);
         EXPECT_EQ(result.ok, c.ok) << c.name;
-        EXPECT_EQ(result.refused, c.refused) << c.name;
+        EXPECT_EQ((result.kind == TFsError::Refused), c.refused) << c.name;
         if (c.ok) {
             EXPECT_TRUE(SameContent(a, c.target)) << c.name;
         }

@@ -66,7 +66,7 @@ std::string OutcomeText(const TFsResult& outcome)
 {
     if (outcome.ok)
         return "ok";
-    return outcome.refused ? "refused" : outcome.error;
+    return outcome.kind == TFsError::Refused ? "refused" : outcome.error;
 }
 
 std::shared_ptr<std::atomic<bool>> NoStop()
@@ -91,7 +91,9 @@ TEST(CopyWorkers, OutcomesComeBackInTheOrderHandedIn)
             proceed(100);
             log.Ended(order.Source);
             const int n = order.Source[1] - '0';
-            return n % 2 == 0 ? TFsResult{} : TFsResult{.ok = false, .error = "broken " + order.Source, .code = 5};
+            return n % 2 == 0
+                ? TFsResult{}
+                : TFsResult{.ok = false, .kind = TFsError::Other, .error = "broken " + order.Source, .code = 5};
         },
         [&](const std::string& target, std::int64_t written) {
             observed.emplace_back(target + " " + std::to_string(written), std::this_thread::get_id());
@@ -153,7 +155,7 @@ TEST(CopyWorkers, AStopEndsTheCopiesUnderWayAndMakesNoMore)
     std::vector<std::string> outcomes;
     while (workers.Pending()) {
         const TCopyWorkers::TDone done = workers.TakeOldest();
-        outcomes.push_back(done.Order.Source + (done.Outcome.stopped ? " stopped" : " not stopped"));
+        outcomes.push_back(done.Order.Source + (done.Outcome.kind == TFsError::Stopped ? " stopped" : " not stopped"));
     }
     EXPECT_EQ(outcomes, (Calls{"a stopped", "b stopped", "c stopped", "d stopped", "e stopped"}));
     std::lock_guard<std::mutex> lock(log.mutex);
@@ -173,7 +175,9 @@ TEST(CopyWorkers, OneWorkerCopiesOnTheCallersThreadAsItIsHandedIn)
                 EXPECT_EQ(std::this_thread::get_id(), caller);
                 calls.push_back("copy " + order.Source);
                 proceed(7);
-                return order.Source == "b" ? TFsResult{.ok = false, .error = "broken b", .code = 5} : TFsResult{};
+                return order.Source == "b"
+                    ? TFsResult{.ok = false, .kind = TFsError::Other, .error = "broken b", .code = 5}
+                    : TFsResult{};
             },
             [&](const std::string& target, std::int64_t written) {
                 EXPECT_EQ(std::this_thread::get_id(), caller);

@@ -189,7 +189,7 @@ TEST_F(FileCopyTest, ReplaceCheckCanKeepTheExistingFile)
 
     const TFsResult refused = CopyFileReplacing(dir / "src.txt", dir / "target.txt", check);
     EXPECT_FALSE(refused.ok);
-    EXPECT_TRUE(refused.refused);
+    EXPECT_TRUE((refused.kind == TFsError::Refused));
     EXPECT_EQ(ReadFile(dir / "target.txt"), "keep me");
 
     EXPECT_TRUE(CopyFileReplacing(dir / "src.txt", dir / "other.txt", check).ok);
@@ -238,8 +238,8 @@ TEST_F(FileCopyTest, SourceChangingDuringTheCopyFailsIt)
 
         const TFsResult result = CopyFileReplacing(source, work / "target.bin", request);
         EXPECT_FALSE(result.ok) << c.name;
-        EXPECT_EQ(result.changed, c.changed) << c.name;
-        EXPECT_EQ(result.stopped, !c.changed) << c.name;
+        EXPECT_EQ((result.kind == TFsError::Changed), c.changed) << c.name;
+        EXPECT_EQ((result.kind == TFsError::Stopped), !c.changed) << c.name;
         EXPECT_EQ(ReadFile(work / "target.bin"), "earlier copy") << c.name;
         EXPECT_EQ(ListTree(work.Path()), (std::vector<std::string>{"song.bin", "target.bin"})) << c.name;
     }
@@ -248,7 +248,7 @@ TEST_F(FileCopyTest, SourceChangingDuringTheCopyFailsIt)
     WriteFile(dir / "src.bin", "12345");
     TCopyRequest measured;
     measured.expectedBytes = 4;
-    EXPECT_TRUE(CopyFileReplacing(dir / "src.bin", dir / "copy.bin", measured).changed);
+    EXPECT_TRUE(CopyFileReplacing(dir / "src.bin", dir / "copy.bin", measured).kind == TFsError::Changed);
     measured.expectedBytes = 5;
     EXPECT_TRUE(CopyFileReplacing(dir / "src.bin", dir / "copy.bin", measured).ok);
     EXPECT_EQ(ReadFile(dir / "copy.bin"), "12345");
@@ -336,7 +336,7 @@ TEST_F(FileCopyTest, SourceRewrittenInPlaceDuringAHashedCopyFailsIt)
         };
         const TFsResult result = CopyFileReplacing(source, work / "copy.bin", copy.request);
         EXPECT_FALSE(result.ok) << kernel;
-        EXPECT_TRUE(result.changed) << kernel;
+        EXPECT_TRUE((result.kind == TFsError::Changed)) << kernel;
         EXPECT_EQ(ListTree(work.Path()), std::vector<std::string>{"song.bin"}) << kernel;
     }
 }
@@ -389,7 +389,7 @@ TEST_F(FileCopyTest, StagedCopiesArePlacedWithTheRulesOfADirectCopy)
         request.stageIn = nullptr;
         const TFsResult placed = PlaceStagedCopy(staged, target, request);
         EXPECT_EQ(placed.ok, c.ok) << c.name;
-        EXPECT_EQ(placed.refused, c.refused) << c.name;
+        EXPECT_EQ((placed.kind == TFsError::Refused), c.refused) << c.name;
         EXPECT_EQ(ReadFile(dir / "Disk001/" + c.name), c.content) << c.name;
         EXPECT_FALSE(staged.Holds());
         EXPECT_EQ(ListTree(staging->Path()), std::vector<std::string>{}) << c.name;

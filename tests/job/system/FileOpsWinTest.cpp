@@ -295,9 +295,9 @@ TEST_F(FileOpsWinTest, FailedCopiesLeaveTheTargetAndNoTemporary)
         const TFsResult result = CopyFileReplacing(source, target, request);
 
         EXPECT_FALSE(result.ok) << c.name;
-        EXPECT_EQ(result.changed, c.changed) << c.name;
-        EXPECT_EQ(result.refused, c.refused) << c.name;
-        EXPECT_EQ(result.stopped, c.stopped) << c.name;
+        EXPECT_EQ((result.kind == TFsError::Changed), c.changed) << c.name;
+        EXPECT_EQ((result.kind == TFsError::Refused), c.refused) << c.name;
+        EXPECT_EQ((result.kind == TFsError::Stopped), c.stopped) << c.name;
         if (!c.changed && !c.refused && !c.stopped) {
             EXPECT_FALSE(result.error.empty()) << c.name << ": the system's reason";
         }
