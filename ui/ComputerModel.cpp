@@ -1,21 +1,14 @@
 #include "ComputerModel.h"
 
-#include "Drives.h"
 #include "ShellFsModel.h"
 #include "ShellViews.h"
 
-#include <QCollator>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
 
-#include <algorithm>
-#include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -68,90 +61,14 @@ bool IsSystemLocation(const QString& mountPoint)
     return false;
 }
 
-// Mount tables write blanks, tabs, newlines and backslashes as \ooo.
-QString Unescape(const QByteArray& field)
-{
-    QByteArray out;
-    out.reserve(field.size());
-    for (qsizetype i = 0; i < field.size(); ++i) {
-        if (field[i] == '\\' && i + 3 < field.size()) {
-            const QByteArray digits = field.mid(i + 1, 3);
-            bool ok = false;
-            const int code = digits.toInt(&ok, 8);
-            if (ok && digits.size() == 3) {
-                out.append(char(code));
-                i += 3;
-                continue;
-            }
-        }
-        out.append(field[i]);
-    }
-    return QFile::decodeName(out);
-}
-
-#ifndef _WIN32
-// A share that stopped answering holds every look at its mount point for as
-// long as it stays away, and the window would wait with it: at the start,
-// and whenever the drives change. Each point is looked at on a thread of its
-// own; one that has not answered within this wait is left out this time.
-constexpr auto kMountPointWait = std::chrono::milliseconds(1000);
-
-// The points that are folders, of those that answered in time.
-QStringList FolderMountPoints(const QStringList& points)
-{
-    struct TAnswers {
-        std::mutex Mutex;
-        std::condition_variable Came;
-        std::vector<signed char> IsFolder;  // -1 until the point has answered
-        qsizetype Pending = 0;
-    };
-    const auto answers = std::make_shared<TAnswers>();
-    answers->IsFolder.assign(std::size_t(points.size()), -1);
-    answers->Pending = points.size();
-    for (qsizetype i = 0; i < points.size(); ++i) {
-        // Left to itself: a look that hangs ends when the share answers, or with the process.
-        std::thread([answers, point = points[i], i] {
-            const bool folder = QFileInfo(point).isDir();
-            std::lock_guard lock(answers->Mutex);
-            answers->IsFolder[std::size_t(i)] = folder ? 1 : 0;
-            --answers->Pending;
-            answers->Came.notify_all();
-        }).detach();
-    }
-    std::unique_lock lock(answers->Mutex);
-    answers->Came.wait_for(lock, kMountPointWait, [&] { return answers->Pending == 0; });
-    QStringList folders;
-    for (qsizetype i = 0; i < points.size(); ++i) {
-        if (answers->IsFolder[std::size_t(i)] == 1)
-            folders.append(points[i]);
-    }
-    return folders;
-}
-#endif
-
 }  // namespace
 
-QStringList RealMountPoints(const QByteArray& mountTable)
+QStringList RealMountPoints(const std::vector<TMount>& mounts)
 {
     QStringList points;
-    for (const QByteArray& line : mountTable.split('\n')) {
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        QByteArray mountPoint;
-        QByteArray type;
-        const qsizetype dash = fields.indexOf(QByteArray("-"));
-        if (dash >= 6 && dash + 2 < fields.size()) {
-            // mountinfo: id parent dev root mountpoint options [optional...] - type source ...
-            mountPoint = fields[4];
-            type = fields[dash + 1];
-        } else if (fields.size() >= 3 && dash < 0) {
-            // mounts: source mountpoint type options dump pass
-            mountPoint = fields[1];
-            type = fields[2];
-        } else {
-            continue;
-        }
-        const QString path = QDir::cleanPath(Unescape(mountPoint));
-        if (!path.startsWith(u'/') || PseudoFileSystems().contains(QString::fromLatin1(type))
+    for (const TMount& mount : mounts) {
+        const QString path = QDir::cleanPath(QFile::decodeName(QByteArray::fromStdString(mount.MountPoint)));
+        if (!path.startsWith(u'/') || PseudoFileSystems().contains(QString::fromStdString(mount.Type))
             || IsSystemLocation(path)) {
             continue;
         }
@@ -159,41 +76,6 @@ QStringList RealMountPoints(const QByteArray& mountTable)
         points.append(path);
     }
     return points;
-}
-
-QList<TComputerPlace> ComputerPlaces()
-{
-#ifdef _WIN32
-    return DrivePlacesOf(SystemDrives());
-#else
-    QList<TComputerPlace> places;
-    const QString home = QDir::cleanPath(QDir::homePath());
-    if (QFileInfo(home).isDir() && home != QStringLiteral("/"))
-        places.append({home, QDir(home).dirName(), true});
-    places.append({QStringLiteral("/"), QStringLiteral("/"), false});
-
-    QByteArray table;
-    QFile mountInfo(QStringLiteral("/proc/self/mountinfo"));
-    if (mountInfo.open(QIODevice::ReadOnly)) {
-        table = mountInfo.readAll();
-    } else {
-        QFile mounts(QStringLiteral("/proc/mounts"));
-        if (mounts.open(QIODevice::ReadOnly))
-            table = mounts.readAll();
-    }
-    QStringList points = RealMountPoints(table);
-    points.removeAll(home);
-    points.removeAll(QStringLiteral("/"));
-    QStringList others = FolderMountPoints(points);
-    QCollator natural;
-    natural.setNumericMode(true);
-    natural.setCaseSensitivity(Qt::CaseInsensitive);
-    std::sort(others.begin(), others.end(),
-              [&natural](const QString& a, const QString& b) { return natural.compare(a, b) < 0; });
-    for (const QString& point : others)
-        places.append({point, QFileInfo(point).fileName(), false});
-    return places;
-#endif
 }
 
 TComputerModel::TComputerModel(const QList<TComputerPlace>& places, QObject* parent)
@@ -215,9 +97,7 @@ void TComputerModel::ListPlaces()
     m_listed = true;
     for (int row = 0; row < int(m_places.size()); ++row)
         StartPlace(row);
-#ifdef _WIN32
-    ReadDriveLabelsLater(*this);
-#endif
+    ReadPlaceLabelsLater(*this);
 }
 
 void TComputerModel::StartPlace(int row)
@@ -282,11 +162,9 @@ void TComputerModel::SetPlaces(const QList<TComputerPlace>& places)
         }
         InsertPlace(row, place);
     }
-#ifdef _WIN32
     // The places come without their labels, which may take long to read.
     if (m_listed)
-        ReadDriveLabelsLater(*this);
-#endif
+        ReadPlaceLabelsLater(*this);
 }
 
 void TComputerModel::InsertPlace(int row, const TComputerPlace& place)

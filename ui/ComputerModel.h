@@ -15,6 +15,8 @@
 #include <memory>
 #include <vector>
 
+#include "system/MountTable.h"
+
 class TShellFsModel;
 
 // One child of the computer node.
@@ -25,18 +27,24 @@ struct TComputerPlace {
     TShellIconKind Icon = TShellIconKind::Drive;  // the home folder has its own
 };
 
-// Mount points of real file systems, in the order of the text, from the
-// contents of /proc/self/mountinfo (or of /proc/mounts). Pseudo and
-// in-memory file systems, container layers, and mounts in the system's own
-// locations (/proc, /sys, /dev, /run, /boot, /usr, /var, ...) are left out;
-// removable media under /run/media stay.
-QStringList RealMountPoints(const QByteArray& mountTable);
+// Mount points of real file systems, in the order of the mount table.
+// Pseudo and in-memory file systems, container layers, and mounts in the
+// system's own locations (/proc, /sys, /dev, /run, /boot, /usr, /var, ...)
+// are left out; removable media under /run/media stay.
+QStringList RealMountPoints(const std::vector<TMount>& mounts);
 
-// The places of this machine: the home folder, "/" (always, whatever file
-// system it is) and the other mounted real file systems that are folders.
-// A mount point that does not answer within a second (a share that stopped
-// answering) is left out; it is listed again when it answers at a later call.
+class TComputerModel;
+
+// The system's part, in ComputerModelLinux.cpp and ComputerModelWin.cpp.
+// The places of this machine. Linux: the home folder, "/" (always, whatever
+// file system it is) and the other mounted real file systems that are
+// folders; a mount point that does not answer within a second (a share that
+// stopped answering) is left out, and listed again when it answers at a
+// later call. Windows: its drives, without their labels.
 QList<TComputerPlace> ComputerPlaces();
+// Names the model's places once their labels are read, where labels may take
+// long to come (Windows' drives); nothing elsewhere.
+void ReadPlaceLabelsLater(TComputerModel& model);
 
 class TComputerModel : public QAbstractItemModel {
     Q_OBJECT

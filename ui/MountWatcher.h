@@ -2,13 +2,17 @@
 // Tells when the volumes of this machine may have changed, so the computer
 // node can list its places again: a stick plugged in or pulled, an image
 // mounted or unmounted, a drive letter added or removed. Linux wakes on
-// changes of /proc/self/mountinfo (the kernel reports them through poll()
-// as POLLPRI); Windows on WM_DEVICECHANGE for volumes. Nothing is polled.
+// changes of the mount table (the job's TMountWatch, whose descriptor the
+// event loop waits on); Windows on WM_DEVICECHANGE for volumes. Nothing is
+// polled.
 
 #include <QObject>
 
+#include <memory>
+
 class QSocketNotifier;
 class QTimer;
+class TMountWatch;
 
 class TMountWatcher : public QObject {
     Q_OBJECT
@@ -34,7 +38,7 @@ private:
     class TDeviceChangeFilter;
     TDeviceChangeFilter* m_filter = nullptr;
 #else
-    int m_fd = -1;
+    std::unique_ptr<TMountWatch> m_watch;
     QSocketNotifier* m_notifier = nullptr;
 #endif
 };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "run/Names.h"
+#include "system/MountTable.h"
 
 class TFileKeys {
 public:
@@ -29,12 +30,6 @@ public:
     // mount table) and the path inside it (the mount's root field followed
     // by the rest of the path). Two mounts of one file system give one
     // answer. Exposed for the tests.
-    struct TMount {
-        std::string Device;      // "major:minor"
-        std::string Root;        // the folder of the file system mounted here
-        std::string MountPoint;  // where it is mounted
-    };
-    static std::vector<TMount> ParseMountTable(const std::string& table);
     static std::string InFileSystem(const std::vector<TMount>& mounts, const std::string& resolved);
 
 private:

@@ -3,16 +3,15 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <fstream>
 #include <memory>
-#include <sstream>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "system/ContentHash.h"
+#include "system/MountTable.h"
 
 void PrepareReadBack(const std::string& folder)
 {
@@ -24,27 +23,16 @@ void PrepareReadBack(const std::string& folder)
     struct stat st {};
     if (::stat(folder.c_str(), &st) != 0)
         return;
-    const std::string device = std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev));
-    std::ifstream table("/proc/self/mountinfo");
-    for (std::string line; std::getline(table, line);) {
-        std::istringstream fields(line);
-        std::string id, parent, majorMinor, field, type, source;
-        fields >> id >> parent >> majorMinor;
-        if (majorMinor != device)
-            continue;
-        while (fields >> field && field != "-") {}
-        fields >> type >> source;
-        if (type != "fuseblk" && type.rfind("fuseblk.", 0) != 0)
-            return;
-        const int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        if (fd < 0)
-            return;
-        struct stat dev {};
-        if (::fstat(fd, &dev) == 0 && S_ISBLK(dev.st_mode))
-            ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-        ::close(fd);
+    const std::optional<TMount> mount = MountOfDevice(static_cast<std::uint64_t>(st.st_dev));
+    if (!mount || (mount->Type != "fuseblk" && mount->Type.rfind("fuseblk.", 0) != 0))
         return;
-    }
+    const int fd = ::open(mount->Source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return;
+    struct stat dev {};
+    if (::fstat(fd, &dev) == 0 && S_ISBLK(dev.st_mode))
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
 }
 
 TFsResult ReadBackHash(const std::string& path, const std::function<bool(std::int64_t)>& proceed, std::uint64_t& hash,

@@ -1,10 +1,45 @@
 #include "system/MountTable.h"
 
+#include <fstream>
+#include <sstream>
+
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
-TMountWatch::TMountWatch() : m_handle(::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC))
+namespace {
+
+const char* const kMountInfo = "/proc/self/mountinfo";
+
+}  // namespace
+
+std::vector<TMount> ReadMountTable()
+{
+    // The older table stands in where this process's is missing.
+    for (const char* path : {kMountInfo, "/proc/mounts"}) {
+        std::ifstream file(path);
+        if (!file)
+            continue;
+        std::ostringstream text;
+        text << file.rdbuf();
+        return ParseMountTable(text.str());
+    }
+    return {};
+}
+
+std::optional<TMount> MountOfDevice(std::uint64_t device)
+{
+    const std::string numbers =
+        std::to_string(major(static_cast<dev_t>(device))) + ":" + std::to_string(minor(static_cast<dev_t>(device)));
+    for (TMount& mount : ReadMountTable()) {
+        if (mount.Device == numbers)
+            return std::move(mount);
+    }
+    return std::nullopt;
+}
+
+TMountWatch::TMountWatch() : m_handle(::open(kMountInfo, O_RDONLY | O_CLOEXEC))
 {}
 
 TMountWatch::~TMountWatch()

@@ -1,6 +1,19 @@
 #include "system/MountTable.h"
 
-TMountWatch::TMountWatch() : m_handle(0)
+// Windows names its volumes by drive letter and tells of new ones by window
+// messages; it has no mount table to read or watch.
+
+std::vector<TMount> ReadMountTable()
+{
+    return {};
+}
+
+std::optional<TMount> MountOfDevice(std::uint64_t)
+{
+    return std::nullopt;
+}
+
+TMountWatch::TMountWatch() : m_handle(-1)
 {}
 
 TMountWatch::~TMountWatch() = default;

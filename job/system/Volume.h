@@ -65,3 +65,8 @@ TFlushMethod FlushMethodOf(const std::string& folder);
 // folder with every link and "." or ".." resolved, or as given when it
 // cannot be resolved; two spellings of one existing folder give one text.
 std::string CanonicalFolder(const std::string& folder);
+
+// The file a link at path leads to, with every link resolved; empty when
+// path is no link (on Windows: when resolving it changes nothing). Safe on
+// any thread.
+std::string LinkTargetOf(const std::string& path);

@@ -3,39 +3,26 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <optional>
 
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <sys/vfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include "system/FsResult.h"
+#include "system/MountTable.h"
 
 namespace {
 
 // The mount table's type of the mount that holds a file of device dev.
 std::string MountTypeOf(dev_t dev)
 {
-    std::ifstream table("/proc/self/mountinfo");
-    const std::string device = std::to_string(major(dev)) + ":" + std::to_string(minor(dev));
-    for (std::string line; std::getline(table, line);) {
-        std::istringstream fields(line);
-        std::string id, parent, majorMinor, field;
-        fields >> id >> parent >> majorMinor;
-        if (majorMinor != device)
-            continue;
-        while (fields >> field && field != "-") {}
-        std::string type;
-        fields >> type;
-        return type;
-    }
-    return {};
+    const std::optional<TMount> mount = MountOfDevice(static_cast<std::uint64_t>(dev));
+    return mount ? mount->Type : std::string();
 }
 
 enum class TFsFamily { Linux, Fat, OtherWindows };
@@ -159,6 +146,15 @@ std::string CanonicalFolder(const std::string& folder)
 {
     char resolved[PATH_MAX];
     return ::realpath(folder.c_str(), resolved) ? std::string(resolved) : folder;
+}
+
+std::string LinkTargetOf(const std::string& path)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return {};
+    const std::string resolved = CanonicalFolder(path);
+    return resolved == path ? std::string() : resolved;
 }
 
 bool IsFatOrExfat(const std::string& folder)

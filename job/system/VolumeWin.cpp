@@ -114,6 +114,13 @@ std::string CanonicalFolder(const std::string& folder)
     return Utf8Of(final);
 }
 
+std::string LinkTargetOf(const std::string& path)
+{
+    // The final path of the file itself resolves any link.
+    const std::string resolved = CanonicalFolder(path);
+    return resolved == path ? std::string() : resolved;
+}
+
 bool IsFatFileSystemName(const std::wstring& name)
 {
     // As Windows' own drivers name them; others may spell them in capitals.

@@ -148,7 +148,7 @@ void TestComputerModel::mountTable()
 {
     QFETCH(QByteArray, table);
     QFETCH(QStringList, expected);
-    QCOMPARE(RealMountPoints(table), expected);
+    QCOMPARE(RealMountPoints(ParseMountTable(table.toStdString())), expected);
 }
 
 void TestComputerModel::placesOfThisMachine()

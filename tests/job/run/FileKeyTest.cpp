@@ -21,7 +21,7 @@ const char* const kTable =
 
 TEST(FileKeys, APathIsItsFileSystemAndThePathInsideIt)
 {
-    const auto mounts = TFileKeys::ParseMountTable(kTable);
+    const auto mounts = ParseMountTable(kTable);
     ASSERT_EQ(mounts.size(), 6u);
     EXPECT_EQ(mounts[2].MountPoint, "/home/u/Stick Copy");
     struct Case {

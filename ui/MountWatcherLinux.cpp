@@ -3,8 +3,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
-#include <fcntl.h>
-#include <unistd.h>
+#include "system/MountTable.h"
 
 namespace {
 
@@ -23,10 +22,10 @@ TMountWatcher::TMountWatcher(QObject* parent) : QObject(parent), m_settle(new QT
     // The kernel marks the table's open file with POLLPRI (and POLLERR) once
     // per change of this process's mount namespace; the poll that sees it
     // clears it, so there is nothing to read back.
-    m_fd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
-    if (m_fd < 0)
+    m_watch = std::make_unique<TMountWatch>();
+    if (m_watch->Handle() < 0)
         return;
-    m_notifier = new QSocketNotifier(qintptr(m_fd), QSocketNotifier::Exception, this);
+    m_notifier = new QSocketNotifier(qintptr(m_watch->Handle()), QSocketNotifier::Exception, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &TMountWatcher::Notice);
     m_watching = true;
 }
@@ -36,8 +35,7 @@ TMountWatcher::~TMountWatcher()
     // The notifier must let go of the descriptor before it is closed.
     delete m_notifier;
     m_notifier = nullptr;
-    if (m_fd >= 0)
-        ::close(m_fd);
+    m_watch.reset();
 }
 
 void TMountWatcher::Notice()
