@@ -4,20 +4,11 @@
 #include <system_error>
 
 #include "run/RunProgress.h"
+#include "system/Paths.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// The job's paths are the system's bytes on Linux and UTF-8 on Windows.
-fs::path NativePath(const std::string& path)
-{
-#ifdef _WIN32
-    return fs::path(std::u8string(path.begin(), path.end()));
-#else
-    return fs::path(path);
-#endif
-}
 
 bool IsDiskFolderName(const std::string& name)
 {

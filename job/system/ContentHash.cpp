@@ -3,17 +3,11 @@
 #include <algorithm>
 #include <new>
 
-// Windows builds take the header's own code (Debian has no xxHash for
-// mingw); Linux links Debian's libxxhash.
-#ifdef _WIN32
-#define XXH_INLINE_ALL
-#endif
+// How xxHash is built in is the build's choice (job/CMakeLists.txt): the
+// header's own code (XXH_INLINE_ALL), or Debian's library, on x86-64 with
+// its dispatch to the widest vector unit the processor has.
 #include <xxhash.h>
-// On x86-64 the library picks the widest vector unit the processor has
-// (AVX2, AVX-512) at run time; the digest is the same, taken in half the
-// time of its built-in SSE2 code, which on ext4 is most of what the hash
-// adds to a copy (bench/HashCopyBench.cpp).
-#if !defined(_WIN32) && defined(__x86_64__)
+#ifdef VANTREL_XXH_DISPATCH
 #include <xxh_x86dispatch.h>
 #endif
 

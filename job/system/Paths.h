@@ -1,4 +1,5 @@
 #pragma once
+#include <filesystem>
 #include <string>
 
 // The platform's path rule. On Linux the separator is "/"; on Windows "\",
@@ -22,3 +23,7 @@ std::string FolderOf(const std::string& path);
 // Windows, of the current drive): "/..." on Linux; "C:\..." or a UNC path
 // "\\server\share..." on Windows.
 bool IsAbsolutePath(const std::string& path);
+
+// path as std::filesystem takes it: the job's paths are the system's bytes on
+// Linux and UTF-8 on Windows.
+std::filesystem::path NativePath(const std::string& path);

@@ -30,3 +30,8 @@ bool IsAbsolutePath(const std::string& path)
 {
     return !path.empty() && path.front() == '/';
 }
+
+std::filesystem::path NativePath(const std::string& path)
+{
+    return std::filesystem::path(path);
+}

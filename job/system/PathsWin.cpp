@@ -58,3 +58,8 @@ bool IsAbsolutePath(const std::string& path)
     const bool unc = path.size() >= 3 && IsSeparator(path[0]) && IsSeparator(path[1]) && !IsSeparator(path[2]);
     return drive || unc;
 }
+
+std::filesystem::path NativePath(const std::string& path)
+{
+    return std::filesystem::path(std::u8string(path.begin(), path.end()));
+}
