@@ -6,7 +6,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QFontInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -15,7 +14,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
-#include <QSessionManager>
 #include <QStyleOptionProgressBar>
 #include <QTimer>
 
@@ -28,6 +26,7 @@
 #include "ShellViews.h"
 #include "SpinEdit.h"
 #include "TaskbarProgress.h"
+#include "WindowPlatform.h"
 #include "VantrelResources.h"
 #include "HelpHook.h"
 
@@ -90,26 +89,7 @@ TForm1::TForm1(QWidget* parent)
 
     setWindowIcon(VantrelDiscIcon());
 
-#ifdef _WIN32
-    // The system's dialog font at the size the layout was made for, drawn
-    // as its face is, with no width of our own asked for. "MS Shell Dlg 2" is
-    // a name the system maps to a face; where Qt's list of faces does not
-    // carry it, the platform's default font (the system's message font)
-    // stands in, never a face Qt picks by itself.
-    QFont font(QStringLiteral("MS Shell Dlg 2"), 8);
-    font.setFamilies({QStringLiteral("MS Shell Dlg 2"), QGuiApplication::font().family()});
-    font.setStyleHint(QFont::SansSerif);
-#else
-    // The classic 8-point dialog font; where it is missing, Qt picks the
-    // desktop's sans font. Those are wider, and the fixed control sizes were
-    // made for the narrow classic font ("Make Albums every " would lose its
-    // last letter), so the stand-in is asked for a little narrower.
-    QFont font(QStringLiteral("MS Sans Serif"), 8);
-    font.setStyleHint(QFont::SansSerif);
-    if (QFontInfo(font).family() != font.family())
-        font.setStretch(QFont::SemiCondensed);
-#endif
-    setFont(font);
+    setFont(DialogFont());
 
     CreateControls();
     NameControls(*this);
@@ -128,16 +108,10 @@ TForm1::TForm1(QWidget* parent)
     m_stopWait->setSingleShot(true);
     m_stopWait->setInterval(kStopWaitMs);
     connect(m_stopWait, &QTimer::timeout, this, &TForm1::ShowMediumWait);
-#if !defined(QT_NO_SESSIONMANAGER) && !defined(_WIN32)
-    // The end of the desktop session stops a run without asking; the close
-    // that follows then finds the window already on its way out. Windows
-    // asks first whether the session may end and may then go on after all;
-    // there the session's real end stops the run (app/EndSignalsWin.cpp).
-    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) {
+    OnSessionEnd(this, [this] {
         if (JobRunning())
             EndProgram();
     });
-#endif
     CenterOnScreen();
 
     FormCreate();

@@ -29,3 +29,15 @@ QString RenameRefusal(const QString& path, const QString& newName);
 // The error box of a refused new folder, shown once the event loop runs
 // again, as the rename's box is.
 void ReportNewFolderFailed(QObject* context, const QString& folder, const QString& reason);
+
+// The system's part, in NewFolderLinux.cpp and NewFolderWin.cpp.
+struct TFolderAttempt {
+    bool Made = false;
+    bool NameTaken = false;  // something of that name is there already
+    QString Reason;          // why not, in the system's words
+};
+// Makes the folder path, one level.
+TFolderAttempt TryMakeFolder(const QString& path);
+// Renames path to target, which replaces nothing, and back; why not, in the
+// system's words, or empty when it worked.
+QString TryRenameAndBack(const QString& path, const QString& target);

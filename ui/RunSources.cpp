@@ -11,15 +11,6 @@
 #include <string_view>
 #include <utility>
 
-std::string JobPath(const QString& path)
-{
-#ifdef _WIN32
-    return QDir::toNativeSeparators(path).toUtf8().toStdString();  // the file layer makes UTF-16 of it
-#else
-    return QFile::encodeName(path).toStdString();
-#endif
-}
-
 TRunSources::TRunSources(const QString& folder, std::shared_ptr<const TEntryNames> names, std::vector<char> selected,
                          std::uint64_t rowsVersion)
     : m_folder(folder),

@@ -6,6 +6,7 @@
 #include "ShellDialogs.h"
 #include "ShellFsModel.h"
 #include "ShellViewLook.h"
+#include "WindowPaths.h"
 
 #include <QContextMenuEvent>
 #include <QDateTime>
@@ -31,11 +32,6 @@ namespace {
 QString CleanFolder(const QString& path)
 {
     return path.isEmpty() ? QString() : QDir::cleanPath(QDir(path).absolutePath());
-}
-
-QString JoinPath(const QString& folder, const QString& name)
-{
-    return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
 }
 
 // Where a context menu opens that the keyboard asked for: at the item, or at

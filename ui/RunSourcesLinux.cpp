@@ -1,0 +1,8 @@
+#include "RunSources.h"
+
+#include <QFile>
+
+std::string JobPath(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
