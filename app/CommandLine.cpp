@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "ConsoleOutput.h"
 #include "VantrelVersion.h"
 
 namespace {
@@ -74,11 +76,11 @@ TCommandLineAction HandleCommandLine(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         const char* argument = argv[i];
         if (std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0) {
-            std::fputs(kUsage, stdout);
+            PrintForTheUser(kUsage);
             return TCommandLineAction::PrintedHelp;
         }
         if (std::strcmp(argument, "--version") == 0) {
-            std::printf("vantrel %s\n%s", kVantrelVersion, kLicence);
+            PrintForTheUser("vantrel " + std::string(kVantrelVersion) + '\n' + kLicence);
             return TCommandLineAction::PrintedVersion;
         }
     }

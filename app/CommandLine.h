@@ -5,8 +5,8 @@
 // What main does with its arguments.
 enum class TCommandLineAction {
     OpenWindow,      // no option of ours: start as usual (Qt's own options pass through)
-    PrintedHelp,     // --help / -h printed the usage to stdout: end with 0
-    PrintedVersion,  // --version printed the version to stdout: end with 0
+    PrintedHelp,     // --help / -h showed the usage (PrintForTheUser): end with 0
+    PrintedVersion,  // --version showed the version: end with 0
 };
 
 // The exit code when no window system could be reached.
