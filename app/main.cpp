@@ -17,6 +17,7 @@
 #include "MainWindow.h"
 #include "VantrelVersion.h"
 #include "HelpControl.h"
+#include "HelpHook.h"
 
 int main(int argc, char* argv[])
 {
@@ -64,6 +65,11 @@ int main(int argc, char* argv[])
         std::fflush(stderr);
         std::_Exit(EXIT_FAILURE);
     });
+    // The help windows go with the window, while the event loop still runs:
+    // the control's windows then close as any other (on Windows they run on
+    // the control's own thread, which talks to ours as they close), and the
+    // end after the loop finds nothing of them left to wait for.
+    QObject::connect(&application, &QGuiApplication::lastWindowClosed, [] { CloseAllHelpWindows(); });
     Form1->show();
     const int result = application.exec();
 

@@ -3,12 +3,14 @@
 # scripts/test_windows.sh provides:
 #   1. the staged program: the window "Vantrel" with its client size, a Copy
 #      made with the keyboard into a C:\ folder, F1 opening "Vantrel Help",
-#      and a clean close (WM_CLOSE, exit status 0, no window left); the
+#      and a clean end when the main window alone is closed (Alt+F4, exit
+#      status 0, no window left); the
 #      portable zip unpacked and started from another folder, F1 finding the
 #      help file beside the program;
 #   2. the installer run silently (/S), the installed program started through
 #      its Start-menu entry; while it runs, neither the uninstaller nor the
-#      installer changes anything; then closed, the uninstaller removing it
+#      installer changes anything; then its window closed with the help
+#      window open, and right after it ends the uninstaller removing it
 #      all (and the help folders' key the installer made); no .desktop file
 #      of Wine's menu builder on the host;
 #   3. the installer as a user clicks through it: licence, folder, and the
@@ -49,7 +51,17 @@ wait_for() {
 window_of() { xdotool search --name "^$1\$" 2>/dev/null | head -1; }
 has_window() { [ -n "$(window_of "$1")" ]; }
 no_window() { [ -z "$(window_of "$1")" ]; }
-program_ended() { [ -s "$status_file" ]; }
+# Whether a vantrel.exe of this prefix still runs (Wine names the process
+# after the program). The status file alone does not tell: "start" may
+# return before the program it started has ended.
+program_running() {
+  local p
+  for p in $(pgrep -x vantrel.exe); do
+    tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && return 0
+  done
+  return 1
+}
+program_ended() { [ -s "$status_file" ] && ! program_running; }
 copies_made() { [ "$(find "$dest/Disk001" -type f 2>/dev/null | wc -l)" -eq 3 ]; }
 
 # Starts the program in the background (cwd: its folder, as the Start-menu
@@ -62,10 +74,18 @@ start_program() {
   wait_for 90 has_window Vantrel || fail "no window \"Vantrel\" from $1"
 }
 
-# Closes it as the window's close button does and checks a clean end.
+# Closes it and checks a clean end: with WM_CLOSE to each of its windows
+# (taskkill), or, given "window", as a user closes the main window alone
+# with the keyboard, the help window still open.
 close_program() {
-  "$wine" taskkill /im vantrel.exe >/dev/null 2>&1 || fail "taskkill found no vantrel.exe"
-  wait_for 60 program_ended || fail "vantrel.exe did not end after WM_CLOSE"
+  if [ "${1:-}" = window ]; then
+    click_at 300 282             # the main window active, not the help window
+    xdotool key alt+F4
+    wait_for 60 program_ended || fail "vantrel.exe did not end after its window was closed (help open)"
+  else
+    "$wine" taskkill /im vantrel.exe >/dev/null 2>&1 || fail "taskkill found no vantrel.exe"
+    wait_for 60 program_ended || fail "vantrel.exe did not end after WM_CLOSE"
+  fi
   [ "$(cat "$status_file")" = 0 ] || fail "vantrel.exe ended with status $(cat "$status_file")"
   wait_for 10 no_window Vantrel || fail "window \"Vantrel\" still there"
   wait_for 10 no_window "Vantrel Help" || fail "help window still there after the end"
@@ -121,8 +141,8 @@ click_at 300 282                 # the status field
 xdotool key F1
 wait_for 30 has_window "Vantrel Help" || fail "F1 opened no window \"Vantrel Help\""
 echo "F1: window \"Vantrel Help\""
-close_program
-echo "closed cleanly, help window gone"
+close_program window
+echo "main window closed with Alt+F4, help open: ended cleanly, help window gone"
 
 # The portable zip, unpacked and started from another folder (as a file
 # manager or a command line may start it): F1 finds the help file beside it.
@@ -204,10 +224,11 @@ done
 [ -f "$shortcut" ] || fail "Start-menu entry gone while running"
 has_window Vantrel || fail "the program's window went away"
 echo "while it runs: uninstaller and installer refuse, nothing removed"
-close_program
-echo "installed program started from the Start menu, F1, closed cleanly"
+close_program window
+echo "installed program started from the Start menu, F1, its window closed: ended cleanly"
 
-# The uninstaller runs from a copy of itself and returns at once.
+# Right after that end the uninstaller goes ahead. It runs from a copy of
+# itself and returns at once.
 "$wine" "$installed/Uninstall.exe" /S </dev/null >/dev/null 2>&1 || fail "uninstaller /S failed"
 gone() { [ ! -e "$installed" ] && [ ! -e "$shortcut" ]; }
 wait_for 60 gone || fail "left behind: $(find "$installed" "$shortcut" 2>/dev/null | tr '\n' ' ')"
