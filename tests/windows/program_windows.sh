@@ -15,9 +15,9 @@
 #      of Wine's menu builder on the host;
 #   3. the installer as a user clicks through it: licence, folder, and the
 #      finish page's "Start Vantrel", then uninstalled.
-#   program_windows.sh <wine> <stage folder> <setup.exe> [<portable.zip>]
+#   program_windows.sh <wine> <stage folder> <setup.exe> <portable.zip> <close_window.exe>
 set -euo pipefail
-wine="$1"; stage="$2"; setup="$3"; portable="${4:-}"
+wine="$1"; stage="$2"; setup="$3"; portable="$4"; close_window="$5"
 : "${DISPLAY:?needs an X display (scripts/test_windows.sh starts one)}"
 : "${WINEPREFIX:?needs the Wine prefix of scripts/test_windows.sh}"
 drive_c="$WINEPREFIX/drive_c"
@@ -76,11 +76,10 @@ start_program() {
 
 # Closes it and checks a clean end: with WM_CLOSE to each of its windows
 # (taskkill), or, given "window", as a user closes the main window alone
-# with the keyboard, the help window still open.
+# with its close button, the help window still open.
 close_program() {
   if [ "${1:-}" = window ]; then
-    click_at 300 282             # the main window active, not the help window
-    xdotool key alt+F4
+    "$wine" "$close_window" Vantrel >/dev/null 2>&1 || fail "no window \"Vantrel\" to close"
     wait_for 60 program_ended || fail "vantrel.exe did not end after its window was closed (help open)"
   else
     "$wine" taskkill /im vantrel.exe >/dev/null 2>&1 || fail "taskkill found no vantrel.exe"
