@@ -26,6 +26,9 @@ else
 fi
 
 export WINEDEBUG=-all                      # no debug chatter
+# No session bus: with dbus-x11 installed, Wine would start one for the
+# prefix and write it into the developer's ~/.dbus.
+export DBUS_SESSION_BUS_ADDRESS=disabled:
 # No Mono or Gecko install prompts; and no menu builder, which would turn
 # the prefix's Start-menu entries (the installer's among them) into .desktop
 # files and icons in the developer's own ~/.local/share.
