@@ -32,10 +32,11 @@ std::string Usage()
     return "usage: vantrel-drive --dest DIR --medium 0.." + std::to_string(kMediumCount - 1)
     + " [--albums 5..50] [--seed N]\n"
     "                     [--from FILE] [--pause-at BYTES] [--workers N]\n"
-    "                     [--answer ja|nein] [--progress] [--no-verify] [PATH...]\n"
+    "                     [--answer ja|nein|ersetzen] [--progress] [--no-verify]\n"
+    "                     [--all-files] [PATH...]\n"
     "Runs one copy job with every PATH (and every line of FILE) as a selected\n"
-    "source file or folder (a folder gives every file below it, hidden ones\n"
-    "left out) and prints each message of the job as one line.\n"
+    "source file or folder (a folder gives the music files below it, hidden\n"
+    "ones left out) and prints each message of the job as one line.\n"
     "  --medium  the row of the medium table:\n"
     + MediumLines()
     + "  --albums  tracks per album folder; without it no album folders\n"
@@ -46,10 +47,13 @@ std::string Usage()
     "            program picks for this machine\n"
     "  --answer  the answer to the questions before copying (a medium larger\n"
     "            than the free space, disk folders already there); without it\n"
-    "            ja, so the driver copies as the window does after Ja\n"
+    "            ja, so the driver copies as the window does after Ja, and adds\n"
+    "            to the disk folders there; ersetzen first removes the copies\n"
+    "            earlier runs left in them (and answers Ja to the others)\n"
     "  --progress  print the progress text, at most once a second\n"
     "  --no-verify  do not read the copies back from the medium after the\n"
     "            flush (by default every copy is read back and compared)\n"
+    "  --all-files  a folder gives every file below it, not its music alone\n"
     "SIGINT, SIGTERM and SIGHUP (on Windows Ctrl+C, Ctrl+Break and closing the\n"
     "console) end the run after removing the copy in progress; the driver then\n"
     "ends as the signal asks.\n";
@@ -72,7 +76,7 @@ std::string OneLine(const std::string& text)
 // line, each message of the view one line.
 class TConsoleHost : public TJobSources, public TJobHost {
 public:
-    TConsoleHost(std::vector<TSourceEntry> entries, bool answer, bool progress)
+    TConsoleHost(std::vector<TSourceEntry> entries, TRefillAnswer answer, bool progress)
         : m_entries(std::move(entries)),
           m_answer(answer),
           m_progress(progress)
@@ -90,7 +94,17 @@ public:
     bool AskConfirmation(const std::string& text) override
     {
         Print("Bestätigen: ", text);
-        Print("Antwort: ", m_answer ? "Ja" : "Nein");
+        const bool yes = m_answer != TRefillAnswer::Stop;
+        Print("Antwort: ", yes ? "Ja" : "Nein");
+        return yes;
+    }
+    TRefillAnswer AskReplaceOrAdd(const std::string& text) override
+    {
+        Print("Bestätigen: ", text);
+        Print("Antwort: ",
+              m_answer == TRefillAnswer::Replace   ? "Ersetzen"
+                  : m_answer == TRefillAnswer::Add ? "Hinzufügen"
+                                                   : "Abbrechen");
         return m_answer;
     }
     void ShowProgressText(const std::string& text, const std::string&) override
@@ -112,7 +126,7 @@ private:
     static void Print(const char* kind, const std::string& text) { std::cout << kind << OneLine(text) << '\n'; }
 
     std::vector<TSourceEntry> m_entries;
-    bool m_answer;
+    TRefillAnswer m_answer;  // Stop answers Nein, the others Ja to a question of two answers
     bool m_progress;
     bool m_printed = false;
     std::chrono::steady_clock::time_point m_lastPrint;
@@ -144,7 +158,8 @@ int Drive(const std::vector<std::string>& argv)
     std::optional<std::int64_t> pauseAt;
     std::optional<std::int32_t> workers;
     std::vector<std::string> listFiles, paths;
-    bool optionsEnded = false, answer = true, progress = false;
+    bool optionsEnded = false, progress = false;
+    TRefillAnswer answer = TRefillAnswer::Add;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (optionsEnded || arg.rfind("--", 0) != 0) {
@@ -163,6 +178,10 @@ int Drive(const std::vector<std::string>& argv)
         }
         if (arg == "--no-verify") {
             settings.Verify = false;
+            continue;
+        }
+        if (arg == "--all-files") {
+            settings.MusicOnly = false;
             continue;
         }
         if (arg != "--dest" && arg != "--medium" && arg != "--albums" && arg != "--seed" && arg != "--from"
@@ -199,9 +218,11 @@ int Drive(const std::vector<std::string>& argv)
             if (!workers)
                 return Unusable("--workers takes 1 to 64, not " + value);
         } else if (arg == "--answer") {
-            if (value != "ja" && value != "nein")
-                return Unusable("--answer takes ja or nein, not " + value);
-            answer = value == "ja";
+            if (value != "ja" && value != "nein" && value != "ersetzen")
+                return Unusable("--answer takes ja, nein or ersetzen, not " + value);
+            answer = value == "ersetzen" ? TRefillAnswer::Replace
+                : value == "ja"          ? TRefillAnswer::Add
+                                         : TRefillAnswer::Stop;
         } else {
             listFiles.push_back(value);
         }
@@ -248,5 +269,5 @@ int Drive(const std::vector<std::string>& argv)
               << run.Disks << std::endl;
     EndAsAStopRequestAsks();
     // A script must see that nothing was done.
-    return run.Refused ? 1 : 0;
+    return run.Refused || run.ReplaceFailed ? 1 : 0;
 }

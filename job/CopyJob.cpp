@@ -11,6 +11,7 @@
 #include "run/Gathering.h"
 #include "run/ReadBack.h"
 #include "run/RunChecks.h"
+#include "run/RunProgress.h"
 #include "run/RunReport.h"
 #include "system/Volume.h"
 #include "system/Flush.h"
@@ -91,8 +92,11 @@ void TCopyJob::RunSteps(const TJobSettings& settings, const TJobSources& sources
         return;
     }
 
+    const TEarlierCopies earlier = FindEarlierCopies(*destination.Folder, destination.FreeSpace.Unit);
+    destination.ReplaceableBytes = earlier.Bytes;
     TGathered gathered = TGathering(settings, destination, sources, host, *m_stopRequested).Run();
     m_summary.Deselected = gathered.Deselected;
+    m_summary.NotMusic = gathered.NotMusic;
     if (StopRequested()) {
         EndStopped({}, host);
         return;
@@ -104,10 +108,14 @@ void TCopyJob::RunSteps(const TJobSettings& settings, const TJobSources& sources
         host.ShowInformation(text);
     }
     if (gathered.Pool.Count() == 0) {
-        EndEarly(host, "Zumindest ein File auswählen!", "Kein File ausgewählt");
+        // Folders of covers and playlists alone give nothing to copy; say why.
+        std::string warning = "Zumindest ein File auswählen!";
+        if (gathered.NotMusic > 0)
+            warning += "\n" + NotMusicText(gathered.NotMusic) + " (aus Ordnern nur Musik-Files).";
+        EndEarly(host, warning, "Kein File ausgewählt");
         return;
     }
-    if (!DestinationConfirmed(settings, host))
+    if (!DestinationConfirmed(settings, earlier, destination, host))
         return;
 
     host.SetProgressPosition(0);
@@ -124,8 +132,7 @@ void TCopyJob::RunSteps(const TJobSettings& settings, const TJobSources& sources
     TWriteBehind writeBehind(*destination.Folder);
     TRunReport report(m_summary);
     TCopyPipeline pipeline(settings, destination,
-                           {std::move(gathered.SourceFiles), std::move(gathered.SourceKeys),
-                            std::move(gathered.FolderCopies), pool.Count(), bytesAll},
+                           {std::move(gathered.SourceFiles), std::move(gathered.SourceKeys), pool.Count(), bytesAll},
                            host, report, CopyWorkers(), m_chunkObserver, m_stopRequested);
     // The staging folder takes a cluster of the free space.
     if (pipeline.Stages() && FillsFreeSpace(settings))
@@ -143,7 +150,7 @@ void TCopyJob::RunSteps(const TJobSettings& settings, const TJobSources& sources
     end.Lost = pipeline.DestinationLost();
     end.LostReason = pipeline.LostReason();
     end.NotCopied = end.Lost ? pool.Count() : 0;
-    TDistribution::DeselectUnplaced(pool, pipeline.FolderCopies(), end.Lost, host, m_summary);
+    TDistribution::CountUnplaced(pool, end.Lost, host, m_summary);
     // Until the file system has written the copies, pulling the medium loses
     // them; "Fertig" says it may be pulled.
     host.ShowStatus("Schreibe auf das Medium");
@@ -165,34 +172,71 @@ void TCopyJob::RunSteps(const TJobSettings& settings, const TJobSources& sources
     report.Show(host, settings, end);
 }
 
-bool TCopyJob::DestinationConfirmed(const TJobSettings& settings, TJobHost& host)
+bool TCopyJob::DestinationConfirmed(const TJobSettings& settings, const TEarlierCopies& earlier,
+                                    TDestination& destination, TJobHost& host)
 {
-    // Asked before anything is written: a medium larger than the room left
-    // fills the destination and then fails copy after copy, and copies
-    // numbered from 001 beside earlier ones mix two runs.
+    // Asked before anything is written: copies numbered from 001 beside
+    // earlier ones mix two runs, and a medium larger than the room left
+    // fills the destination and then fails copy after copy. The room counts
+    // what Ersetzen frees.
+    TRefillAnswer refill = TRefillAnswer::Add;
+    if (earlier.Files > 0) {
+        refill = host.AskReplaceOrAdd(DiskFoldersQuestion(earlier.Files, earlier.Copies));
+        if (refill == TRefillAnswer::Stop || StopRequested()) {
+            EndDeclined(host);
+            return false;
+        }
+    }
     const std::string& dest = settings.DestinationPath;
     if (!FillsFreeSpace(settings)) {
         const std::int64_t capacity = MediumCapacity(settings.MediumIndex);
-        const std::int64_t freeBytes = FreeSpaceOf(dest).FreeBytes;
+        std::int64_t freeBytes = FreeSpaceOf(dest).FreeBytes;
+        if (freeBytes >= 0 && refill == TRefillAnswer::Replace)
+            freeBytes += earlier.Bytes;
         if (freeBytes >= 0 && capacity > freeBytes && !Confirmed(CapacityQuestion(freeBytes, capacity), host))
             return false;
     }
-    const std::int64_t earlierFiles = FilesInDiskFolders(dest);
-    return earlierFiles == 0 || Confirmed(DiskFoldersQuestion(earlierFiles), host);
+    return refill != TRefillAnswer::Replace || EarlierCopiesRemoved(settings, destination, host);
+}
+
+bool TCopyJob::EarlierCopiesRemoved(const TJobSettings& settings, TDestination& destination, TJobHost& host)
+{
+    host.ShowStatus("Lösche Kopien früherer Läufe");
+    host.RepaintWindow();
+    const TRemoval removal = RemoveEarlierCopies(*destination.Folder, *m_stopRequested);
+    m_summary.Replaced = removal.Removed;
+    if (StopRequested()) {
+        EndStopped({}, host);
+        return false;
+    }
+    if (!removal.Failed.empty()) {
+        // Half of the old set and the new one would mix two runs again.
+        m_summary.ReplaceFailed = true;
+        EndEarly(host, "Kopien früherer Läufe nicht gelöscht, nichts kopiert:\n" + removal.Failed, "Nicht ersetzt");
+        return false;
+    }
+    // Measured after the removal: the space it freed is filled too.
+    if (FillsFreeSpace(settings))
+        destination.FreeSpace = FreeSpaceOf(settings.DestinationPath);
+    return true;
 }
 
 bool TCopyJob::Confirmed(const std::string& question, TJobHost& host)
 {
-    const bool yes = host.AskConfirmation(question);
-    if (yes && !StopRequested())
+    if (host.AskConfirmation(question) && !StopRequested())
         return true;
+    EndDeclined(host);
+    return false;
+}
+
+void TCopyJob::EndDeclined(TJobHost& host)
+{
     m_summary.Stopped = StopRequested();
     m_summary.Declined = !m_summary.Stopped;
     host.ShowStatus("Abgebrochen");
     host.ShowPhase(TRunPhase::Done);
     host.EnableCopy(true);
     host.RepaintWindow();
-    return false;
 }
 
 void TCopyJob::EndStopped(std::vector<std::string> newFolders, TJobHost& host)

@@ -21,6 +21,7 @@ struct TJobSettings {
     bool MakeAlbums = false;
     std::int32_t TracksPerAlbum = 5;  // 5 to 50; read only when MakeAlbums is set
     bool Verify = true;               // read every copy back from the medium after the flush
+    bool MusicOnly = true;            // a selected folder stands for the music files below it alone
 };
 
 // What a medium is, for the image the window shows beside it.
@@ -87,6 +88,14 @@ enum class TRunPhase {
     Done,       // ended, however it ended
 };
 
+// The answers to the question before a run writes into disk folders that
+// hold files already.
+enum class TRefillAnswer {
+    Stop,     // write nothing; also a question closed unanswered
+    Add,      // the new copies go beside the earlier ones, numbered from 001 again
+    Replace,  // the copies earlier runs left are removed first
+};
+
 // What the run tells the user and asks: the window's controls and boxes. A
 // host may carry a call out later, in the order the run made them (the
 // window's runner hands them to its own thread); the boxes and questions
@@ -105,6 +114,9 @@ public:
     virtual void ShowWarning(const std::string& text) = 0;      // modal; returns when closed
     // Modal question with "Ja" and "Nein"; true for Ja. Returns when answered.
     virtual bool AskConfirmation(const std::string& text) = 0;
+    // Modal question with "Ersetzen", "Hinzufügen" and "Abbrechen", asked
+    // about disk folders that hold files already. Returns when answered.
+    virtual TRefillAnswer AskReplaceOrAdd(const std::string& text) = 0;
     // The bar's short text while copies go on, and the copy in progress (for
     // its tool tip). Called for every copy: a host shows them at its own pace.
     virtual void ShowProgressText(const std::string& text, const std::string& copyInProgress) = 0;
@@ -117,7 +129,9 @@ public:
 // What the last run did, for the driver and the tests; the window shows none of it.
 struct TRunSummary {
     std::int32_t Copied = 0;          // copies written
-    std::int32_t Deselected = 0;      // selected files that could not be placed, and unreadable folders
+    std::int32_t Deselected = 0;      // selected files that could never be placed, and unreadable folders
+    std::int32_t NotMusic = 0;        // files below selected folders left out as no music
+    std::int32_t Unplaced = 0;        // files not drawn: the medium was full or went; they stay selected
     std::int32_t Failed = 0;          // copies drawn but not written
     std::int32_t Disks = 0;           // disk folders opened
     std::int32_t Albums = 0;          // album folders that got a copy
@@ -125,11 +139,17 @@ struct TRunSummary {
     bool FlushFailed = false;         // the medium reported a failed write at the end
     bool DestinationLost = false;     // the destination folder went away during the run
     bool Stopped = false;             // ended early by RequestStop
-    bool Declined = false;            // a question before copying was answered Nein
+    bool Declined = false;            // a question before copying was answered Nein (or Abbrechen)
+    std::int32_t Replaced = 0;        // copies of earlier runs removed before copying (Ersetzen)
+    bool ReplaceFailed = false;       // one of them could not be removed; nothing was copied
     bool Refused = false;             // ended before anything was done: settings or destination unusable
     std::int32_t Differing = 0;       // copies the medium gave back otherwise (also in Failed, not in Copied)
     std::int64_t DataLostAfter = -1;  // bytes of the run the medium kept before it lost data; -1: no such point
 };
+
+// The run's own, which the face names but does not include.
+struct TDestination;
+struct TEarlierCopies;
 
 class TCopyJob {
 public:
@@ -170,8 +190,12 @@ public:
 
 private:
     void RunSteps(const TJobSettings& settings, const TJobSources& sources, TJobHost& host);
-    bool DestinationConfirmed(const TJobSettings& settings, TJobHost& host);  // false when the run ended
+    // The questions before writing, and what Ersetzen removes; false when the run ended.
+    bool DestinationConfirmed(const TJobSettings& settings, const TEarlierCopies& earlier, TDestination& destination,
+                              TJobHost& host);
+    bool EarlierCopiesRemoved(const TJobSettings& settings, TDestination& destination, TJobHost& host);
     bool Confirmed(const std::string& question, TJobHost& host);
+    void EndDeclined(TJobHost& host);  // a question answered Nein or Abbrechen
     // Ends a stopped run: the folders it made and left empty go.
     void EndStopped(std::vector<std::string> newFolders, TJobHost& host);
     int CopyWorkers() const { return m_copyWorkers > 0 ? m_copyWorkers : AutomaticCopyWorkers(); }

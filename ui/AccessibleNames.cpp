@@ -65,6 +65,9 @@ void NameControls(TForm1& form)
          QStringLiteral("Groups the copies of each disk folder into album folders of the number of tracks "
                         "set beside it."));
     Name(form.sTracks, QStringLiteral("Tracks per album"));
+    Name(form.MusicOnly, QStringLiteral("Music files only"),
+         QStringLiteral("A selected folder gives only the music files below it; files selected one by one are "
+                        "always copied."));
     Name(form.lTracks, QStringLiteral("Tracks."));
     // "Make Albums every [5] Tracks." reads as one sentence; the label after
     // the field names it for assistive technology.

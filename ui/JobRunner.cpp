@@ -24,13 +24,14 @@ struct TJobRunner::TOp {
         Information,
         Warning,
         Question,
+        Refill,
         ProgressText,
         Result,
         Finished
     };
     TKind kind;
     std::int32_t value = 0;              // EnableCopy, Phase, ProgressMax, ProgressPosition; Walk: steps
-    std::string text;                    // Status, Information, Warning, Question, ProgressText, Result
+    std::string text;                    // Status, Information, Warning, Question, Refill, ProgressText, Result
     std::vector<std::int32_t> deselect;  // Walk: entries to deselect, before the steps
     std::string detail;                  // ProgressText: the copy in progress
 };
@@ -66,7 +67,12 @@ public:
     void ShowWarning(const std::string& text) override { m_runner.PostAndWait(TOp{TOp::Warning, 0, text, {}, {}}); }
     bool AskConfirmation(const std::string& text) override
     {
-        return m_runner.PostAndWait(TOp{TOp::Question, 0, text, {}, {}});
+        return m_runner.PostAndWait(TOp{TOp::Question, 0, text, {}, {}}) != 0;
+    }
+    TRefillAnswer AskReplaceOrAdd(const std::string& text) override
+    {
+        static_assert(TRefillAnswer{} == TRefillAnswer::Stop, "a question not shown answers Abbrechen");
+        return static_cast<TRefillAnswer>(m_runner.PostAndWait(TOp{TOp::Refill, 0, text, {}, {}}));
     }
     void ShowProgressText(const std::string& text, const std::string& copyInProgress) override
     {
@@ -216,18 +222,18 @@ void TJobRunner::PostDrain()
     }
 }
 
-bool TJobRunner::PostAndWait(TOp op)
+std::int32_t TJobRunner::PostAndWait(TOp op)
 {
     std::unique_lock lock(m_mutex);
     if (m_stopped)
-        return false;  // a stopped run shows no further boxes
+        return 0;  // a stopped run shows no further boxes
     m_boxPending = true;
-    m_answer = false;
+    m_answer = 0;
     lock.unlock();
     Post(std::move(op));
     lock.lock();
     m_answered.wait(lock, [this]() { return !m_boxPending || m_abandoned; });
-    return m_answer && !m_abandoned;
+    return m_abandoned ? 0 : m_answer;
 }
 
 void TJobRunner::Drain()
@@ -292,21 +298,24 @@ void TJobRunner::Apply(TOp& op)
     case TOp::Result: m_window.ShowResult(op.text); break;
     case TOp::Information:
     case TOp::Warning:
-    case TOp::Question: {
+    case TOp::Question:
+    case TOp::Refill: {
         bool show;
         {
             std::lock_guard lock(m_mutex);
             show = !m_stopped;
         }
-        bool answer = false;
+        std::int32_t answer = 0;
         if (show) {
             m_inBox = true;
             if (op.kind == TOp::Information)
                 m_window.ShowInformation(op.text);
             else if (op.kind == TOp::Warning)
                 m_window.ShowWarning(op.text);
+            else if (op.kind == TOp::Question)
+                answer = m_window.AskConfirmation(op.text) ? 1 : 0;
             else
-                answer = m_window.AskConfirmation(op.text);
+                answer = static_cast<std::int32_t>(m_window.AskReplaceOrAdd(op.text));
             m_inBox = false;
         }
         {

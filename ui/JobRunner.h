@@ -68,8 +68,10 @@ private:
     // A step of the bar and an entry to deselect (-1: none), merged into the
     // Walk waiting at the queue's end.
     void PostWalk(std::int32_t steps, std::int32_t deselect);
-    void PostDrain();          // under m_mutex
-    bool PostAndWait(TOp op);  // the answer to a question; false for the other boxes
+    void PostDrain();  // under m_mutex
+    // The answer to a question (Ja 1, Nein 0; a TRefillAnswer); 0 for the
+    // other boxes and for a question not shown or closed unanswered.
+    std::int32_t PostAndWait(TOp op);
     void Drain();
     void EndWalkPace();
     void Apply(TOp& op);
@@ -94,7 +96,7 @@ private:
     bool m_drainPosted = false;
     bool m_walkPaced = false;   // a walk waits for m_walkPace instead of draining at once
     bool m_boxPending = false;  // the worker waits for a box to be closed
-    bool m_answer = false;      // Ja to the last question
+    std::int32_t m_answer = 0;  // to the last question, as PostAndWait gives it
     bool m_stopped = false;     // no further boxes are shown
     bool m_abandoned = false;   // the window is going: drop every host call
 };

@@ -230,6 +230,13 @@ void TForm1::CreateControls()
     Verify->setTristate(false);
     Verify->setChecked(true);
 
+    // Beside it, the other choice of what a run takes: a player counts every
+    // file of a folder against its limit, so folders give their music alone.
+    MusicOnly = Named(new QCheckBox(QStringLiteral("Music files only"), GroupBox2), "MusicOnly");
+    MusicOnly->setGeometry(320, 128, 121, 17);
+    MusicOnly->setTristate(false);
+    MusicOnly->setChecked(true);
+
     BindShellViews(SourceDirs, SourceFiles);
 
     connect(SelectAll1, &QAction::triggered, this, &TForm1::SelectAll1Click);
@@ -239,7 +246,8 @@ void TForm1::CreateControls()
 
 void TForm1::SetTabOrder()
 {
-    const QList<QWidget*> order = {SourceDirs, SourceFiles, DestDirs, Size, Go, Status, Albums, sTracks, Verify};
+    const QList<QWidget*> order = {SourceDirs, SourceFiles, DestDirs, Size,   Go,
+                                   Status,     Albums,      sTracks,  Verify, MusicOnly};
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
@@ -263,6 +271,7 @@ TJobSettings TForm1::JobSettings() const
     settings.MakeAlbums = Albums->isChecked();
     settings.TracksPerAlbum = sTracks->Value();  // the text as it stands, 5 to 50
     settings.Verify = Verify->isChecked();
+    settings.MusicOnly = MusicOnly->isChecked();
     return settings;
 }
 
@@ -385,6 +394,15 @@ bool TForm1::AskConfirmation(const std::string& text)
 {
     // Nein is the default: Enter pressed by habit writes nothing.
     return ShowQuestionBox(this, FromJob(text), false);
+}
+
+TRefillAnswer TForm1::AskReplaceOrAdd(const std::string& text)
+{
+    // Abbrechen is the default, as Nein is of the other questions.
+    const QStringList answers = {QStringLiteral("&Ersetzen"), QStringLiteral("&Hinzufügen"),
+                                 QStringLiteral("&Abbrechen")};
+    const TRefillAnswer given[] = {TRefillAnswer::Replace, TRefillAnswer::Add, TRefillAnswer::Stop};
+    return given[ShowChoiceBox(this, FromJob(text), answers, 2)];
 }
 
 void TForm1::DeselectSource(std::int32_t index)

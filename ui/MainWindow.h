@@ -69,7 +69,8 @@ public:
     QCheckBox* Albums = nullptr;
     TSpinEdit* sTracks = nullptr;
     QLabel* lTracks = nullptr;
-    QCheckBox* Verify = nullptr;  // "Verify copies": read every copy back after the flush
+    QCheckBox* Verify = nullptr;     // "Verify copies": read every copy back after the flush
+    QCheckBox* MusicOnly = nullptr;  // "Music files only": folders give their music files alone
     // XPManifest1 has no counterpart here: the manifest only matters to the
     // Windows build, which takes it from res/. Nor has the hidden list
     // Auswahl: the candidate pool lives in the job (TCandidatePool), which
@@ -89,6 +90,7 @@ public:
     void ShowInformation(const std::string& text) override;
     void ShowWarning(const std::string& text) override;
     bool AskConfirmation(const std::string& text) override;
+    TRefillAnswer AskReplaceOrAdd(const std::string& text) override;
     void ShowProgressText(const std::string& text, const std::string& copyInProgress) override;
     void ShowResult(const std::string& text) override;
     void DeselectSource(std::int32_t index) override;

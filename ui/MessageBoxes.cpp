@@ -89,6 +89,25 @@ bool ShowQuestionBox(QWidget* parent, const QString& text, bool yesIsDefault, QP
     return box.clickedButton() == yes;
 }
 
+int ShowChoiceBox(QWidget* parent, const QString& text, const QStringList& answers, int defaultAnswer)
+{
+    TMessageBox box(parent);
+    box.setIcon(QMessageBox::Question);
+    box.setWindowTitle(QStringLiteral("Bestätigen"));
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
+    QList<QPushButton*> buttons;
+    for (const QString& answer : answers)
+        buttons << box.addButton(answer, QMessageBox::ActionRole);  // in the given order, left to right
+    box.setDefaultButton(buttons.value(defaultAnswer));
+    box.setEscapeButton(buttons.last());
+    if (const TBoxObserver& observer = BoxObserver())
+        observer(box);
+    box.exec();
+    const auto given = buttons.indexOf(qobject_cast<QPushButton*>(box.clickedButton()));
+    return given >= 0 ? int(given) : int(buttons.size()) - 1;
+}
+
 QString ErrorBoxText(const QString& message)
 {
     if (!message.isEmpty() && message.back() > u'.')

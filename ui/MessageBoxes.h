@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -22,6 +23,11 @@ void ShowWarningBox(QWidget* parent, const QString& text);      // "Warnung"
 // open, when given, points at the box while it is shown, so its owner can
 // close it early, which answers Nein.
 bool ShowQuestionBox(QWidget* parent, const QString& text, bool yesIsDefault, QPointer<QMessageBox>* open = nullptr);
+
+// A question with one button per answer in answers (caption "Bestätigen"),
+// each text with its access key; Enter answers defaultAnswer, Escape and a
+// close the last answer. Returns the index of the answer given.
+int ShowChoiceBox(QWidget* parent, const QString& text, const QStringList& answers, int defaultAnswer);
 
 // The box for an error that escaped a handler: caption is the application's
 // display name, error icon, text as ErrorBoxText gives it.

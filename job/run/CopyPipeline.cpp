@@ -31,7 +31,6 @@ TCopyPipeline::TCopyPipeline(const TJobSettings& settings, const TDestination& d
       m_observer(std::move(observer)),
       m_stop(std::move(stop)),
       m_sourceKeys(std::move(inputs.SourceKeys)),
-      m_folderCopies(std::move(inputs.FolderCopies)),
       m_filesAll(inputs.FilesAll),
       m_bytesAll(inputs.BytesAll)
 {
@@ -94,7 +93,6 @@ void TCopyPipeline::Copy(const TCandidate& candidate, const std::string& folder,
     // be copied; replacing it would lose that file. Its key tells on every
     // file system, whichever link or mount the source was reached through;
     // device and inode (MakeCopy) check again where they are stable.
-    m_handedEntries.push_back(candidate.SourceIndex);
     if (std::binary_search(m_sourceKeys.begin(), m_sourceKeys.end(), m_destination.FileKeys->OfName(folder, copyName)))
         m_workers->HandOutcome(std::move(order), TFsResult::Refused());
     else if (!order.Folder)
@@ -222,12 +220,6 @@ void TCopyPipeline::Retire(TCopyWorkers::TDone done)
 {
     TFsResult& result = done.Outcome;
     TRunSummary& summary = m_report.Summary();
-    // Outcomes come back in the order the copies were handed in.
-    std::int32_t entry = -1;
-    if (!m_handedEntries.empty()) {
-        entry = m_handedEntries.front();
-        m_handedEntries.pop_front();
-    }
     if (OutOfSpace(result) && done.Overlapped && !StopRequested()) {
         // Copies made at the same time may have held the space this one
         // needed. Made alone, after those drawn before it, as a copy made one
@@ -260,8 +252,6 @@ void TCopyPipeline::Retire(TCopyWorkers::TDone done)
                 m_lastAlbum = album;
             }
         }
-        if (const auto folder = m_folderCopies.find(entry); folder != m_folderCopies.end())
-            ++folder->second;
         if (m_settings.Verify) {
             done.Order.ContentHash = result.contentHash;
             // The read-back needs the copy's name only; the staging folder

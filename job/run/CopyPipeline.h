@@ -10,7 +10,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -35,7 +34,6 @@ public:
     struct TInputs {
         std::vector<TFileId> SourceFiles;     // no copy may replace one of them
         std::vector<std::string> SourceKeys;  // nor a file at one of these
-        TFolderCopies FolderCopies;           // counted here as their files are copied
         std::int32_t FilesAll = 0;            // what the progress text counts
         std::int64_t BytesAll = 0;
     };
@@ -68,7 +66,6 @@ public:
     const std::string& LostReason() const { return m_lostReason; }
 
     const std::unordered_set<std::string>& NewFolders() const { return m_newFolders; }
-    const TFolderCopies& FolderCopies() const { return m_folderCopies; }
     // The copies made, in the order of the draws, with their hashes.
     std::vector<TCopyOrder> TakeMadeCopies() { return std::move(m_madeCopies); }
 
@@ -91,7 +88,6 @@ private:
     TCopyJob::TChunkObserver m_observer;
     std::shared_ptr<const std::atomic<bool>> m_stop;
     std::vector<std::string> m_sourceKeys;  // sorted
-    TFolderCopies m_folderCopies;
     // What the copies read, shared with copies that a stop left behind.
     std::shared_ptr<TCopyEnvironment> m_environment;
     std::unique_ptr<TMountWatch> m_mountWatch;
@@ -104,7 +100,6 @@ private:
     std::unordered_map<std::string, TOpenFolder> m_openFolders;  // of the current disk folder
     std::unordered_set<std::string> m_newFolders;                // disk and album folders this run made
     TFolderRef m_staging;                                        // where copies wait to go into place in order
-    std::deque<std::int32_t> m_handedEntries;                    // entry of each copy handed in, not yet counted
     std::vector<TCopyOrder> m_madeCopies;                        // for the read-back
     std::string m_lastAlbum;                                     // the album folder of the last copy written
     // What the progress text counts: all that the distribution may copy, and

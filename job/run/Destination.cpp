@@ -1,6 +1,7 @@
 #include "run/Destination.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "system/Paths.h"
 
@@ -42,4 +43,12 @@ TSpaceBudget DiskBudget(const TJobSettings& settings, const TFreeSpace& freeSpac
     if (!FillsFreeSpace(settings))
         return TSpaceBudget::Fixed(MediumCapacity(settings.MediumIndex));
     return TSpaceBudget::Allocated(std::max<std::int64_t>(freeSpace.FreeBytes, 0), freeSpace.Unit, freeSpace.Folders);
+}
+
+TFreeSpace FreeSpaceAtMost(const TDestination& destination)
+{
+    TFreeSpace atMost = destination.FreeSpace;
+    if (atMost.FreeBytes >= 0)
+        atMost.FreeBytes += std::min(destination.ReplaceableBytes, INT64_MAX - atMost.FreeBytes);
+    return atMost;
 }

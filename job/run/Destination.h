@@ -23,6 +23,9 @@ struct TDestination {
     bool OneWriter = false;         // one copy's data written at a time (FAT, exFAT)
     std::int64_t MaxFileBytes = 0;  // the largest file it holds
     TFreeSpace FreeSpace;           // what it can still take, where the run fills it
+    // The room that the copies earlier runs left take in its disk folders:
+    // space the run may have once they are replaced.
+    std::int64_t ReplaceableBytes = 0;
 };
 
 // Whether the run fills the destination's free space instead of media of a fixed size.
@@ -34,3 +37,7 @@ std::string OpenDestination(const TJobSettings& settings, TDestination& destinat
 
 // The room of one empty disk folder.
 TSpaceBudget DiskBudget(const TJobSettings& settings, const TFreeSpace& freeSpace);
+
+// The free space of destination once the copies of earlier runs are
+// replaced: what a file may need at most to be copied at all.
+TFreeSpace FreeSpaceAtMost(const TDestination& destination);

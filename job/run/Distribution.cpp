@@ -71,41 +71,16 @@ void TDistribution::Run(TCandidatePool& pool, TCopyPipeline& pipeline, TJobHost&
     }
 }
 
-void TDistribution::DeselectUnplaced(TCandidatePool& pool, const TFolderCopies& folderCopies, bool lost, TJobHost& host,
-                                     TRunSummary& summary)
+void TDistribution::CountUnplaced(TCandidatePool& pool, bool lost, TJobHost& host, TRunSummary& summary)
 {
-    // After the run a selected folder still says whether any of its files
-    // went onto the medium.
-    for (const auto& [entry, copied] : folderCopies) {
-        if (copied == 0)
-            host.DeselectSource(entry);
-    }
+    // What was not drawn stays selected: the next run, onto the next
+    // medium, draws from the whole selection again.
     const std::int32_t left = pool.Count();
-    if (lost) {
-        // Nothing more can go onto the medium the user chose: the files not
-        // drawn yet are deselected, so the selection still says what is there.
-        for (std::int32_t i = 0; i < left; ++i) {
-            // A folder stays selected while one of its files was copied.
-            const std::int32_t entry = pool.At(i).SourceIndex;
-            if (const auto folder = folderCopies.find(entry); folder == folderCopies.end() || folder->second == 0)
-                host.DeselectSource(entry);
-            host.StepProgress();
-        }
-        pool.Clear();
-        summary.Deselected += left;
-        summary.DestinationLost = true;
-        return;
-    }
-    if (left == 0)
-        return;
-    for (std::int32_t i = 0; i < left; ++i) {
-        // A folder's entry stands for more files than this one (above).
-        const std::int32_t entry = pool.At(i).SourceIndex;
-        if (folderCopies.count(entry) == 0)
-            host.DeselectSource(entry);
+    for (std::int32_t i = 0; i < left; ++i)
         host.StepProgress();
-    }
     pool.Clear();
-    summary.Deselected += left;
-    host.ShowInformation(std::to_string(left) + " File(s) passen nicht mehr auf das Medium.");
+    summary.Unplaced += left;
+    summary.DestinationLost = lost;
+    if (left > 0 && !lost)
+        host.ShowInformation(std::to_string(left) + " File(s) passen nicht mehr auf das Medium.");
 }

@@ -25,12 +25,9 @@ public:
     // folders into summary.
     void Run(TCandidatePool& pool, TCopyPipeline& pipeline, TJobHost& host, TRunSummary& summary);
 
-    // After the copying, so the selection is again exactly what went onto
-    // the medium: a selected folder none of whose files was copied, and
-    // every candidate left in pool (lost: because the destination went),
-    // lose their selection. Empties pool.
-    static void DeselectUnplaced(TCandidatePool& pool, const TFolderCopies& folderCopies, bool lost, TJobHost& host,
-                                 TRunSummary& summary);
+    // After the copying: counts the candidates left in pool (lost: because
+    // the destination went), which keep their selection, and empties it.
+    static void CountUnplaced(TCandidatePool& pool, bool lost, TJobHost& host, TRunSummary& summary);
 
 private:
     void OpenFolder(const std::string& folder, const std::string& parent, TSpaceBudget& budget,

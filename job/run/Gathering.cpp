@@ -4,6 +4,7 @@
 #include <iterator>
 #include <thread>
 
+#include "run/MusicFiles.h"
 #include "run/Names.h"
 #include "run/FileKey.h"
 #include "system/FolderHandle.h"
@@ -63,7 +64,7 @@ TGathering::TGathering(const TJobSettings& settings, const TDestination& destina
       m_sources(sources),
       m_host(host),
       m_stop(stop),
-      m_emptyDisk(DiskBudget(settings, destination.FreeSpace)),
+      m_emptyDisk(DiskBudget(settings, FreeSpaceAtMost(destination))),
       m_probers(ProbeThreads() - 1)
 {
     const std::string diskFolder = DiskFolder(settings.DestinationPath, 1);
@@ -162,6 +163,7 @@ void TGathering::GatherFolder(std::int32_t entry, const std::string& folder)
 
     std::vector<std::string> files;
     m_walk->Walk(folder, files);
+    const std::int32_t notMusic = m_settings.MusicOnly ? LeaveOutNotMusic(files) : 0;
     std::int32_t taken = 0;
     std::vector<TProbe> probes;
     constexpr std::size_t kBatch = 4096;
@@ -184,15 +186,26 @@ void TGathering::GatherFolder(std::int32_t entry, const std::string& folder)
             m_host.StepProgress();
         }
     }
-    // A folder of which nothing can be placed is no longer selected; one that
-    // gave files stays selected as long as at least one of them is copied.
-    // A stopped run leaves the selection as it was.
-    if (StopRequested())
-        return;
-    if (taken == 0)
+    // A folder of which nothing could ever be placed is no longer selected;
+    // files left out as no music could be, with the filter off. A stopped
+    // run leaves the selection as it was.
+    if (!StopRequested() && taken == 0 && notMusic == 0)
         m_host.DeselectSource(entry);
-    else
-        m_gathered.FolderCopies.emplace(entry, 0);
+}
+
+std::int32_t TGathering::LeaveOutNotMusic(std::vector<std::string>& files)
+{
+    const auto notMusic = std::stable_partition(
+        files.begin(), files.end(), [](const std::string& path) { return IsMusicFileName(FileNameOf(path)); });
+    const auto count = static_cast<std::int32_t>(files.end() - notMusic);
+    files.erase(notMusic, files.end());
+    m_gathered.NotMusic += count;
+    // Each file found is one step of the bar, measured or not.
+    for (std::int32_t i = 0; i < count; ++i) {
+        ++m_progressPosition;
+        m_host.StepProgress();
+    }
+    return count;
 }
 
 void TGathering::ShowProgress(bool now)

@@ -1,8 +1,9 @@
 #pragma once
 // The first phase of a run: reads the selection from the sources, measures
 // its files (those below selected folders too) on a few probing threads and
-// takes into the pool what an empty disk folder can hold; every other
-// selected entry loses its selection. Writes nothing.
+// takes into the pool what an empty disk folder can hold (below a folder,
+// with MusicOnly, music files alone); a selected entry of which nothing could
+// ever be placed loses its selection. Writes nothing.
 
 #include <atomic>
 #include <chrono>
@@ -10,7 +11,6 @@
 #include <memory>
 #include <set>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "CopyJob.h"
@@ -22,17 +22,14 @@
 
 class TSourceWalk;
 
-// The selected folders that gave candidates, each with its files copied so far.
-using TFolderCopies = std::unordered_map<std::int32_t, std::int32_t>;
-
 // What the gathering hands on to the copying.
 struct TGathered {
     TCandidatePool Pool;
     std::int64_t PoolBytes = 0;
     std::vector<TFileId> SourceFiles;     // of the candidates: no copy may replace one of them
     std::vector<std::string> SourceKeys;  // their file keys: nor a file at one of these
-    TFolderCopies FolderCopies;           // none copied yet
     std::int32_t Deselected = 0;          // entries and files that lost their selection, unreadable folders
+    std::int32_t NotMusic = 0;            // files below selected folders left out as no music
     std::string FirstUnreadable;          // the first folder that could not be read; empty: none
 };
 
@@ -53,6 +50,8 @@ private:
     bool TakeProbed(std::string& path, std::int64_t size, const TFileId& id, const std::string& linkTarget,
                     std::string& sortKey, std::int32_t entry);
     void GatherFolder(std::int32_t entry, const std::string& folder);
+    // Takes every file that is no music out of files, counted; the rest keep their order.
+    std::int32_t LeaveOutNotMusic(std::vector<std::string>& files);
     void SkipDiskFolders(TSourceWalk& walk) const;
     void ShowProgress(bool now);  // now: whatever the time
     bool StopRequested() const { return m_stop.load(std::memory_order_relaxed); }
@@ -62,7 +61,8 @@ private:
     const TJobSources& m_sources;
     TJobHost& m_host;
     const std::atomic<bool>& m_stop;
-    // Every file is tried against an empty disk folder: what does not fit
+    // Every file is tried against an empty disk folder, with the room the
+    // copies of earlier runs take (Ersetzen frees it): what does not fit
     // there fits nowhere.
     TSpaceBudget m_emptyDisk;
     std::string m_copyFolder;             // of the first copy: the first disk or album folder

@@ -1,50 +1,168 @@
 #include "run/RunChecks.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "run/RunProgress.h"
+#include "system/FolderEntries.h"
+#include "system/Leftovers.h"
 #include "system/Paths.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+// "Disk" or "Album" and three or more digits, as the run names them.
+bool IsNumberedFolderName(const std::string& name, const std::string& word)
+{
+    if (name.size() < word.size() + 3 || name.compare(0, word.size(), word) != 0)
+        return false;
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(word.size()), name.end(),
+                       [](char c) { return c >= '0' && c <= '9'; });
+}
+
 bool IsDiskFolderName(const std::string& name)
 {
-    if (name.size() < 7 || name.compare(0, 4, "Disk") != 0)
-        return false;
-    for (std::size_t i = 4; i < name.size(); ++i) {
-        if (name[i] < '0' || name[i] > '9')
+    return IsNumberedFolderName(name, "Disk");
+}
+
+bool IsAlbumFolderName(const std::string& name)
+{
+    return IsNumberedFolderName(name, "Album");
+}
+
+// What cannot be read counts as nothing.
+std::vector<TFolderEntry> EntriesOf(const TFolderHandle& folder)
+{
+    std::vector<TFolderEntry> entries;
+    ListEntries(folder, entries);
+    return entries;
+}
+
+// The subfolder of folder that entry is, held open; null for a link or a file.
+TFolderRef Subfolder(const TFolderHandle& folder, const TFolderEntry& entry)
+{
+    TFsResult why;
+    return entry.Kind == TFolderEntry::TKind::Folder ? TFolderHandle::OpenExisting(folder, entry.Name, why) : nullptr;
+}
+
+// Files below folder, in every folder but links.
+std::int64_t FilesBelow(const TFolderHandle& folder)
+{
+    std::int64_t files = 0;
+    for (const TFolderEntry& entry : EntriesOf(folder)) {
+        if (entry.Kind == TFolderEntry::TKind::File && !IsTempName(entry.Name))
+            ++files;
+        else if (const TFolderRef below = Subfolder(folder, entry))
+            files += FilesBelow(*below);
+    }
+    return files;
+}
+
+void CountCopies(const std::vector<TFolderEntry>& entries, std::int64_t unit, TEarlierCopies& earlier)
+{
+    for (const TFolderEntry& entry : entries) {
+        if (entry.Kind == TFolderEntry::TKind::File && IsRunCopyName(entry.Name)) {
+            ++earlier.Copies;
+            earlier.Bytes += (entry.Bytes + unit - 1) / unit * unit;
+        }
+    }
+}
+
+// Calls visit(disk folder's name, the folder held open, which it may let
+// go) for each disk folder of destination, until it returns false.
+template <typename TVisit> void ForEachDiskFolder(const TFolderHandle& destination, TVisit visit)
+{
+    for (const TFolderEntry& entry : EntriesOf(destination)) {
+        if (!IsDiskFolderName(entry.Name))
+            continue;
+        if (TFolderRef disk = Subfolder(destination, entry); disk && !visit(entry.Name, disk))
+            return;
+    }
+}
+
+// Removes the numbered copies among entries of folder; false at a stop, or
+// with failed set at the first that cannot be removed.
+bool RemoveCopiesIn(const TFolderHandle& folder, const std::vector<TFolderEntry>& entries,
+                    const std::atomic<bool>& stop, TRemoval& removal)
+{
+    for (const TFolderEntry& entry : entries) {
+        if (stop.load(std::memory_order_relaxed))
             return false;
+        if (entry.Kind != TFolderEntry::TKind::File || !IsRunCopyName(entry.Name))
+            continue;
+        if (const TFsResult removed = RemoveFileIn(folder, entry.Name); !removed.ok) {
+            removal.Failed = JoinPath(folder.Path(), entry.Name) + ": " + removed.error;
+            return false;
+        }
+        ++removal.Removed;
+    }
+    return true;
+}
+
+// Removes the folder name of parent, held as folder, when nothing is left
+// in it, and lets folder go; false, with failed set, when it is empty and
+// cannot be removed.
+bool RemoveIfEmptyIn(const TFolderHandle& parent, const std::string& name, TFolderRef& folder, TRemoval& removal)
+{
+    const bool empty = EntriesOf(*folder).empty();
+    const std::string path = folder->Path();
+    folder.reset();  // Windows removes a folder held open only when it is let go
+    if (!empty)
+        return true;
+    if (const TFsResult removed = RemoveFolderIn(parent, name); !removed.ok) {
+        removal.Failed = path + ": " + removed.error;
+        return false;
     }
     return true;
 }
 
 }  // namespace
 
-std::int64_t FilesInDiskFolders(const std::string& destination)
+bool IsRunCopyName(const std::string& name)
 {
-    std::int64_t files = 0;
-    std::error_code error;
-    for (fs::directory_iterator entry(NativePath(destination), error), end; !error && entry != end;
-         entry.increment(error)) {
-        const std::u8string name = entry->path().filename().u8string();
-        if (!IsDiskFolderName(std::string(name.begin(), name.end())) || !entry->is_directory(error))
-            continue;
-        std::error_code inner;
-        for (fs::recursive_directory_iterator
-                 below(entry->path(), fs::directory_options::skip_permission_denied, inner),
-             last;
-             !inner && below != last; below.increment(inner)) {
-            std::error_code kind;
-            // A temporary file left by a killed run is no copy; the run removes it.
-            const std::u8string file = below->path().filename().u8string();
-            if (below->is_regular_file(kind) && file.rfind(u8".vantrel-", 0) != 0)
-                ++files;
+    const std::size_t digits = name.find_first_not_of("0123456789");
+    return digits != std::string::npos && digits >= 3 && name[digits] == '_';
+}
+
+TEarlierCopies FindEarlierCopies(const TFolderHandle& destination, std::int64_t unit)
+{
+    unit = std::max<std::int64_t>(unit, 1);
+    TEarlierCopies earlier;
+    ForEachDiskFolder(destination, [&](const std::string&, TFolderRef& disk) {
+        earlier.Files += FilesBelow(*disk);
+        const std::vector<TFolderEntry> entries = EntriesOf(*disk);
+        CountCopies(entries, unit, earlier);
+        for (const TFolderEntry& entry : entries) {
+            if (IsAlbumFolderName(entry.Name))
+                if (const TFolderRef album = Subfolder(*disk, entry))
+                    CountCopies(EntriesOf(*album), unit, earlier);
         }
-    }
-    return files;
+        return true;
+    });
+    return earlier;
+}
+
+TRemoval RemoveEarlierCopies(const TFolderHandle& destination, const std::atomic<bool>& stop)
+{
+    TRemoval removal;
+    ForEachDiskFolder(destination, [&](const std::string& diskName, TFolderRef& disk) {
+        const std::vector<TFolderEntry> entries = EntriesOf(*disk);
+        // The album folders first: they lie in the disk folder.
+        for (const TFolderEntry& entry : entries) {
+            if (!IsAlbumFolderName(entry.Name))
+                continue;
+            TFolderRef album = Subfolder(*disk, entry);
+            if (album
+                && (!RemoveCopiesIn(*album, EntriesOf(*album), stop, removal)
+                    || !RemoveIfEmptyIn(*disk, entry.Name, album, removal)))
+                return false;
+        }
+        return RemoveCopiesIn(*disk, entries, stop, removal) && RemoveIfEmptyIn(destination, diskName, disk, removal);
+    });
+    return removal;
 }
 
 bool RemoveFolderIfEmpty(const std::string& folder)
@@ -62,9 +180,10 @@ std::string CapacityQuestion(std::int64_t freeBytes, std::int64_t capacity)
         + ".\nMit \"Free space at destination\" wird nur der freie Platz gefüllt.\nTrotzdem kopieren?";
 }
 
-std::string DiskFoldersQuestion(std::int64_t files)
+std::string DiskFoldersQuestion(std::int64_t files, std::int32_t copies)
 {
-    return "Am Ziel liegen schon " + std::to_string(files)
-        + " File(s) in Disk-Ordnern (Disk001 …).\nDie neuen Kopien werden daneben wieder ab 001 nummeriert."
-          "\nTrotzdem kopieren?";
+    return "Am Ziel liegen schon " + std::to_string(files) + " File(s) in Disk-Ordnern (Disk001 …), davon "
+        + std::to_string(copies)
+        + " Kopien früherer Läufe.\nErsetzen: diese Kopien zuerst löschen; andere Files bleiben."
+          "\nHinzufügen: die neuen Kopien daneben wieder ab 001 nummerieren.\nTrotzdem kopieren?";
 }

@@ -80,5 +80,12 @@ std::string ResultText(const TRunResult& result)
         text += ", " + std::to_string(result.Failed) + " nicht";
     if (result.FreeBytes >= 0)
         text += "; " + Megabytes(result.FreeBytes) + " frei";
+    if (result.NotMusic > 0)
+        text += "; " + NotMusicText(result.NotMusic);
     return text;
+}
+
+std::string NotMusicText(std::int32_t files)
+{
+    return Counted(files, "anderes File", "andere Files") + " übergangen";
 }

@@ -32,8 +32,9 @@ std::string ProgressText(std::int32_t filesDone, std::int32_t filesAll, std::int
                          std::int64_t secondsLeft);
 
 // What a run made, for the bar at the end: "340 Files, 2 Disks, 68 Alben,
-// 649 MB kopiert", with the failed copies and, where the medium is the
-// free space of the destination, what is left free (freeBytes >= 0).
+// 649 MB kopiert", with the failed copies, where the medium is the free
+// space of the destination what is left free (freeBytes >= 0), and the
+// files left out as no music.
 struct TRunResult {
     std::int32_t Files = 0;
     std::int32_t Failed = 0;
@@ -41,5 +42,10 @@ struct TRunResult {
     std::int32_t Albums = 0;  // 0: no album folders were made
     std::int64_t Bytes = 0;
     std::int64_t FreeBytes = -1;
+    std::int32_t NotMusic = 0;
 };
 std::string ResultText(const TRunResult& result);
+
+// "39 andere Files übergangen": the files below selected folders that a run
+// of music only left out.
+std::string NotMusicText(std::int32_t files);

@@ -46,6 +46,7 @@ void TRunReport::Show(TJobHost& host, const TJobSettings& settings, const TEnd& 
     result.Disks = m_summary.Disks;
     result.Albums = m_summary.Albums;
     result.Bytes = m_summary.BytesCopied;
+    result.NotMusic = m_summary.NotMusic;
     // Measured once the warning is closed: what is left free now.
     if (FillsFreeSpace(settings) && !end.Lost)
         result.FreeBytes = FreeSpaceOf(settings.DestinationPath).FreeBytes;

@@ -35,6 +35,9 @@ public:
     // stage copies in; it is removed, with the temporary files left in it,
     // when the last reference to it goes.
     static TFolderRef CreateStaging(const TFolderRef& parent, TFsResult& why);
+    // Opens the existing folder name in parent as it is; null, with why, when
+    // it is none or a link in its place, which is never followed.
+    static TFolderRef OpenExisting(const TFolderHandle& parent, const std::string& name, TFsResult& why);
     ~TFolderHandle();
     TFolderHandle(const TFolderHandle&) = delete;
     TFolderHandle& operator=(const TFolderHandle&) = delete;

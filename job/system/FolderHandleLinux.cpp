@@ -103,6 +103,28 @@ TFolderRef TFolderHandle::CreateStaging(const TFolderRef& parent, TFsResult& why
     return nullptr;
 }
 
+TFolderRef TFolderHandle::OpenExisting(const TFolderHandle& parent, const std::string& name, TFsResult& why)
+{
+    // O_NOFOLLOW: a link in the place of the folder is refused, not followed.
+    const int fd =
+        ::openat(static_cast<int>(parent.Native()), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        why = SystemFailure(errno);
+        if (fd >= 0)
+            ::close(fd);
+        return nullptr;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        why = SystemFailure(ENOTDIR);
+        return nullptr;
+    }
+    return TFolderRef(
+        new TFolderHandle(JoinPath(parent.Path(), name), fd,
+                          TFileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)}));
+}
+
 TFolderHandle::~TFolderHandle()
 {
     const int fd = static_cast<int>(m_handle);

@@ -130,6 +130,23 @@ TFolderRef TFolderHandle::CreateStaging(const TFolderRef& parent, TFsResult& why
     return nullptr;
 }
 
+TFolderRef TFolderHandle::OpenExisting(const TFolderHandle& parent, const std::string& name, TFsResult& why)
+{
+    // Windows has no calls relative to a folder: its kind is asked first, so
+    // a junction or link in its place is refused, not followed.
+    const std::string path = JoinPath(parent.Path(), name);
+    const DWORD attributes = ::GetFileAttributesW(WidePath(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        why = Failure(::GetLastError());
+        return nullptr;
+    }
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        why = Failure(ERROR_DIRECTORY);
+        return nullptr;
+    }
+    return Open(path, why);
+}
+
 TFolderHandle::~TFolderHandle()
 {
     ::CloseHandle(reinterpret_cast<HANDLE>(m_handle));

@@ -290,4 +290,35 @@ TEST(FaultFsSpace, AFullMediumIsNamedAsSuchWhateverTheDriverAnswers)
                                        + "/Disk001/001_t0.mp3: " + Reason(EPERM)});
 }
 
+// Ersetzen that cannot remove one of the earlier copies: the warning names
+// it, and nothing is copied, so the medium never holds half of two sets.
+TEST(FaultFsRefill, AFailedRemovalNamesTheFileAndCopiesNothing)
+{
+    FAULTFS_OR_SKIP(fs);
+    TempDir src;
+    for (const char* name : {"Disk001/001_a.mp3", "Disk001/002_b.mp3", "Disk001/003_c.mp3"}) {
+        std::filesystem::create_directories(std::filesystem::path(*fs / name).parent_path());
+        WriteFile(*fs / name, "earlier");
+    }
+    fs->SetFor("eperm-unlink", "002_b.mp3");
+    WriteFile(src / "new.mp3", "fresh");
+    RecordingHost host(SelectedEntries({src / "new.mp3"}));
+    host.refill = TRefillAnswer::Replace;
+    TCopyJob job;
+    job.Run(TJobSettings{fs->Path(), 2, false, 5}, host, host);
+
+    EXPECT_EQ(host.Warnings(),
+              std::vector<std::string>{"Kopien früherer Läufe nicht gelöscht, nichts kopiert:\n" + fs->Path()
+                                       + "/Disk001/002_b.mp3: Operation not permitted"});
+    EXPECT_EQ(host.calls.end()[-2], "ShowStatus(Nicht ersetzt)");
+    EXPECT_TRUE(job.LastRun().ReplaceFailed);
+    EXPECT_EQ(job.LastRun().Copied, 0);
+    // Removed in the order read, up to the one refused; nothing new came.
+    const auto left = ListTree(fs->Path());
+    EXPECT_NE(std::find(left.begin(), left.end(), "Disk001/002_b.mp3"), left.end());
+    for (const std::string& path : left)
+        EXPECT_EQ(path.find("new.mp3"), std::string::npos) << path;
+    fs->Set("eperm-unlink", false);
+}
+
 }  // namespace

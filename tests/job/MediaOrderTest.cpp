@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <map>
 #include <set>
 
 #include <sys/stat.h>
@@ -303,11 +304,12 @@ TEST_P(MediaLost, NothingLandsUnderTheMountPointAndTheRunSaysWhy)
     if (c.workers == 1) {
         EXPECT_LT(run.Copied, c.files);
     }
-    EXPECT_EQ(run.Copied + run.Deselected + run.Failed, c.files);
-    // What was not copied is no longer selected.
+    EXPECT_EQ(run.Copied + run.Unplaced + run.Failed, c.files);
+    EXPECT_EQ(run.Deselected, 0);
+    // What was not copied stays selected, for the next run onto a medium that stays.
     const auto selected = std::count_if(host.entries.begin(), host.entries.end(),
                                         [](const TSourceEntry& entry) { return entry.Selected; });
-    EXPECT_EQ(selected, run.Copied + run.Failed);
+    EXPECT_EQ(selected, c.files);
     EXPECT_EQ(ListTree(medium->Path()), std::vector<std::string>{}) << "written under the empty mount point";
 
     // Once the run has let go, the driver writes and ends; the image holds
@@ -337,5 +339,162 @@ INSTANTIATE_TEST_SUITE_P(Media, MediaLost, ::testing::ValuesIn(kLostCases), [](c
     return std::string(info.param.files == 3 ? "BeforeANewDiskFolder" : "InTheMiddleOfACopy")
         + std::to_string(info.param.workers) + "Workers";
 });
+
+// ---- A fresh mix onto a stick that holds one ---------------------------------------------
+
+struct RefillCase {
+    TestMedium::Kind kind;
+    TRefillAnswer answer;
+};
+
+void PrintTo(const RefillCase& c, std::ostream* os)
+{
+    *os << TestMedium::Name(c.kind) << ", answer " << static_cast<int>(c.answer);
+}
+
+class MediaRefill : public ::testing::TestWithParam<RefillCase> {};
+
+// An earlier run left ten copies in albums of five; the user put notes.txt,
+// "my song.mp3" and a folder Bonus into Disk001 since. A second run of seven
+// other files then gets the answer of the case.
+TEST_P(MediaRefill, TheAnswerDecidesWhatOfTheEarlierSetStays)
+{
+    const RefillCase& c = GetParam();
+    MOUNT_OR_SKIP(medium, c.kind, 64);
+    TempDir first, second;
+    const auto earlier = Sources(first, 10, [](int i) { return 3000 + 1000 * static_cast<std::size_t>(i); });
+    const auto fresh = Sources(second, 7, [](int i) { return 2000 + 3000 * static_cast<std::size_t>(i); });
+    {
+        RecordingHost host(earlier);
+        TCopyJob job;
+        job.SetSeed(1);
+        job.Run(TJobSettings{medium->Path(), kMb32, true, 5}, host, host);
+        ASSERT_EQ(job.LastRun().Copied, 10) << testing::PrintToString(host.Warnings());
+    }
+    WriteFile(*medium / "Disk001/notes.txt", "mine");
+    WriteFile(*medium / "Disk001/my song.mp3", "mine too");
+    fs::create_directories(PathOf(*medium / "Disk001/Bonus"));
+    WriteFile(*medium / "Disk001/Bonus/001_bonus.mp3", "kept, though numbered");
+    const auto before = ListTree(medium->Path());
+
+    RecordingHost host(fresh);
+    host.refill = c.answer;
+    TCopyJob job;
+    job.SetSeed(2);
+    job.Run(TJobSettings{medium->Path(), kMb32, true, 5}, host, host);
+    const auto asked = std::count_if(host.calls.begin(), host.calls.end(), [](const std::string& call) {
+        return call.rfind(
+                   "AskReplaceOrAdd(Am Ziel liegen schon 13 File(s) in Disk-Ordnern (Disk001 …), davon 10 "
+                   "Kopien früherer Läufe.",
+                   0)
+            == 0;
+    });
+    EXPECT_EQ(asked, 1);
+    const std::vector<std::string> mine = {"Disk001/Bonus/", "Disk001/Bonus/001_bonus.mp3", "Disk001/my song.mp3",
+                                           "Disk001/notes.txt"};
+    std::vector<std::string> copies;
+    for (const std::string& path : ListTree(medium->Path()))
+        if (path.find("/Album") != std::string::npos && path.back() != '/')
+            copies.push_back(path);
+
+    switch (c.answer) {
+    case TRefillAnswer::Stop:
+        EXPECT_TRUE(job.LastRun().Declined);
+        EXPECT_EQ(ListTree(medium->Path()), before) << "Abbrechen wrote something";
+        return;
+    case TRefillAnswer::Add: {
+        // As before there were three answers: the new copies, numbered from
+        // 001 again, beside every earlier one.
+        EXPECT_EQ(job.LastRun().Copied, 7);
+        EXPECT_EQ(job.LastRun().Replaced, 0);
+        EXPECT_EQ(copies.size(), 17u);
+        for (const std::string& path : before)
+            EXPECT_TRUE(fs::exists(PathOf(*medium / path))) << path;
+        return;
+    }
+    case TRefillAnswer::Replace: break;
+    }
+    EXPECT_EQ(host.calls.end()[-2], "ShowStatus(Fertig)") << testing::PrintToString(host.Warnings());
+    EXPECT_EQ(job.LastRun().Replaced, 10);
+    EXPECT_EQ(job.LastRun().Copied, 7);
+    // Only the new set, in albums of five, beside the user's own files.
+    std::map<std::string, std::string> byName;
+    for (const auto& entry : fresh)
+        byName[FileNameOf(entry.Path)] = entry.Path;
+    const auto made = CheckCopies(medium->Path(), byName,
+                                  {"Disk001/notes.txt", "Disk001/my song.mp3", "Disk001/Bonus/001_bonus.mp3"});
+    EXPECT_EQ(made.size(), 7u);
+    std::vector<std::string> expected = mine;
+    expected.insert(expected.end(), {"Disk001/Album001/", "Disk001/Album002/"});
+    std::sort(expected.begin(), expected.end());
+    std::vector<std::string> folders;
+    for (const std::string& path : ListTree(medium->Path()))
+        if (path.back() == '/' || path.find("/Album") == std::string::npos)
+            folders.push_back(path);
+    EXPECT_EQ(folders,
+              (std::vector<std::string>{"Disk001/", "Disk001/Album001/", "Disk001/Album002/", "Disk001/Bonus/",
+                                        "Disk001/Bonus/001_bonus.mp3", "Disk001/my song.mp3", "Disk001/notes.txt"}))
+        << "an empty folder, or an earlier one, is left";
+    // The album folders were made anew, so players find 001 first.
+    TImageEntry root;
+    std::string why;
+    ASSERT_TRUE(ReadImage(*medium, root, why)) << why;
+    for (const char* album : {"Disk001/Album001", "Disk001/Album002"}) {
+        const TImageEntry* folder = FindEntry(root, album);
+        ASSERT_NE(folder, nullptr) << album;
+        const auto names = Names(*folder);
+        EXPECT_EQ(names, InNumberOrder(names)) << album;
+    }
+}
+
+const RefillCase kRefillCases[] = {
+    {TestMedium::Exfat, TRefillAnswer::Replace}, {TestMedium::Fat32, TRefillAnswer::Replace},
+    {TestMedium::Exfat, TRefillAnswer::Add},     {TestMedium::Fat32, TRefillAnswer::Add},
+    {TestMedium::Exfat, TRefillAnswer::Stop},    {TestMedium::Fat32, TRefillAnswer::Stop},
+};
+std::string RefillCaseName(const ::testing::TestParamInfo<RefillCase>& info)
+{
+    const RefillCase& c = info.param;
+    const char* answers[] = {"Abbrechen", "Hinzufuegen", "Ersetzen"};
+    return std::string(c.kind == TestMedium::Fat32 ? "Fat32" : "Exfat") + answers[static_cast<int>(c.answer)];
+}
+INSTANTIATE_TEST_SUITE_P(Media, MediaRefill, ::testing::ValuesIn(kRefillCases), RefillCaseName);
+
+// A stick that an earlier "Free space" run filled: Ersetzen fills it again,
+// with the room the earlier copies took, which the gathering counts too.
+TEST(MediaRefillFreeSpace, ErsetzenFillsTheRoomItFrees)
+{
+    for (const TestMedium::Kind kind : {TestMedium::Tmpfs, TestMedium::Exfat}) {
+        SCOPED_TRACE(TestMedium::Name(kind));
+        MOUNT_OR_SKIP(medium, kind, 16);
+        TempDir first, second;
+        const auto earlier = Sources(first, 40, [](int) { return std::size_t(512) << 10; });
+        const auto fresh = Sources(second, 40, [](int) { return std::size_t(600) << 10; });
+        TJobSettings settings{medium->Path(), kFreeSpaceMedium, false, 5};
+        settings.Verify = false;
+        std::int32_t firstCopied = 0;
+        {
+            RecordingHost host(earlier);
+            TCopyJob job;
+            job.SetSeed(1);
+            job.Run(settings, host, host);
+            firstCopied = job.LastRun().Copied;
+            ASSERT_GT(job.LastRun().Unplaced, 0) << "the first set should fill the stick";
+        }
+        RecordingHost host(fresh);
+        host.refill = TRefillAnswer::Replace;
+        TCopyJob job;
+        job.SetSeed(2);
+        job.Run(settings, host, host);
+        EXPECT_EQ(job.LastRun().Replaced, firstCopied);
+        EXPECT_EQ(job.LastRun().Deselected, 0) << "a file that fits once the stick is cleared was deselected";
+        EXPECT_EQ(job.LastRun().Failed, 0) << testing::PrintToString(host.Warnings());
+        // 600 KiB files where 512 KiB ones stood: about five sixths as many.
+        EXPECT_GE(job.LastRun().Copied, firstCopied * 5 / 6 - 1);
+        EXPECT_GT(job.LastRun().Unplaced, 0);
+        for (const std::string& path : ListTree(medium->Path()))
+            EXPECT_TRUE(path == "Disk001/" || path.find('_') != std::string::npos) << path;
+    }
+}
 
 }  // namespace

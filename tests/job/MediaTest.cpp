@@ -393,17 +393,18 @@ TEST(MediaFreeSpace, FillsTheMediumWithoutAFailedCopy)
                   calls.end())
             << label;
         EXPECT_EQ(calls.end()[-2], "ShowStatus(Fertig)") << label;
-        // The selection is again exactly what is on the medium.
-        std::set<std::string> selected, copied;
-        for (const auto& entry : host.entries) {
-            if (entry.Selected)
-                selected.insert(FileNameOf(entry.Path));
-        }
+        // What did not fit stays selected, for the next medium; the count says what did not fit.
+        EXPECT_EQ(job.LastRun().Unplaced, left) << label;
+        EXPECT_EQ(job.LastRun().Deselected, 0) << label;
+        EXPECT_TRUE(std::all_of(host.entries.begin(), host.entries.end(), [](const TSourceEntry& entry) {
+            return entry.Selected;
+        })) << label;
+        std::set<std::string> copied;
         for (const auto& name : ListTree(*medium / "Disk001")) {
             if (name.back() != '/')
                 copied.insert(FileNameOf(name).substr(FileNameOf(name).find('_') + 1));
         }
-        EXPECT_EQ(selected, copied) << label;
+        EXPECT_EQ(static_cast<int>(copied.size()), job.LastRun().Copied) << label;
         // At most one file's worth of space stays unused.
         struct statvfs after {};
         ASSERT_EQ(::statvfs(medium->Path().c_str(), &after), 0);
@@ -427,6 +428,7 @@ TEST(MediaFreeSpace, SeveralWorkersFillItAsOneDoes)
     struct Outcome {
         std::vector<std::string> calls, tree;
         std::vector<bool> selected;
+        std::int32_t unplaced = 0;
     };
     const auto fill = [&](int workers) {
         std::filesystem::remove_all(*medium / "Disk001");
@@ -437,7 +439,7 @@ TEST(MediaFreeSpace, SeveralWorkersFillItAsOneDoes)
         job.SetCopyWorkers(workers);
         job.Run(settings, host, host);
         EXPECT_EQ(job.LastRun().Failed, 0) << workers << " workers";
-        Outcome outcome{host.calls, {}, {}};
+        Outcome outcome{host.calls, {}, {}, job.LastRun().Unplaced};
         for (const auto& name : ListTree(medium->Path())) {
             struct stat st {};
             ::stat((*medium / name).c_str(), &st);
@@ -448,7 +450,7 @@ TEST(MediaFreeSpace, SeveralWorkersFillItAsOneDoes)
         return outcome;
     };
     const Outcome one = fill(1);
-    ASSERT_LT(std::count(one.selected.begin(), one.selected.end(), true), 700) << "the sources should not all fit";
+    ASSERT_GT(one.unplaced, 0) << "the sources should not all fit";
     for (int workers : {3, 6}) {
         const Outcome several = fill(workers);
         EXPECT_EQ(several.calls, one.calls) << workers << " workers";

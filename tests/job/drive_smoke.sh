@@ -87,17 +87,27 @@ cmp -s "$work/out/Disk001/Album001/001_a.mp3" "$work/src/a.mp3" || fail "album c
 run=("$drive" --dest "$work/out" --medium 2 --answer nein "$work/src/b.mp3")
 expect "earlier disk folder, Nein" "Status: Init
 Status: Hole Fileinfos
-Bestätigen: Am Ziel liegen schon 1 File(s) in Disk-Ordnern (Disk001 …).\\nDie neuen Kopien werden daneben wieder ab 001 nummeriert.\\nTrotzdem kopieren?
-Antwort: Nein
+Bestätigen: Am Ziel liegen schon 1 File(s) in Disk-Ordnern (Disk001 …), davon 1 Kopien früherer Läufe.\\nErsetzen: diese Kopien zuerst löschen; andere Files bleiben.\\nHinzufügen: die neuen Kopien daneben wieder ab 001 nummerieren.\\nTrotzdem kopieren?
+Antwort: Abbrechen
 Status: Abgebrochen
 copied 0, deselected 0, failed 0, disks 0"
 [ "$(cd "$work/out" && find . | sort | tr '\n' ' ')" = ". ./Disk001 ./Disk001/Album001 ./Disk001/Album001/001_a.mp3 " ] \
   || fail "Nein wrote something"
 run=("$drive" --dest "$work/out" --medium 2 --progress "$work/src/b.mp3")
 got="$("${run[@]}" 2>&1)"
-grep -qx 'Antwort: Ja' <<<"$got" || fail "earlier disk folder, Ja: not answered Ja: $got"
+grep -qx 'Antwort: Hinzufügen' <<<"$got" || fail "earlier disk folder, Ja: not answered Hinzufügen: $got"
 grep -qx 'Progress: 0/1 Files, 0/0 MB' <<<"$got" || fail "--progress printed no progress: $got"
 cmp -s "$work/out/Disk001/001_b.mp3" "$work/src/b.mp3" || fail "Ja did not copy beside the earlier copy"
+
+# Ersetzen: the earlier copies and the album folder they leave empty go
+# first; the user's own file stays.
+printf 'mine' >"$work/out/Disk001/notes.txt"
+run=("$drive" --dest "$work/out" --medium 2 --seed 1 --answer ersetzen "$work/src/a.mp3")
+got="$("${run[@]}" 2>&1)"
+grep -qx 'Antwort: Ersetzen' <<<"$got" || fail "Ersetzen: not answered Ersetzen: $got"
+grep -qx 'Status: Lösche Kopien früherer Läufe' <<<"$got" || fail "Ersetzen: no removal: $got"
+[ "$(cd "$work/out" && find . | sort | tr '\n' ' ')" = ". ./Disk001 ./Disk001/001_a.mp3 ./Disk001/notes.txt " ] \
+  || fail "Ersetzen left $(cd "$work/out" && find . | sort | tr '\n' ' ')"
 
 # A destination refused before anything is done ends with 1, and says why.
 run=("$drive" --dest relative/folder --medium 0 "$work/src/a.mp3")
@@ -154,6 +164,32 @@ Status: Fertig
 copied 3, deselected 1, failed 0, disks 1"
 [ "$(ls "$work/out/Disk001" | sed 's/^[0-9]*_//' | sort | tr '\n' ' ')" = "a.mp3 t1.mp3 t2.mp3 " ] \
   || fail "folder among the paths: copies $(ls "$work/out/Disk001")"
+
+# A folder gives its music files alone; --all-files takes every file, and a
+# file named as a path is taken whatever its type.
+rm -rf "$work/out"/* "$work/tree"
+mkdir -p "$work/tree/Album"
+for name in 01.mp3 02.MP3 03.flac 04.m4a cover.jpg Thumbs.db desktop.ini album.nfo album.cue rip.log \
+            list.m3u 05.mp3.part; do
+  printf '%s' "$name" >"$work/tree/Album/$name"
+done
+printf 'pdf' >"$work/src/booklet.pdf"
+run=("$drive" --dest "$work/out" --medium 3 --seed 2 --no-verify "$work/tree" "$work/src/booklet.pdf")
+expect "music only" "Status: Init
+Status: Hole Fileinfos
+Status: Init Filecopy
+Status: Kopiere Files Disk 1
+Status: Schreibe auf das Medium
+Result: 5 Files, 1 Disk, 0 MB kopiert; 8 andere Files übergangen
+Status: Fertig
+copied 5, deselected 0, failed 0, disks 1"
+[ "$(ls "$work/out/Disk001" | sed 's/^[0-9]*_//' | sort | tr '\n' ' ')" = "01.mp3 02.MP3 03.flac 04.m4a booklet.pdf " ] \
+  || fail "music only: copies $(ls "$work/out/Disk001")"
+rm -rf "$work/out"/*
+run=("$drive" --dest "$work/out" --medium 3 --seed 2 --no-verify --all-files "$work/tree")
+got="$("${run[@]}" 2>&1)"
+grep -qx 'Result: 12 Files, 1 Disk, 0 MB kopiert' <<<"$got" || fail "--all-files: $got"
+[ "$(ls "$work/out/Disk001" | wc -l)" = 12 ] || fail "--all-files: copies $(ls "$work/out/Disk001")"
 
 [ "$failures" -eq 0 ] && echo "all vantrel-drive checks passed"
 exit $((failures > 0))

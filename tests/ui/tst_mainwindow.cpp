@@ -19,6 +19,7 @@
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QSet>
+#include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QScreen>
@@ -35,6 +36,7 @@
 #include "SpinEdit.h"
 #include "MainWindowFixture.h"
 #include "BoxRecorder.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -264,6 +266,32 @@ const QList<ControlRow>& ControlTable()
                      QVERIFY2(!other->geometry().intersects(f.Verify->geometry()), qPrintable(other->objectName()));
              }
          }},
+        {"MusicOnly",
+         "QCheckBox",
+         "GroupBox2",
+         {320, 128, 121, 17},
+         "Music files only",
+         true,
+         [](TForm1& f) -> QObject* { return f.MusicOnly; },
+         [](TForm1& f) {
+             QVERIFY(f.MusicOnly->isChecked());
+             QVERIFY(!f.MusicOnly->isTristate());
+             QStyleOptionButton option;
+             option.initFrom(f.MusicOnly);
+             option.text = f.MusicOnly->text();
+             const int room =
+                 f.MusicOnly->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, f.MusicOnly).width();
+             const int needed = f.MusicOnly->fontMetrics().horizontalAdvance(f.MusicOnly->text());
+             QVERIFY2(needed <= room, qPrintable(QStringLiteral("%1 > %2").arg(needed).arg(room)));
+             // In the row of "Verify copies", right of it, clear of every other control of the group.
+             QCOMPARE(f.MusicOnly->y(), f.Verify->y());
+             QVERIFY(f.MusicOnly->x() > f.Verify->geometry().right());
+             QVERIFY(f.MusicOnly->geometry().right() <= f.Status->geometry().right());
+             for (QWidget* other : f.GroupBox2->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                 if (other != f.MusicOnly && other->isVisibleTo(&f) && other != f.DestDirs)
+                     QVERIFY2(!other->geometry().intersects(f.MusicOnly->geometry()), qPrintable(other->objectName()));
+             }
+         }},
         {"sTracks",
          "TSpinEdit",
          "GroupBox2",
@@ -388,6 +416,8 @@ private slots:
     void namesAsTheFileSystemHasThem();
     void copyWithoutSelectionWarns();
     void freeSpaceFillFromTheWindow();
+    void musicFilesOnly_data();
+    void musicFilesOnly();
     void verifyCopiesChoice_data();
     void verifyCopiesChoice();
     void goPressedEveryWay_data();
@@ -448,6 +478,7 @@ void TestForm::afterStartUp()
     QCOMPARE(form->Size->currentText(), QStringLiteral("74 min / 650 MB"));
     QVERIFY(form->Albums->isChecked());
     QVERIFY(form->Verify->isChecked());
+    QVERIFY(form->MusicOnly->isChecked());
     QVERIFY(form->sTracks->isEnabled());
     QCOMPARE(form->sTracks->text(), QStringLiteral("5"));
     QCOMPARE(form->Status->text(), QString());
@@ -462,6 +493,7 @@ void TestForm::afterStartUp()
     QVERIFY(settings.MakeAlbums);
     QCOMPARE(settings.TracksPerAlbum, 5);
     QVERIFY(settings.Verify);
+    QVERIFY(settings.MusicOnly);
 
     // Select All on the empty list does nothing, twice.
     form->SelectAll1Click();
@@ -810,7 +842,8 @@ void TestForm::namesAsTheFileSystemHasThem()
 }
 
 // "Free space at destination" onto a 1 MiB tmpfs: five files of 200,000
-// bytes fit (49 pages of 4 KiB each), the other two are deselected.
+// bytes fit (49 pages of 4 KiB each), the other two stay selected; the next
+// Copy, onto a 2 MiB stick, with the list untouched, takes all seven.
 void TestForm::freeSpaceFillFromTheWindow()
 {
     if (::geteuid() != 0)
@@ -818,12 +851,15 @@ void TestForm::freeSpaceFillFromTheWindow()
     QTemporaryDir root;
     QVERIFY(root.isValid());
     QDir dir(root.path());
-    QVERIFY(dir.mkdir("src") && dir.mkdir("stick"));
+    QVERIFY(dir.mkdir("src") && dir.mkdir("stick") && dir.mkdir("stick2"));
     const QString source = root.filePath("src");
     const QString stick = root.filePath("stick");
+    const QString stick2 = root.filePath("stick2");
     if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=1M", "vantrel-test", stick}) != 0)
         QSKIP("mounting a tmpfs failed");
     const auto unmount = qScopeGuard([&] { QProcess::execute("umount", {stick}); });
+    QCOMPARE(QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=2M", "vantrel-test", stick2}), 0);
+    const auto unmount2 = qScopeGuard([&] { QProcess::execute("umount", {stick2}); });
     for (int i = 0; i < 7; ++i)
         QVERIFY(MakeFile(source + QStringLiteral("/t%1.mp3").arg(i), 200000));
 
@@ -842,7 +878,73 @@ void TestForm::freeSpaceFillFromTheWindow()
     QCOMPARE(boxes.Boxes[0].caption, QStringLiteral("Informationen"));
     QCOMPARE(boxes.Boxes[0].text, QStringLiteral("2 File(s) passen nicht mehr auf das Medium."));
     QCOMPARE(Tree(stick).size(), 5);
-    QCOMPARE(SelectedEntries(*form), 5);
+    QCOMPARE(SelectedEntries(*form), 7);
+
+    form->DestDirs->SelectPath(stick2);
+    QTRY_COMPARE(form->DestDirs->SelectedPath(), stick2);
+    QSignalSpy finished(form.get(), &TForm1::RunFinished);
+    form->Go->click();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+    QCOMPARE(form->Status->text(), QStringLiteral("Fertig"));
+    QCOMPARE(boxes.Boxes.size(), 1);
+    QCOMPARE(Tree(stick2).size(), 7);
+    QCOMPARE(SelectedEntries(*form), 7);
+}
+
+void TestForm::musicFilesOnly_data()
+{
+    QTest::addColumn<bool>("musicOnly");
+    QTest::newRow("checked, as at start") << true;
+    QTest::newRow("unchecked") << false;
+}
+
+// The two artist folders of a collection and a booklet beside them, all
+// selected: the folders give their music alone while "Music files only" is
+// checked, every file when it is not; the booklet, chosen by hand, comes along.
+void TestForm::musicFilesOnly()
+{
+    QFETCH(bool, musicOnly);
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    QDir dir(root.path());
+    QVERIFY(dir.mkdir("src") && dir.mkdir("out"));
+    const QString source = root.filePath("src");
+    const QString out = root.filePath("out");
+    MakeCollection(source.toStdString());
+    QVERIFY(MakeFile(source + "/booklet.pdf", 300));
+    QStringList expected = {QStringLiteral("booklet.pdf")};
+    for (const CollectionFile& file : kCollection) {
+        const QString name = QFileInfo(QString::fromUtf8(file.Path)).fileName();
+        if ((file.Music || !musicOnly) && !name.startsWith(u'.'))
+            expected << name;
+    }
+
+    auto form = ShowForm();
+    QVERIFY(form);
+    QVERIFY(OpenSourceFolder(*form, source, 3));
+    form->SelectAll1->trigger();
+    form->DestDirs->SelectPath(out);
+    QTRY_COMPARE(form->DestDirs->SelectedPath(), out);
+    form->Size->setCurrentIndex(2);
+    if (!musicOnly)
+        QTest::mouseClick(form->MusicOnly, Qt::LeftButton);
+    QCOMPARE(form->JobSettings().MusicOnly, musicOnly);
+    TBoxRecorder boxes;
+    form->Go->click();
+    QTRY_COMPARE_WITH_TIMEOUT(form->Status->text(), QStringLiteral("Fertig"), 20000);
+    QVERIFY2(boxes.Boxes.isEmpty(), qPrintable(boxes.Boxes.value(0).text));
+
+    QStringList copied;
+    const QMap<QString, QByteArray> written = Tree(out);
+    for (auto it = written.cbegin(); it != written.cend(); ++it)
+        copied << QFileInfo(it.key()).fileName().section(u'_', 1);
+    copied.sort();
+    expected.sort();
+    QCOMPARE(copied, expected);
+    const QString result = form->MyDone->toolTip();
+    QCOMPARE(result.endsWith(QStringLiteral("; 14 andere Files übergangen")), musicOnly);
+    QCOMPARE(SelectedEntries(*form), 3);
+    QCOMPARE(form->MusicOnly->isChecked(), musicOnly);  // the choice stays for the next run
 }
 
 void TestForm::verifyCopiesChoice_data()

@@ -1,14 +1,18 @@
 // The main window as assistive technology and a user at another scale see it:
 // every control reached through the window's accessible tree has its role and
 // name (and a description where its purpose is not plain), the label after
-// the tracks field names that field, and the closed medium box shows every
-// medium's caption whole (CTest runs this at scale 1 and 2).
+// the tracks field names that field, and the closed medium box and the check
+// boxes show their captions whole (CTest runs this at scale 1 and 2).
 
 #include <QAccessible>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 
 #include "MainWindowFixture.h"
@@ -52,6 +56,8 @@ private slots:
     void noNamelessControl();
     void labelNamesTheTracksField();
     void closedMediumBoxShowsWholeCaptions();
+    void checkBoxCaptionsShowWhole_data();
+    void checkBoxCaptionsShowWhole();
 };
 
 void TestMainWindowAccess::everyControlHasRoleAndName_data()
@@ -69,6 +75,7 @@ void TestMainWindowAccess::everyControlHasRoleAndName_data()
     QTest::addRow("MyDone") << "MyDone" << int(QAccessible::ProgressBar) << "Progress" << true;
     QTest::addRow("Albums") << "Albums" << int(QAccessible::CheckBox) << "Make Albums every" << true;
     QTest::addRow("sTracks") << "sTracks" << int(QAccessible::SpinBox) << "Tracks per album" << false;
+    QTest::addRow("MusicOnly") << "MusicOnly" << int(QAccessible::CheckBox) << "Music files only" << true;
     QTest::addRow("lTracks") << "lTracks" << int(QAccessible::StaticText) << "Tracks." << false;
     QTest::addRow("GroupBox1") << "GroupBox1" << int(QAccessible::Grouping) << "Source" << false;
     QTest::addRow("GroupBox2") << "GroupBox2" << int(QAccessible::Grouping) << "Destination" << false;
@@ -154,6 +161,36 @@ void TestMainWindowAccess::closedMediumBoxShowsWholeCaptions()
     QCOMPARE(box->itemText(7), QStringLiteral("Free space at destination"));
     QCOMPARE(box->Caption(7), QStringLiteral("Free space"));
     QCOMPARE(box->Caption(0), QStringLiteral("74 min / 650 MB"));
+}
+
+void TestMainWindowAccess::checkBoxCaptionsShowWhole_data()
+{
+    QTest::addColumn<QString>("object");
+    for (const char* name : {"Albums", "Verify", "MusicOnly"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void TestMainWindowAccess::checkBoxCaptionsShowWhole()
+{
+    QFETCH(QString, object);
+    std::unique_ptr<TForm1> form = ShowForm();
+    QVERIFY(form);
+    auto* box = form->findChild<QCheckBox*>(object);
+    QVERIFY(box);
+    QStyleOptionButton option;
+    option.initFrom(box);
+    option.text = box->text();
+    const int room = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box).width();
+    const int needed = box->fontMetrics().horizontalAdvance(box->text().trimmed());
+    QVERIFY2(needed <= room,
+             qPrintable(QStringLiteral("'%1' takes %2 of %3 pixels at scale %4")
+                            .arg(box->text())
+                            .arg(needed)
+                            .arg(room)
+                            .arg(box->devicePixelRatio())));
+    // Each box keeps its row clear of the others.
+    for (QCheckBox* other : form->GroupBox2->findChildren<QCheckBox*>())
+        QVERIFY2(other == box || !other->geometry().intersects(box->geometry()), qPrintable(other->objectName()));
 }
 
 QTEST_MAIN(TestMainWindowAccess)

@@ -19,8 +19,9 @@ namespace {
 // counts as the spin edit).
 QString FocusedControl(const TForm1& form)
 {
-    const QStringList names = {"SourceDirs", "SourceFiles", "DestDirs", "Size",    "Go",        "Status",   "MyDone",
-                               "Albums",     "sTracks",     "Verify",   "lTracks", "GroupBox1", "GroupBox2"};
+    const QStringList names = {"SourceDirs", "SourceFiles", "DestDirs",  "Size",     "Go",
+                               "Status",     "MyDone",      "Albums",    "sTracks",  "Verify",
+                               "MusicOnly",  "lTracks",     "GroupBox1", "GroupBox2"};
     for (QWidget* w = QApplication::focusWidget(); w && w != &form; w = w->parentWidget()) {
         if (names.contains(w->objectName()))
             return w->objectName();
@@ -58,9 +59,9 @@ void TestFormFocus::tabRound_data()
     QTest::addColumn<QStringList>("round");
 
     const QStringList forwards = {"SourceFiles", "DestDirs", "Size",   "Go",        "Status",
-                                  "Albums",      "sTracks",  "Verify", "SourceDirs"};
-    QStringList backwards = {"Verify", "sTracks",  "Albums",      "Status",    "Go",
-                             "Size",   "DestDirs", "SourceFiles", "SourceDirs"};
+                                  "Albums",      "sTracks",  "Verify", "MusicOnly", "SourceDirs"};
+    QStringList backwards = {"MusicOnly", "Verify", "sTracks",  "Albums",      "Status",
+                             "Go",        "Size",   "DestDirs", "SourceFiles", "SourceDirs"};
     QTest::newRow("Tab") << false << forwards;
     QTest::newRow("Shift+Tab") << true << backwards;
 }
@@ -92,7 +93,8 @@ void TestFormFocus::ctrlAOnlyInSourceFiles_data()
     QTest::addColumn<QString>("control");
     QTest::addColumn<bool>("selectsAll");
 
-    for (const char* name : {"SourceDirs", "DestDirs", "Size", "Go", "Status", "Albums", "sTracks", "Verify"})
+    for (const char* name :
+         {"SourceDirs", "DestDirs", "Size", "Go", "Status", "Albums", "sTracks", "Verify", "MusicOnly"})
         QTest::newRow(name) << QString::fromLatin1(name) << false;
     QTest::newRow("SourceFiles") << QStringLiteral("SourceFiles") << true;
 }

@@ -48,8 +48,8 @@ private slots:
     void f1OnEveryControlAsksForContextOne_data()
     {
         QTest::addColumn<QString>("control");
-        for (const char* name :
-             {"SourceDirs", "SourceFiles", "DestDirs", "Size", "Go", "Status", "Albums", "sTracks", "Verify"})
+        for (const char* name : {"SourceDirs", "SourceFiles", "DestDirs", "Size", "Go", "Status", "Albums", "sTracks",
+                                 "Verify", "MusicOnly"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
     void f1OnEveryControlAsksForContextOne()

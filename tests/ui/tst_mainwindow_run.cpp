@@ -93,6 +93,8 @@ private slots:
     void boxesHoldTheJob();
     void errorInTheRunShowsTheErrorBox();
     void closeWaitsForTheRun();
+    void refillQuestionOffersThreeAnswers_data();
+    void refillQuestionOffersThreeAnswers();
     void endProgramClosesTheRunsBox();
     void escapeAsksAndNeinGoesOn();
     void closeAsksAndNeinGoesOn();
@@ -417,6 +419,61 @@ void TestFormRun::questionBeforeCopyingNeinWritesNothing()
     QVERIFY(form->Go->isEnabled());
     QCOMPARE(QDir(root.filePath("out/Disk001")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("001_a.mp3")});
+}
+
+void TestFormRun::refillQuestionOffersThreeAnswers_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QStringList>("after");  // Disk001 afterwards
+    QTest::newRow("Ersetzen") << QStringLiteral("&Ersetzen") << QStringList{"001_b.mp3", "notes.txt"};
+    QTest::newRow("Hinzufügen") << QStringLiteral("&Hinzufügen")
+                                << QStringList{"001_a.mp3", "001_b.mp3", "002_a.mp3", "notes.txt"};
+    QTest::newRow("Abbrechen") << QStringLiteral("&Abbrechen") << QStringList{"001_a.mp3", "002_a.mp3", "notes.txt"};
+}
+
+// Disk001 holds two copies of an earlier run and the user's notes; the
+// question's answer, given by its button, decides what stays.
+void TestFormRun::refillQuestionOffersThreeAnswers()
+{
+    QFETCH(QString, button);
+    QFETCH(QStringList, after);
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    QDir dir(root.path());
+    QVERIFY(dir.mkpath("src") && dir.mkpath("out/Disk001"));
+    QVERIFY(MakeFile(root.filePath("src/b.mp3"), 100));
+    for (const char* name : {"001_a.mp3", "002_a.mp3", "notes.txt"})
+        QVERIFY(MakeFile(root.filePath("out/Disk001/") + QLatin1String(name), 10));
+    auto form = ShowForm();
+    QVERIFY(form);
+    QVERIFY(OpenSourceFolder(*form, root.filePath("src"), 1));
+    form->SelectAll1Click();
+    form->DestDirs->SelectPath(root.filePath("out"));
+    QTRY_COMPARE(form->DestDirs->SelectedPath(), root.filePath("out"));
+    form->Size->setCurrentIndex(2);
+    form->Albums->setChecked(false);
+    QStringList texts, buttons;
+    SetBoxObserver([&](QMessageBox& box) {
+        texts << box.text();
+        for (QAbstractButton* shown : box.buttons())
+            buttons << shown->text();
+        QTimer::singleShot(0, &box, [&box, button]() {
+            for (QAbstractButton* shown : box.buttons())
+                if (shown->text() == button)
+                    shown->click();
+        });
+    });
+    form->GoClick();
+    QTRY_VERIFY_WITH_TIMEOUT(!form->JobRunning(), 20000);
+    SetBoxObserver({});
+    QCOMPARE(texts.size(), 1);
+    QVERIFY2(texts[0].startsWith(QStringLiteral("Am Ziel liegen schon 3 File(s) in Disk-Ordnern (Disk001 …), davon 2 "
+                                                "Kopien früherer Läufe.")),
+             qPrintable(texts[0]));
+    QCOMPARE(buttons, (QStringList{"&Ersetzen", "&Hinzufügen", "&Abbrechen"}));
+    QCOMPARE(QDir(root.filePath("out/Disk001")).entryList(QDir::Files, QDir::Name), after);
+    QCOMPARE(form->Status->text(),
+             button == QLatin1String("&Abbrechen") ? QStringLiteral("Abgebrochen") : QStringLiteral("Fertig"));
 }
 
 void TestFormRun::endProgramClosesTheRunsBox()

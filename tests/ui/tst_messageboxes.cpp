@@ -20,6 +20,8 @@ private slots:
     void jobBoxes_data();
     void jobBoxes();
     void ctrlCCopiesCaptionAndText();
+    void choiceBox_data();
+    void choiceBox();
     void errorBoxText_data();
     void errorBoxText();
     void escapedExceptionShowsErrorBoxAndProgramGoesOn_data();
@@ -92,6 +94,54 @@ void TestMessageBoxes::ctrlCCopiesCaptionAndText()
              QStringLiteral("---------------------------\nInformationen\n---------------------------\n"
                             "2 File(s) wieder deselektiert.\nOrdner nicht lesbar: /a/b: Permission denied\n"
                             "---------------------------\nOK\n---------------------------\n"));
+}
+
+void TestMessageBoxes::choiceBox_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("click");  // a button's text, or empty for the key alone
+    QTest::addColumn<int>("answer");
+    QTest::newRow("Enter: the default") << int(Qt::Key_Enter) << QString() << 2;
+    QTest::newRow("Escape: the last") << int(Qt::Key_Escape) << QString() << 2;
+    QTest::newRow("first clicked") << 0 << QStringLiteral("&Ersetzen") << 0;
+    QTest::newRow("second clicked") << 0 << QStringLiteral("&Hinzufügen") << 1;
+}
+
+void TestMessageBoxes::choiceBox()
+{
+    QFETCH(int, key);
+    QFETCH(QString, click);
+    QFETCH(int, answer);
+    QWidget window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QStringList answers = {QStringLiteral("&Ersetzen"), QStringLiteral("&Hinzufügen"),
+                                 QStringLiteral("&Abbrechen")};
+    QStringList buttons;
+    QString defaultButton, escapeButton, caption;
+    SetBoxObserver([&](QMessageBox& box) {
+        for (QAbstractButton* button : box.buttons())
+            buttons << button->text();
+        defaultButton = box.defaultButton()->text();
+        escapeButton = box.escapeButton()->text();
+        caption = box.windowTitle();
+        QTimer::singleShot(0, &box, [&box, key, click]() {
+            if (click.isEmpty()) {
+                QTest::keyClick(&box, static_cast<Qt::Key>(key));
+                return;
+            }
+            for (QAbstractButton* button : box.buttons())
+                if (button->text() == click)
+                    button->click();
+        });
+    });
+    const int given = ShowChoiceBox(&window, QStringLiteral("Am Ziel liegen schon 3 File(s) …"), answers, 2);
+    SetBoxObserver({});
+    QCOMPARE(given, answer);
+    QCOMPARE(caption, QStringLiteral("Bestätigen"));
+    QCOMPARE(buttons, answers);  // left to right as given
+    QCOMPARE(defaultButton, QStringLiteral("&Abbrechen"));
+    QCOMPARE(escapeButton, QStringLiteral("&Abbrechen"));
 }
 
 void TestMessageBoxes::errorBoxText_data()

@@ -98,6 +98,11 @@ void FaultFs::Set(const std::string& fault, bool on)
         ::unlink(path.c_str());
 }
 
+void FaultFs::SetFor(const std::string& fault, const std::string& name)
+{
+    WriteFile(m_control + "/" + fault, name);
+}
+
 bool FaultFs::Holding(const std::string& marker) const
 {
     return ::access((m_control + "/" + marker).c_str(), F_OK) == 0;

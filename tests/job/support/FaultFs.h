@@ -23,6 +23,8 @@ public:
     // "hold-read", "hold-fsync", "hold-fsyncdir", "hold-all", "fail-fsync",
     // "fail-close", "eperm-write", "no-size", "huge-size": see faultfs.py.
     void Set(const std::string& fault, bool on);
+    // "eperm-unlink" for the file of that name: see faultfs.py.
+    void SetFor(const std::string& fault, const std::string& name);
     // Whether a call is held now: "read-held", "fsync-held", "fsyncdir-held",
     // "all-held".
     bool Holding(const std::string& marker) const;

@@ -152,6 +152,12 @@ bool RecordingHost::AskConfirmation(const std::string& text)
     return answer;
 }
 
+TRefillAnswer RecordingHost::AskReplaceOrAdd(const std::string& text)
+{
+    calls.push_back("AskReplaceOrAdd(" + text + ")");
+    return refill;
+}
+
 void RecordingHost::ShowProgressText(const std::string& text, const std::string& copyInProgress)
 {
     progressTexts.push_back(text + "|" + copyInProgress);
@@ -246,4 +252,42 @@ std::map<std::string, std::string> CheckCopies(const std::string& dest,
         copies[relative] = source->second;
     }
     return copies;
+}
+
+const std::vector<CollectionFile> kCollection = {
+    {"Artist A/Album 1/01 Intro.mp3", true},
+    {"Artist A/Album 1/02 Song.MP3", true},
+    {"Artist A/Album 1/03 Live.flac", true},
+    {"Artist A/Album 1/04 Unfinished.mp3.part", false},
+    {"Artist A/Album 1/._01 Intro.mp3", false},
+    {"Artist A/Album 1/cover.jpg", false},
+    {"Artist A/Album 1/folder.jpg", false},
+    {"Artist A/Album 1/Thumbs.db", false},
+    {"Artist A/Album 1/desktop.ini", false},
+    {"Artist A/Album 1/album.nfo", false},
+    {"Artist A/Album 1/album.cue", false},
+    {"Artist A/Album 1/rip.log", false},
+    {"Artist A/Album 1/00-Artist A-Album 1.m3u", false},
+    {"Artist A/Album 2/01 One.m4a", true},
+    {"Artist A/Album 2/02 Two.ogg", true},
+    {"Artist A/Album 2/03 Three.Opus", true},
+    {"Artist A/Album 2/Folder.JPG", false},
+    {"Artist A/Album 2/AlbumArtSmall.jpg", false},
+    {"Artist B/Loose.wma", true},
+    {"Artist B/Single.WAV", true},
+    {"Artist B/Book.m4b", true},
+    {"Artist B/notes.txt", false},
+    {"Artist B/Scans/booklet.pdf", false},
+    {"Artist B/Scans/back.png", false},
+};
+
+void MakeCollection(const std::string& root)
+{
+    std::uint32_t seed = 1;
+    for (const CollectionFile& file : kCollection) {
+        const std::string path = root + "/" + file.Path;
+        fs::create_directories(PathOf(path).parent_path());
+        WriteFile(path, PatternBytes(1000 + seed, seed));
+        ++seed;
+    }
 }

@@ -165,7 +165,8 @@ public:
     void StepProgress() override;
     void ShowInformation(const std::string& text) override;
     void ShowWarning(const std::string& text) override;
-    bool AskConfirmation(const std::string& text) override;  // records, answers answer
+    bool AskConfirmation(const std::string& text) override;           // records, answers answer
+    TRefillAnswer AskReplaceOrAdd(const std::string& text) override;  // records, answers refill
     void ShowProgressText(const std::string& text, const std::string& copyInProgress) override;
     void ShowResult(const std::string& text) override;
     std::int32_t SourceCount() const override;
@@ -189,10 +190,25 @@ public:
     std::vector<std::string> phases;
     std::int32_t progressMax = 0;
     std::int32_t progressPosition = 0;
-    bool answer = true;  // to every AskConfirmation
+    bool answer = true;                         // to every AskConfirmation
+    TRefillAnswer refill = TRefillAnswer::Add;  // to every AskReplaceOrAdd
 };
 
 std::vector<TSourceEntry> SelectedEntries(const std::vector<std::string>& paths);
+
+// A small music collection as real ones are, in two artist folders: songs
+// (upper-case extensions too) and what else collections hold, covers,
+// Thumbs.db, desktop.ini, .nfo, .cue, .log, .m3u, a .part and an AppleDouble
+// file beside a song (hidden, so never a source).
+struct CollectionFile {
+    const char* Path;  // below the collection's folder
+    bool Music;
+};
+extern const std::vector<CollectionFile> kCollection;
+inline constexpr int kCollectionMusic = 9;    // files of kCollection that are music
+inline constexpr int kCollectionOthers = 14;  // and those that are not, the hidden one left out
+// Writes kCollection below root, each file with bytes of its own.
+void MakeCollection(const std::string& root);
 
 // Checks every file below dest as a numbered copy "NNN_name" of the source
 // whose file name is name: same bytes. Returns the copies, relative to dest,

@@ -17,6 +17,8 @@ Files in CONTROL switch the faults on for as long as they exist:
   eperm-write  writes fail with EPERM, and statfs reports 8 free blocks (as
                fusefat answers a full medium)
   eperm-with-room  writes fail with EPERM, with the free space as it is
+  eperm-unlink removing the file whose name the control file holds fails
+               with EPERM (as on a medium that refuses to let it go)
   no-size      statfs reports no blocks at all (as fusefat does)
   huge-size    statfs reports 2^63 - 1 free blocks
 CONTROL/fsyncs counts the fsyncs seen. The mount's type is "fuse.vantrelfault".
@@ -106,6 +108,11 @@ class FaultFs(Operations):
         os.rmdir(self._real(path))
 
     def unlink(self, path):
+        refused = os.path.join(self.control, "eperm-unlink")
+        if os.path.exists(refused):
+            with open(refused) as f:
+                if os.path.basename(path) == f.read():
+                    raise FuseOSError(errno.EPERM)
         os.unlink(self._real(path))
 
     def rename(self, old, new):

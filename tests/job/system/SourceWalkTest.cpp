@@ -267,9 +267,10 @@ TEST_F(FolderSourceTest, FoldersAndFilesTogether)
     EXPECT_EQ(CountOf("DeselectSource(2)"), 1u);
 }
 
-// Files left over when the medium is full: a folder of which some went
-// onto the medium stays selected; one of which none did is deselected.
-TEST_F(FolderSourceTest, FolderStaysSelectedWhenOneOfItsFilesWasCopied)
+// Files left over when the medium is full: a folder stays selected whether
+// some of its files went onto the medium or none did, so the next run draws
+// from it again.
+TEST_F(FolderSourceTest, FolderStaysSelectedWhenItsFilesDidNotFit)
 {
     std::string why;
     const auto medium = TestMedium::Mount(TestMedium::Tmpfs, 8, why);
@@ -288,7 +289,7 @@ TEST_F(FolderSourceTest, FolderStaysSelectedWhenOneOfItsFilesWasCopied)
         std::map<std::string, std::string> sources;
         for (const std::string& folder : c.folders) {
             for (int i = 0; i < (c.folders.size() == 1 ? 3 : 1); ++i)
-                sources[Make(folder + "/" + folder + std::to_string(i) + ".bin", c.mebibytes[0] << 20)] = folder;
+                sources[Make(folder + "/" + folder + std::to_string(i) + ".mp3", c.mebibytes[0] << 20)] = folder;
             runHost.entries.push_back(TSourceEntry{Source(folder), true});
         }
         fs::remove_all(PathOf(*medium / "Disk001"));
@@ -298,7 +299,8 @@ TEST_F(FolderSourceTest, FolderStaysSelectedWhenOneOfItsFilesWasCopied)
         job.SetSeed(5);
         job.Run(settings, runHost, runHost);
         ASSERT_EQ(job.LastRun().Copied, c.folders.size() == 1 ? 2 : 1);
-        ASSERT_EQ(job.LastRun().Deselected, 1);
+        ASSERT_EQ(job.LastRun().Unplaced, 1);
+        ASSERT_EQ(job.LastRun().Deselected, 0);
         // Which folder each copy came from.
         std::set<std::string> copiedFrom;
         for (const auto& entry : fs::directory_iterator(PathOf(*medium / "Disk001"))) {
@@ -307,8 +309,9 @@ TEST_F(FolderSourceTest, FolderStaysSelectedWhenOneOfItsFilesWasCopied)
                 if (FileNameOf(path) == name)
                     copiedFrom.insert(folder);
         }
+        EXPECT_EQ(copiedFrom.size(), 1u);
         for (std::size_t i = 0; i < c.folders.size(); ++i)
-            EXPECT_EQ(runHost.entries[i].Selected, copiedFrom.count(c.folders[i]) > 0) << c.folders[i];
+            EXPECT_TRUE(runHost.entries[i].Selected) << c.folders[i];
         EXPECT_EQ(std::count(runHost.calls.begin(), runHost.calls.end(),
                              "ShowInformation(1 File(s) passen nicht mehr auf das Medium.)"),
                   1);
