@@ -29,14 +29,20 @@ bool CollatesInByteOrder()
 // redoes the locale's work each time.
 std::string CollationKey(const std::string& text)
 {
-    std::string key(text.size() * 4 + 16, '\0');
-    std::size_t length = std::strxfrm(key.data(), text.c_str(), key.size());
-    if (length >= key.size()) {
-        key.resize(length + 1);
-        length = std::strxfrm(key.data(), text.c_str(), key.size());
+    // A key of a UTF-8 locale's collation runs to six or seven bytes a
+    // character (a weight of each level, the last one three bytes): written
+    // into a scratch buffer of the thread that is large enough for nearly
+    // every path, strxfrm runs once, and the key takes only what it needs.
+    thread_local std::string scratch;
+    const std::size_t room = text.size() * 8 + 32;
+    if (scratch.size() < room)
+        scratch.resize(room);
+    std::size_t length = std::strxfrm(scratch.data(), text.c_str(), scratch.size());
+    if (length >= scratch.size()) {
+        scratch.resize(length + 1);
+        length = std::strxfrm(scratch.data(), text.c_str(), scratch.size());
     }
-    key.resize(length);
-    return key;
+    return scratch.substr(0, length);
 }
 
 char32_t UpperCaseOf(char32_t code)
