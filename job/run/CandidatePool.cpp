@@ -84,6 +84,84 @@ void SortByNumbers(std::vector<TSortEntry>& entries)
     }
 }
 
+// The order of count keys: by their bytes, then, where a collation calls two
+// texts equal, by their paths' bytes, then by number, so the order is total
+// and repeatable. The bytes every key starts with decide nothing; the
+// sixteen after them, as two numbers, decide most of the order, and only
+// ties read the keys.
+template <typename TKeyOf, typename TPathOf>
+std::vector<std::uint32_t> SortedOrder(std::size_t count, const TKeyOf& keyOf, const TPathOf& pathOf)
+{
+    std::size_t skip = count > 0 ? keyOf(0).size() : 0;
+    for (std::size_t i = 1; i < count && skip > 0; ++i) {
+        const std::string& key = keyOf(i);
+        skip = std::min(skip, key.size());
+        // Nearly every key shares all of the start so far: memcmp says so
+        // much faster than a byte-wise search for the first difference.
+        if (std::memcmp(key.data(), keyOf(0).data(), skip) != 0) {
+            skip = static_cast<std::size_t>(
+                std::mismatch(key.begin(), key.begin() + static_cast<std::ptrdiff_t>(skip), keyOf(0).begin()).first
+                - key.begin());
+        }
+    }
+    std::vector<TSortEntry> entries(count);
+    for (std::size_t i = 0; i < count; ++i)
+        entries[i] = {Chunk(keyOf(i), skip), Chunk(keyOf(i), skip + 8), static_cast<std::uint32_t>(i)};
+    SortByNumbers(entries);
+    const auto before = [&](const TSortEntry& a, const TSortEntry& b) {
+        const std::string& keyA = keyOf(a.Slot);
+        const std::string& keyB = keyOf(b.Slot);
+        if (keyA.size() > skip + 16 || keyB.size() > skip + 16) {
+            if (const int order = CompareFrom(keyA, keyB, std::min({keyA.size(), keyB.size(), skip + 16})))
+                return order < 0;
+        }
+        if (const int order = pathOf(a.Slot).compare(pathOf(b.Slot)))
+            return order < 0;
+        return a.Slot < b.Slot;
+    };
+    for (auto run = entries.begin(); run != entries.end();) {
+        const auto end = std::find_if(run + 1, entries.end(), [&](const TSortEntry& entry) {
+            return entry.High != run->High || entry.Low != run->Low;
+        });
+        if (end - run > 1)
+            std::sort(run, end, before);
+        run = end;
+    }
+    std::vector<std::uint32_t> order(count);
+    for (std::size_t place = 0; place < count; ++place)
+        order[place] = entries[place].Slot;
+    return order;
+}
+
+std::size_t CommonLength(const std::string& a, const std::string& b)
+{
+    const std::size_t most = std::min(a.size(), b.size());
+    return static_cast<std::size_t>(
+        std::mismatch(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(most), b.begin()).first - a.begin());
+}
+
+// Numbers of seven bits a byte, the high bit set in all but the last.
+void PutNumber(std::vector<unsigned char>& bytes, std::size_t number)
+{
+    for (; number >= 0x80; number >>= 7)
+        bytes.push_back(static_cast<unsigned char>(number | 0x80));
+    bytes.push_back(static_cast<unsigned char>(number));
+}
+
+std::size_t TakeNumber(const unsigned char*& at)
+{
+    std::size_t number = 0;
+    for (int shift = 0;; shift += 7) {
+        const unsigned char byte = *at++;
+        number |= static_cast<std::size_t>(byte & 0x7f) << shift;
+        if (!(byte & 0x80))
+            return number;
+    }
+}
+
+// Candidates a run holds: the job's batches of probed files are as long.
+constexpr std::size_t kRunLength = 4096;
+
 // Bit counts by hand: std::popcount is a library call in a build for any
 // x86-64 (no popcnt instruction assumed), and these are a few plain ones.
 constexpr std::uint64_t kEachByte = 0x0101010101010101;  // 1 in every byte
@@ -120,10 +198,36 @@ int SelectBit(std::uint64_t word, int k)
 
 }  // namespace
 
+// One run's keys in their order, as the merge reads them.
+struct TCandidatePool::TRunCursor {
+    const TKeyRun* Run = nullptr;
+    const unsigned char* At = nullptr;  // the next key's bytes
+    std::size_t Next = 0;               // its place in the run
+    std::string Key;                    // the current key as stored, or whole once made again
+    bool Whole = false;
+    std::uint32_t Slot = 0;
+
+    // Moves to the next key; false at the end of the run.
+    bool Advance()
+    {
+        if (Next == Run->Slots.size())
+            return false;
+        const std::size_t shared = TakeNumber(At);
+        const std::size_t tail = TakeNumber(At);
+        Key.resize(shared);
+        Key.append(reinterpret_cast<const char*>(At), tail / 2);
+        At += tail / 2;
+        Whole = tail % 2 == 1;
+        Slot = Run->Slots[Next++];
+        return true;
+    }
+};
+
 void TCandidatePool::Clear()
 {
     m_slots.clear();
-    m_keys.clear();
+    m_pendingKeys.clear();
+    m_runs.clear();
     m_order.clear();
     m_live.clear();
     m_tree.clear();
@@ -137,9 +241,18 @@ void TCandidatePool::Clear()
 void TCandidatePool::Append(TCandidate candidate, std::string key)
 {
     m_slots.push_back(std::move(candidate));
-    if (!key.empty() || !m_keys.empty()) {
-        m_keys.resize(m_slots.size());  // slots appended without one get none
-        m_keys.back() = std::move(key);
+    // Before the first sort every slot's key goes into a run as it comes.
+    // After it, a sort again makes the keys of all survivors.
+    if (m_arranged == 0) {
+        if (m_pendingKeys.empty() && m_runs.empty())
+            m_byteOrder = CollatesInByteOrder();
+        if (m_byteOrder)
+            key.clear();  // the path is its own key
+        else if (key.empty())
+            key = CollationKey(m_slots.back().Path);
+        m_pendingKeys.push_back(std::move(key));
+        if (m_pendingKeys.size() == kRunLength)
+            AddRun(m_slots.size() - kRunLength, m_pendingKeys);
     }
     m_sorted = false;
     m_lastIndex = -1;
@@ -174,91 +287,142 @@ void TCandidatePool::Arrange() const
 {
     if (m_sorted)
         return;
-    // Drop the slots deleted before these appends (the live bits are by
-    // place in the order; the appended ones lie behind the slots it covers),
-    // keeping the order of appending.
-    std::vector<char> keep(m_slots.size(), 1);
-    for (std::size_t place = 0; place < m_arranged; ++place)
-        keep[m_order[place]] = static_cast<char>(m_live[place / 64] >> (place % 64) & 1);
-    const bool keyed = !m_keys.empty();
-    if (keyed)
-        m_keys.resize(m_slots.size());
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < m_slots.size(); ++i) {
-        if (keep[i]) {
-            if (kept != i) {
-                m_slots[kept] = std::move(m_slots[i]);
-                if (keyed)
-                    m_keys[kept] = std::move(m_keys[i]);
+    if (m_arranged > 0) {
+        // Drop the slots deleted before these appends (the live bits are by
+        // place in the order; the appended ones lie behind the slots it
+        // covers), keeping the order of appending, and key them all anew.
+        std::vector<char> keep(m_slots.size(), 1);
+        for (std::size_t place = 0; place < m_arranged; ++place)
+            keep[m_order[place]] = static_cast<char>(m_live[place / 64] >> (place % 64) & 1);
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < m_slots.size(); ++i) {
+            if (keep[i]) {
+                if (kept != i)
+                    m_slots[kept] = std::move(m_slots[i]);
+                ++kept;
             }
-            ++kept;
         }
-    }
-    m_slots.resize(kept);
-
-    // Plain comparison is the collation there: the paths are their own keys.
-    // Keys are only held for this sort; a later one makes them again.
-    const bool byteOrder = CollatesInByteOrder();
-    std::vector<std::string> collationKeys;
-    if (!byteOrder) {
-        collationKeys.reserve(kept);
-        for (std::size_t i = 0; i < kept; ++i)
-            collationKeys.push_back(keyed && !m_keys[i].empty() ? std::move(m_keys[i]) : CollationKey(m_slots[i].Path));
-    }
-    m_keys.clear();
-    const auto keyOf = [&](std::size_t i) -> const std::string& {
-        return byteOrder ? m_slots[i].Path : collationKeys[i];
-    };
-
-    // The bytes every key starts with decide nothing; the sixteen after them,
-    // as two numbers, decide most of the order, and only ties read the keys.
-    std::size_t skip = kept > 0 ? keyOf(0).size() : 0;
-    for (std::size_t i = 1; i < kept && skip > 0; ++i) {
-        const std::string& key = keyOf(i);
-        skip = std::min(skip, key.size());
-        // Nearly every key shares all of the start so far: memcmp says so
-        // much faster than a byte-wise search for the first difference.
-        if (std::memcmp(key.data(), keyOf(0).data(), skip) != 0) {
-            skip = static_cast<std::size_t>(
-                std::mismatch(key.begin(), key.begin() + static_cast<std::ptrdiff_t>(skip), keyOf(0).begin()).first
-                - key.begin());
+        m_slots.resize(kept);
+        m_runs.clear();
+        m_pendingKeys.clear();
+        m_byteOrder = CollatesInByteOrder();
+        for (std::size_t first = 0; first < kept; first += kRunLength) {
+            for (std::size_t i = first; i < std::min(kept, first + kRunLength); ++i)
+                m_pendingKeys.push_back(m_byteOrder ? std::string() : CollationKey(m_slots[i].Path));
+            AddRun(first, m_pendingKeys);
         }
+    } else if (!m_pendingKeys.empty()) {
+        AddRun(m_slots.size() - m_pendingKeys.size(), m_pendingKeys);
     }
-    std::vector<TSortEntry> entries(kept);
-    for (std::size_t i = 0; i < kept; ++i)
-        entries[i] = {Chunk(keyOf(i), skip), Chunk(keyOf(i), skip + 8), static_cast<std::uint32_t>(i)};
-    SortByNumbers(entries);
-    // Where the numbers are equal the keys decide, as the collation would.
-    const auto before = [&](const TSortEntry& a, const TSortEntry& b) {
-        const std::string& keyA = keyOf(a.Slot);
-        const std::string& keyB = keyOf(b.Slot);
-        if (keyA.size() > skip + 16 || keyB.size() > skip + 16) {
-            if (const int order = CompareFrom(keyA, keyB, std::min({keyA.size(), keyB.size(), skip + 16})))
-                return order < 0;
-        }
-        // A collation may call different texts equal: then their bytes decide,
-        // and for equal paths the order they came in, so the order is repeatable.
-        if (!byteOrder) {
-            if (const int order = m_slots[a.Slot].Path.compare(m_slots[b.Slot].Path))
-                return order < 0;
-        }
-        return a.Slot < b.Slot;
-    };
-    for (auto run = entries.begin(); run != entries.end();) {
-        const auto end = std::find_if(run + 1, entries.end(), [&](const TSortEntry& entry) {
-            return entry.High != run->High || entry.Low != run->Low;
-        });
-        if (end - run > 1)
-            std::sort(run, end, before);
-        run = end;
-    }
-
-    // The candidates stay where they are; the order names their slots.
-    m_order.resize(kept);
-    for (std::size_t place = 0; place < kept; ++place)
-        m_order[place] = entries[place].Slot;
-    MarkAllLive(kept);
+    MergeRuns();
+    MarkAllLive(m_order.size());
     m_sorted = true;
+}
+
+void TCandidatePool::AddRun(std::size_t firstSlot, std::vector<std::string>& keys) const
+{
+    const auto keyOf = [&](std::size_t i) -> const std::string& {
+        return m_byteOrder ? m_slots[firstSlot + i].Path : keys[i];
+    };
+    const auto pathOf = [&](std::size_t i) -> const std::string& { return m_slots[firstSlot + i].Path; };
+    const std::vector<std::uint32_t> order = SortedOrder(keys.size(), keyOf, pathOf);
+
+    // A key's bytes up to the first that differs from both neighbours
+    // order it within the run; with them the keys of a folder's files,
+    // which differ in a name near the end of the collation's first level,
+    // lose every later level. Where a key of another run meets a cut key
+    // with the same start, the merge makes both whole again.
+    std::vector<std::size_t> common(order.size() + 1, 0);  // common[j]: of the keys at j - 1 and j
+    for (std::size_t j = 1; j < order.size(); ++j)
+        common[j] = CommonLength(keyOf(order[j - 1]), keyOf(order[j]));
+    TKeyRun run;
+    run.Slots.reserve(order.size());
+    std::size_t cutBefore = 0;
+    for (std::size_t j = 0; j < order.size(); ++j) {
+        const std::string& key = keyOf(order[j]);
+        const std::size_t cut = std::min(key.size(), std::max(common[j], common[j + 1]) + 1);
+        const std::size_t shared = j == 0 ? 0 : std::min({common[j], cutBefore, cut});
+        PutNumber(run.Keys, shared);
+        PutNumber(run.Keys, (cut - shared) * 2 + (cut == key.size() ? 1 : 0));
+        run.Keys.insert(run.Keys.end(), key.begin() + static_cast<std::ptrdiff_t>(shared),
+                        key.begin() + static_cast<std::ptrdiff_t>(cut));
+        run.Slots.push_back(static_cast<std::uint32_t>(firstSlot + order[j]));
+        cutBefore = cut;
+    }
+    run.Keys.shrink_to_fit();
+    m_runs.push_back(std::move(run));
+    keys.clear();
+}
+
+std::string TCandidatePool::WholeKey(std::uint32_t slot) const
+{
+    return m_byteOrder ? m_slots[slot].Path : CollationKey(m_slots[slot].Path);
+}
+
+bool TCandidatePool::Before(TRunCursor& a, TRunCursor& b) const
+{
+    const std::size_t common = std::min(a.Key.size(), b.Key.size());
+    if (const int order = std::memcmp(a.Key.data(), b.Key.data(), common))
+        return order < 0;
+    // One key starts the other: a whole one that is shorter comes first.
+    if (a.Key.size() != b.Key.size() || a.Whole != b.Whole) {
+        const bool aFirst = a.Key.size() < b.Key.size() || (a.Key.size() == b.Key.size() && a.Whole);
+        if (aFirst ? a.Whole : b.Whole)
+            return aFirst;
+    }
+    if (!a.Whole || !b.Whole) {
+        // What was cut decides: both keys whole again, once.
+        if (!a.Whole)
+            a.Key = WholeKey(a.Slot), a.Whole = true;
+        if (!b.Whole)
+            b.Key = WholeKey(b.Slot), b.Whole = true;
+        return Before(a, b);
+    }
+    if (const int order = m_slots[a.Slot].Path.compare(m_slots[b.Slot].Path))
+        return order < 0;
+    return a.Slot < b.Slot;
+}
+
+void TCandidatePool::MergeRuns() const
+{
+    // The runs of a walk lie mostly one after the other in the order, so the
+    // run that gave the last slot usually gives the next too: it is asked
+    // before the heap of the others is touched.
+    std::vector<TRunCursor> cursors;
+    cursors.reserve(m_runs.size());
+    std::size_t total = 0;
+    for (const TKeyRun& run : m_runs) {
+        total += run.Slots.size();
+        TRunCursor cursor;
+        cursor.Run = &run;
+        cursor.At = run.Keys.data();
+        if (cursor.Advance())
+            cursors.push_back(std::move(cursor));
+    }
+    m_order.clear();
+    m_order.reserve(total);
+    std::vector<std::size_t> heap(cursors.size());
+    for (std::size_t i = 0; i < heap.size(); ++i)
+        heap[i] = i;
+    const auto later = [&](std::size_t x, std::size_t y) { return Before(cursors[y], cursors[x]); };
+    std::make_heap(heap.begin(), heap.end(), later);
+    while (!heap.empty()) {
+        std::pop_heap(heap.begin(), heap.end(), later);
+        const std::size_t current = heap.back();
+        heap.pop_back();
+        for (;;) {
+            m_order.push_back(cursors[current].Slot);
+            if (!cursors[current].Advance())
+                break;
+            if (!heap.empty() && Before(cursors[heap.front()], cursors[current])) {
+                heap.push_back(current);
+                std::push_heap(heap.begin(), heap.end(), later);
+                break;
+            }
+        }
+    }
+    m_runs.clear();
+    m_runs.shrink_to_fit();
 }
 
 void TCandidatePool::MarkAllLive(std::size_t count) const

@@ -260,4 +260,67 @@ TEST(TCandidatePool, EqualPathsKeepTheirOrder)
     }
 }
 
+// Ten thousand candidates, more than one run of keys: appended folder by
+// folder, as a walk gives them, and round-robin over the folders, so each run
+// holds a few files of every folder and keys cut short in one run meet keys
+// of the same folder from the others. In the byte order and under a real
+// collation, with and without keys from the caller.
+TEST(TCandidatePool, RunsOfManyCandidatesMergeInTheCollationOrder)
+{
+    struct TPath {
+        std::string Path;
+        std::int32_t Index;
+    };
+    const auto makePaths = [](bool roundRobin) {
+        std::vector<TPath> paths;
+        const std::vector<std::string> starts = {"Track ", "track ",
+                                                 "Tr\xc3\xa4"
+                                                 "ck ",
+                                                 "Track  "};
+        const int folders = 100, files = 100;
+        for (int i = 0; i < folders * files; ++i) {
+            const int folder = roundRobin ? i % folders : i / files;
+            const int file = roundRobin ? i / folders : i % files;
+            paths.push_back({"/home/user/Musik/K\xc3\xbcnstler " + std::to_string(folder % 37) + "/Album "
+                                 + std::to_string(folder) + "/" + starts[file % starts.size()]
+                                 + std::to_string(file / 3) + ".flac",
+                             i});
+        }
+        return paths;
+    };
+    const auto check = [&](const char* collation) {
+        for (const bool roundRobin : {false, true}) {
+            std::vector<TPath> expected = makePaths(roundRobin);
+            const bool byteOrder = CollatesInByteOrder();
+            std::vector<std::string> keys;
+            for (const TPath& path : expected)
+                keys.push_back(byteOrder ? path.Path : CollationKey(path.Path));
+            TCandidatePool pool;
+            for (const TPath& path : expected)
+                pool.Append(TCandidate{path.Path, 1, path.Index},
+                            path.Index % 2 && !byteOrder ? keys[path.Index] : std::string());
+            std::sort(expected.begin(), expected.end(), [&](const TPath& a, const TPath& b) {
+                const std::string& keyA = keys[a.Index];
+                const std::string& keyB = keys[b.Index];
+                if (keyA != keyB)
+                    return keyA < keyB;
+                return a.Path != b.Path ? a.Path < b.Path : a.Index < b.Index;
+            });
+            ASSERT_EQ(pool.Count(), static_cast<std::int32_t>(expected.size()));
+            for (std::size_t i = 0; i < expected.size(); ++i) {
+                ASSERT_EQ(pool.At(static_cast<std::int32_t>(i)).SourceIndex, expected[i].Index)
+                    << collation << (roundRobin ? ", round-robin" : ", by folder") << ", place " << i;
+            }
+        }
+    };
+    const std::string previous = std::setlocale(LC_COLLATE, nullptr);
+    std::setlocale(LC_COLLATE, "C");
+    check("C");
+    std::setlocale(LC_COLLATE, previous.c_str());
+    const GermanCollation german;
+    if (!german.Missing().empty())
+        GTEST_SKIP() << german.Missing();
+    check("de_DE.UTF-8");
+}
+
 }  // namespace
