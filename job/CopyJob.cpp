@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
-#include <thread>
 
 #include "run/CopyPipeline.h"
 #include "run/Destination.h"
@@ -16,6 +15,7 @@
 #include "system/Volume.h"
 #include "system/Flush.h"
 #include "system/SourceWalk.h"
+#include "threads/Cores.h"
 
 namespace {
 
@@ -260,6 +260,6 @@ int TCopyJob::AutomaticCopyWorkers()
     // and two more, so one copy's waits (a FUSE driver, a slow stick)
     // overlap with another's work. On two busy cores four workers took
     // 0.65 and two 0.72 of the time of one, 20,000 files of 4 KiB to tmpfs.
-    const auto cores = static_cast<int>(std::thread::hardware_concurrency());
+    const auto cores = static_cast<int>(UsableCores());
     return std::clamp(cores + 2, 2, 6);
 }

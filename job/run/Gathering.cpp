@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <iterator>
-#include <thread>
 
 #include "run/MusicFiles.h"
 #include "run/Names.h"
@@ -12,13 +11,15 @@
 #include "system/Paths.h"
 #include "system/SizeProbe.h"
 #include "system/SourceWalk.h"
+#include "threads/Cores.h"
 
 namespace {
 
-// Threads measuring the selection: one per core, at most four.
+// Threads measuring the selection: one per core the process may use, at
+// most four.
 std::size_t ProbeThreads()
 {
-    return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
+    return std::clamp<std::size_t>(UsableCores(), 1, 4);
 }
 
 struct TProbe {

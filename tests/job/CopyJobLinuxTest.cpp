@@ -1,11 +1,12 @@
 // The job's behaviour that needs Linux to be shown: a file-size limit in a
-// forked child, and links.
+// forked child, links, and the processors the process may use.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -71,6 +72,38 @@ TEST_F(CopyJobTest, ALinkToAFolderIsADestination)
     job.Run(settings, host, host);
     EXPECT_EQ(host.calls.back(), "EnableCopy(true)");
     EXPECT_TRUE(SameContent(Source("a.mp3"), dest / "Disk001/001_a.mp3"));
+}
+
+// ---- The processors allowed ----------------------------------------------------
+
+// Pinned to fewer processors (taskset, a cpuset), the job makes as many
+// copies at the same time as it can run, not as many as the machine has.
+TEST(CopyWorkers, CountOnlyTheProcessorsTheProcessMayUse)
+{
+    cpu_set_t previous;
+    CPU_ZERO(&previous);
+    ASSERT_EQ(::sched_getaffinity(0, sizeof previous, &previous), 0);
+    std::vector<int> allowed;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &previous))
+            allowed.push_back(cpu);
+    }
+    struct TCase {
+        std::size_t Cpus;
+        int Workers;  // one copy per processor and two more
+    };
+    for (const TCase& test : {TCase{1, 3}, TCase{2, 4}}) {
+        if (allowed.size() < test.Cpus)
+            continue;  // this machine has no second processor to give
+        cpu_set_t pinned;
+        CPU_ZERO(&pinned);
+        for (std::size_t i = 0; i < test.Cpus; ++i)
+            CPU_SET(allowed[i], &pinned);
+        ASSERT_EQ(::sched_setaffinity(0, sizeof pinned, &pinned), 0);
+        const int workers = TCopyJob::AutomaticCopyWorkers();
+        ::sched_setaffinity(0, sizeof previous, &previous);
+        EXPECT_EQ(workers, test.Workers) << test.Cpus << " processor(s)";
+    }
 }
 
 }  // namespace
