@@ -1,5 +1,6 @@
 #include "StartupWarmUp.h"
 
+#include <QDBusConnection>
 #include <QFontDatabase>
 #include <QStringList>
 
@@ -22,4 +23,9 @@ void ReadFontConfiguration()
 void FillFontDatabase()
 {
     QFontDatabase::families();
+}
+
+void ConnectSessionBus()
+{
+    QDBusConnection::sessionBus();
 }

@@ -26,3 +26,8 @@ void ReadFontConfiguration();
 // configuration; the window's first text waits for it. To be begun right
 // after the application object and waited for before that object goes.
 void FillFontDatabase();
+
+// Connects to the session bus, which Qt's accessibility bridge asks for,
+// blocking, when the first control is built. To be begun right after the
+// application object.
+void ConnectSessionBus();

@@ -45,6 +45,7 @@ int main(int argc, char* argv[])
     TApplication::setApplicationVersion(QString::fromLatin1(kVantrelVersion));
 #ifdef VANTREL_STARTUP_WARMUP
     const TWarmUp fontDatabase(FillFontDatabase);
+    const TWarmUp sessionBus(ConnectSessionBus);
 #endif
     InstallHelpKey();
 
