@@ -5,6 +5,9 @@
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/default/bench/vantrel_bench_startup [runs]
 //
+// VANTREL=path/to/vantrel times another build of the program (an earlier
+// one, for a before and after) against the same empty window.
+//
 // Runs (default 15) pairs per setting, the two programs alternating which goes
 // first, and prints per setting the median milliseconds of each, the median
 // of the pairs' ratios and the ratio of the medians. Three settings, each with
@@ -161,7 +164,8 @@ int main(int argc, char* argv[])
         return 1;
     }
     const fs::path base = pattern;
-    const std::string programs[2] = {VANTREL_PROGRAM, EMPTY_WINDOW_PROGRAM};
+    const char* const other = std::getenv("VANTREL");
+    const std::string programs[2] = {other && *other ? other : VANTREL_PROGRAM, EMPTY_WINDOW_PROGRAM};
 
     const TSessionBus bus = StartSessionBus();
     if (bus.Address.empty())

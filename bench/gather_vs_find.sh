@@ -17,7 +17,9 @@
 #   CORES=0,1 pins both contenders to those processors (taskset);
 #   LOCALE=de_DE.UTF-8 the driver's collation (built with localedef into
 #   a folder of the run when the system has no such locale; C for none);
-#   WORK=/var/tmp where the trees are made and kept for the next run.
+#   WORK=/var/tmp where the trees are made and kept for the next run;
+#   BEFORE=path/to/an/earlier/vantrel-drive is timed in the same turns too,
+#   for a before and after under the same load.
 set -euo pipefail
 
 source "$(dirname "$0")/find_drive.sh"
@@ -72,12 +74,13 @@ EOF
 # Runs one contender pinned to the cores; appends its seconds (wall, the
 # process's whole life) and its peak resident KiB.
 timed() {  # name, tree
-  local out="$run/$1.out" start end
+  local out="$run/$1.out" start end program="$drive"
   start="${EPOCHREALTIME/,/.}"
   case "$1" in
-    drive)
+    drive | before)
+      [ "$1" = before ] && program="$BEFORE"
       LC_ALL="$locale_name" /usr/bin/time -f %M -o "$run/time" \
-        taskset -c "$cores" "$drive" --dest "$run/dest" --medium 7 --answer nein "$2" >"$out"
+        taskset -c "$cores" "$program" --dest "$run/dest" --medium 7 --answer nein "$2" >"$out"
       grep -q '^Bestätigen: ' "$out" || { echo "vantrel-drive did not reach the question:" >&2; cat "$out" >&2; exit 1; } ;;
     find)
       /usr/bin/time -f %M -o "$run/time" taskset -c "$cores" find "$2" -type f -printf '%s\n' >"$out" ;;
@@ -88,21 +91,22 @@ timed() {  # name, tree
 
 echo "median of $rounds runs each, in turns; cores $cores of $(nproc); LC_ALL=$locale_name for the driver;" \
   "$(stat -f -c %T "$keep") under $keep"
+drivers="drive${BEFORE:+ before}"
 for count in $sizes; do
   tree="$(make_tree "$count")"
-  : >"$run/drive.times"
-  : >"$run/find.times"
-  timed find "$tree" && timed drive "$tree" && : >"$run/drive.times" && : >"$run/find.times"  # warm the caches
+  timed find "$tree"  # warm the caches
+  for name in $drivers find; do : >"$run/$name.times"; done
   for ((r = 1; r <= rounds; r++)); do
-    timed drive "$tree"
-    timed find "$tree"
+    for name in $drivers find; do timed "$name" "$tree"; done
   done
-  d="$(cut -d' ' -f1 "$run/drive.times" | median)"
   f="$(cut -d' ' -f1 "$run/find.times" | median)"
-  per_round="$(paste -d' ' "$run/drive.times" "$run/find.times" | awk '{ print $1 / ($3 > 0 ? $3 : 0.01) }' | median)"
-  peak="$(cut -d' ' -f2 "$run/drive.times" | median)"
   find_peak="$(cut -d' ' -f2 "$run/find.times" | median)"
-  awk -v n="$count" -v d="$d" -v f="$f" -v r="$per_round" -v p="$peak" -v fp="$find_peak" 'BEGIN {
-    printf "%8d files: driver %7.3f s, find %7.3f s, driver / find %5.2f (per round %5.2f); ", n, d, f, d / f, r
-    printf "peak %7.1f MiB (find %5.1f MiB), %6.0f bytes per file\n", p / 1024, fp / 1024, p * 1024 / n }'
+  for name in $drivers; do
+    d="$(cut -d' ' -f1 "$run/$name.times" | median)"
+    per_round="$(paste -d' ' "$run/$name.times" "$run/find.times" | awk '{ print $1 / ($3 > 0 ? $3 : 0.01) }' | median)"
+    peak="$(cut -d' ' -f2 "$run/$name.times" | median)"
+    awk -v n="$count" -v who="$name" -v d="$d" -v f="$f" -v r="$per_round" -v p="$peak" -v fp="$find_peak" 'BEGIN {
+      printf "%8d files, %-6s %7.3f s, find %7.3f s, ratio %5.2f (per round %5.2f); ", n, who, d, f, d / f, r
+      printf "peak %7.1f MiB (find %5.1f MiB), %6.0f bytes per file\n", p / 1024, fp / 1024, p * 1024 / n }'
+  done
 done
