@@ -93,7 +93,8 @@ void TCopyPipeline::Copy(const TCandidate& candidate, const std::string& folder,
     // be copied; replacing it would lose that file. Its key tells on every
     // file system, whichever link or mount the source was reached through;
     // device and inode (MakeCopy) check again where they are stable.
-    if (std::binary_search(m_sourceKeys.begin(), m_sourceKeys.end(), m_destination.FileKeys->OfName(folder, copyName)))
+    if (std::binary_search(m_sourceKeys.begin(), m_sourceKeys.end(),
+                           TextHashOf(m_destination.FileKeys->OfName(folder, copyName))))
         m_workers->HandOutcome(std::move(order), TFsResult::Refused());
     else if (!order.Folder)
         m_workers->HandOutcome(std::move(order),

@@ -32,9 +32,9 @@
 class TCopyPipeline {
 public:
     struct TInputs {
-        std::vector<TFileId> SourceFiles;     // no copy may replace one of them
-        std::vector<std::string> SourceKeys;  // nor a file at one of these
-        std::int32_t FilesAll = 0;            // what the progress text counts
+        std::vector<TFileId> SourceFiles;   // no copy may replace one of them
+        std::vector<TTextHash> SourceKeys;  // nor a file whose key has one of these hashes
+        std::int32_t FilesAll = 0;          // what the progress text counts
         std::int64_t BytesAll = 0;
     };
     // workers: copies made at the same time (1: on this thread). Shows the
@@ -87,7 +87,7 @@ private:
     TRunReport& m_report;
     TCopyJob::TChunkObserver m_observer;
     std::shared_ptr<const std::atomic<bool>> m_stop;
-    std::vector<std::string> m_sourceKeys;  // sorted
+    std::vector<TTextHash> m_sourceKeys;  // sorted
     // What the copies read, shared with copies that a stop left behind.
     std::shared_ptr<TCopyEnvironment> m_environment;
     std::unique_ptr<TMountWatch> m_mountWatch;

@@ -139,7 +139,7 @@ bool TGathering::TakeProbed(std::string& path, std::int64_t size, const TFileId&
         || !m_emptyDisk.Fits(size, m_copyFolder, NumberPrefix(1) + FileNameOf(path)))
         return false;
     m_gathered.SourceFiles.push_back(id);
-    m_gathered.SourceKeys.push_back(m_destination.FileKeys->OfFile(path, linkTarget));
+    m_gathered.SourceKeys.push_back(TextHashOf(m_destination.FileKeys->OfFile(path, linkTarget)));
     m_gathered.PoolBytes += size;
     m_gathered.Pool.Append(TCandidate{std::move(path), size, entry}, std::move(sortKey));
     return true;

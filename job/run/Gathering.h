@@ -17,6 +17,7 @@
 #include "run/CandidatePool.h"
 #include "run/Destination.h"
 #include "run/SpaceBudget.h"
+#include "system/ContentHash.h"
 #include "system/FileId.h"
 #include "threads/SliceCrew.h"
 
@@ -26,11 +27,11 @@ class TSourceWalk;
 struct TGathered {
     TCandidatePool Pool;
     std::int64_t PoolBytes = 0;
-    std::vector<TFileId> SourceFiles;     // of the candidates: no copy may replace one of them
-    std::vector<std::string> SourceKeys;  // their file keys: nor a file at one of these
-    std::int32_t Deselected = 0;          // entries and files that lost their selection, unreadable folders
-    std::int32_t NotMusic = 0;            // files below selected folders left out as no music
-    std::string FirstUnreadable;          // the first folder that could not be read; empty: none
+    std::vector<TFileId> SourceFiles;   // of the candidates: no copy may replace one of them
+    std::vector<TTextHash> SourceKeys;  // their file keys' hashes: nor a file at one of these
+    std::int32_t Deselected = 0;        // entries and files that lost their selection, unreadable folders
+    std::int32_t NotMusic = 0;          // files below selected folders left out as no music
+    std::string FirstUnreadable;        // the first folder that could not be read; empty: none
 };
 
 class TGathering {

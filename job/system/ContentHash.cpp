@@ -58,6 +58,12 @@ std::uint64_t TContentHash::Of(const void* data, std::size_t size)
     return XXH3_64bits(data, size);
 }
 
+TTextHash TextHashOf(const std::string& text)
+{
+    const XXH128_hash_t hash = XXH3_128bits(text.data(), text.size());
+    return TTextHash{hash.high64, hash.low64};
+}
+
 void TContentHash::AddZeros(std::int64_t count)
 {
     static constexpr char kZeros[64 * 1024] = {};

@@ -3,8 +3,21 @@
 // from the bytes the copy moves, so the copy on the medium can be checked
 // later without reading the source again.
 
+#include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <string>
+
+// 128 bits of XXH3 of a text. A run keeps one of every source's file key
+// instead of the key itself: a million keys as text take more memory than
+// the sources' paths, and two of a million keys share a hash with a
+// chance near 2^-88.
+struct TTextHash {
+    std::uint64_t High = 0;
+    std::uint64_t Low = 0;
+    auto operator<=>(const TTextHash&) const = default;
+};
+TTextHash TextHashOf(const std::string& text);
 
 class TContentHash {
 public:
