@@ -1,7 +1,6 @@
 #include "run/Gathering.h"
 
 #include <algorithm>
-#include <iterator>
 
 #include "run/MusicFiles.h"
 #include "run/Names.h"
@@ -162,16 +161,16 @@ void TGathering::GatherFolder(std::int32_t entry, const std::string& folder)
         SkipDiskFolders(*m_walk);
     }
 
-    std::vector<std::string> files;
-    m_walk->Walk(folder, files);
-    const std::int32_t notMusic = m_settings.MusicOnly ? LeaveOutNotMusic(files) : 0;
+    // The files in batches, taken while the walk goes on: the paths of a
+    // large tree are never held in a list of their own beside the pool.
+    std::int32_t notMusic = 0;
     std::int32_t taken = 0;
+    std::vector<std::string> paths;
     std::vector<TProbe> probes;
     constexpr std::size_t kBatch = 4096;
-    for (std::size_t first = 0; first < files.size() && !StopRequested(); first += kBatch) {
-        const std::size_t end = std::min(files.size(), first + kBatch);
-        std::vector<std::string> paths(std::make_move_iterator(files.begin() + static_cast<std::ptrdiff_t>(first)),
-                                       std::make_move_iterator(files.begin() + static_cast<std::ptrdiff_t>(end)));
+    const auto takeBatch = [&] {
+        if (paths.empty() || StopRequested())
+            return;
         ProbeAll(m_probers, paths, probes, m_makeKeys);
         ShowProgress(true);
         for (std::size_t i = 0; i < paths.size(); ++i) {
@@ -186,7 +185,19 @@ void TGathering::GatherFolder(std::int32_t entry, const std::string& folder)
             ++m_progressPosition;
             m_host.StepProgress();
         }
-    }
+    };
+    m_walk->Walk(folder, [&](std::vector<std::string>& files) {
+        if (m_settings.MusicOnly)
+            notMusic += LeaveOutNotMusic(files);
+        for (std::string& file : files) {
+            paths.push_back(std::move(file));
+            if (paths.size() == kBatch) {
+                takeBatch();
+                paths.clear();
+            }
+        }
+    });
+    takeBatch();
     // A folder of which nothing could ever be placed is no longer selected;
     // files left out as no music could be, with the filter off. A stopped
     // run leaves the selection as it was.

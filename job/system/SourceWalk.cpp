@@ -1,6 +1,7 @@
 #include "system/SourceWalk.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "system/Paths.h"
 
@@ -82,6 +83,13 @@ bool TSourceWalk::Open(const std::string& folder, TFolderListing& listing)
 
 bool TSourceWalk::Walk(const std::string& folder, std::vector<std::string>& files)
 {
+    return Walk(folder, [&files](std::vector<std::string>& found) {
+        files.insert(files.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+    });
+}
+
+bool TSourceWalk::Walk(const std::string& folder, const std::function<void(std::vector<std::string>& files)>& take)
+{
     // A stack instead of recursion: a deep tree must not end the thread's stack.
     struct TFrame {
         std::string Path;
@@ -120,9 +128,13 @@ bool TSourceWalk::Walk(const std::string& folder, std::vector<std::string>& file
                 m_progress(m_counts);
             continue;
         }
+        std::vector<std::string> files;
+        files.reserve(top.Files.size());
         for (const std::string& name : top.Files)
             files.push_back(JoinPath(top.Path, name));
         stack.pop_back();
+        if (!files.empty())
+            take(files);
     }
     return true;
 }

@@ -54,6 +54,10 @@ public:
     // (walked in turn) before its own files, both in the list's order.
     // False when folder itself cannot be read (counted as unreadable).
     bool Walk(const std::string& folder, std::vector<std::string>& files);
+    // The same, handing each folder's files (their paths, in the list's
+    // order) to take as soon as they are known: a large tree's paths need
+    // not all be held at once.
+    bool Walk(const std::string& folder, const std::function<void(std::vector<std::string>& files)>& take);
 
     // Folders that could not be read, the selected ones included, and the
     // first of them with the system's reason ("path: reason").
