@@ -175,7 +175,7 @@ void TGathering::GatherFolder(std::int32_t entry, const std::string& folder)
         ShowProgress(true);
         for (std::size_t i = 0; i < paths.size(); ++i) {
             TProbe& probe = probes[i];
-            if (probe.Size > 0 && !m_folderFiles.insert(probe.Id).second) {
+            if (probe.Size > 0 && !m_folderFiles.Insert(probe.Id)) {
                 // The same file once more, through a link or a second way in.
             } else if (TakeProbed(paths[i], probe.Size, probe.Id, probe.LinkTarget, probe.SortKey, entry)) {
                 ++taken;

@@ -9,7 +9,6 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -69,7 +68,7 @@ private:
     std::string m_copyFolder;             // of the first copy: the first disk or album folder
     bool m_makeKeys = false;              // the pool's collation keys, made on the probing threads
     std::unique_ptr<TSourceWalk> m_walk;  // made at the first selected folder
-    std::set<TFileId> m_folderFiles;      // taken from folders: a file reached twice is one source
+    TFileIdSet m_folderFiles;             // taken from folders: a file reached twice is one source
     // The bar: one step per entry, per folder walked and per file found below
     // a selected folder; its end grows as the walk finds more.
     std::int32_t m_progressEnd = 0;

@@ -267,6 +267,29 @@ TEST_F(FolderSourceTest, FoldersAndFilesTogether)
     EXPECT_EQ(CountOf("DeselectSource(2)"), 1u);
 }
 
+// One file reached three ways below the selected folders (its name, a hard
+// link, a link to it) is one source: copied once, and nothing deselected
+// for the other two ways; behind 5,000 empty files (deselected), so its
+// second and third way come in a later batch of the gathering than the first.
+TEST_F(FolderSourceTest, AFileReachedThreeWaysIsCopiedOnce)
+{
+    const std::string song = Make("Tree/a/song.mp3", 1000);
+    for (int i = 0; i < 5000; ++i)
+        Make("Tree/b/f" + std::to_string(i) + ".mp3", 0);
+    fs::create_directories(PathOf(Source("Tree/c")));
+    fs::create_hard_link(PathOf(song), PathOf(Source("Tree/c/hard.mp3")));
+    fs::create_symlink(PathOf(song), PathOf(Source("Tree/c/soft.mp3")));
+    Select(Source("Tree"));
+    Run(kDvd);
+
+    EXPECT_EQ(job.LastRun().Copied, 1);
+    EXPECT_EQ(job.LastRun().Deselected, 5000);
+    std::size_t songs = 0;
+    for (const auto& [copy, source] : CheckedCopies())
+        songs += source == song ? 1 : 0;
+    EXPECT_EQ(songs, 1u);
+}
+
 // Files left over when the medium is full: a folder stays selected whether
 // some of its files went onto the medium or none did, so the next run draws
 // from it again.
