@@ -161,6 +161,9 @@ std::size_t TakeNumber(const unsigned char*& at)
 
 // Candidates a run holds: the job's batches of probed files are as long.
 constexpr std::size_t kRunLength = 4096;
+// Slots per block of stored paths: a path is read by decoding at most as many.
+constexpr std::size_t kPathBlock = 16;
+static_assert(kRunLength % kPathBlock == 0);
 
 // Bit counts by hand: std::popcount is a library call in a build for any
 // x86-64 (no popcnt instruction assumed), and these are a few plain ones.
@@ -225,7 +228,11 @@ struct TCandidatePool::TRunCursor {
 
 void TCandidatePool::Clear()
 {
-    m_slots.clear();
+    m_bytes.clear();
+    m_sourceIndexes.clear();
+    m_paths.clear();
+    m_pathBlocks.clear();
+    m_pendingPaths.clear();
     m_pendingKeys.clear();
     m_runs.clear();
     m_order.clear();
@@ -240,7 +247,9 @@ void TCandidatePool::Clear()
 
 void TCandidatePool::Append(TCandidate candidate, std::string key)
 {
-    m_slots.push_back(std::move(candidate));
+    m_bytes.push_back(candidate.Bytes);
+    m_sourceIndexes.push_back(candidate.SourceIndex);
+    m_pendingPaths.push_back(std::move(candidate.Path));
     // Before the first sort every slot's key goes into a run as it comes.
     // After it, a sort again makes the keys of all survivors.
     if (m_arranged == 0) {
@@ -249,10 +258,10 @@ void TCandidatePool::Append(TCandidate candidate, std::string key)
         if (m_byteOrder)
             key.clear();  // the path is its own key
         else if (key.empty())
-            key = CollationKey(m_slots.back().Path);
+            key = CollationKey(m_pendingPaths.back());
         m_pendingKeys.push_back(std::move(key));
         if (m_pendingKeys.size() == kRunLength)
-            AddRun(m_slots.size() - kRunLength, m_pendingKeys);
+            AddRun(m_bytes.size() - kRunLength, m_pendingKeys);
     }
     m_sorted = false;
     m_lastIndex = -1;
@@ -264,12 +273,13 @@ std::int32_t TCandidatePool::Count() const
     return m_count;
 }
 
-const TCandidate& TCandidatePool::At(std::int32_t index) const
+TCandidate TCandidatePool::At(std::int32_t index) const
 {
     Arrange();
     m_lastPlace = PlaceOf(index);
     m_lastIndex = index;
-    return m_slots[m_order[m_lastPlace]];
+    const std::uint32_t slot = m_order[m_lastPlace];
+    return TCandidate{PathOf(slot), m_bytes[slot], m_sourceIndexes[slot]};
 }
 
 void TCandidatePool::Delete(std::int32_t index)
@@ -291,28 +301,37 @@ void TCandidatePool::Arrange() const
         // Drop the slots deleted before these appends (the live bits are by
         // place in the order; the appended ones lie behind the slots it
         // covers), keeping the order of appending, and key them all anew.
-        std::vector<char> keep(m_slots.size(), 1);
+        const std::size_t slots = m_bytes.size();
+        std::vector<char> keep(slots, 1);
         for (std::size_t place = 0; place < m_arranged; ++place)
             keep[m_order[place]] = static_cast<char>(m_live[place / 64] >> (place % 64) & 1);
+        std::vector<std::string> paths;
         std::size_t kept = 0;
-        for (std::size_t i = 0; i < m_slots.size(); ++i) {
+        for (std::size_t i = 0; i < slots; ++i) {
             if (keep[i]) {
-                if (kept != i)
-                    m_slots[kept] = std::move(m_slots[i]);
+                paths.push_back(PathOf(static_cast<std::uint32_t>(i)));
+                m_bytes[kept] = m_bytes[i];
+                m_sourceIndexes[kept] = m_sourceIndexes[i];
                 ++kept;
             }
         }
-        m_slots.resize(kept);
+        m_bytes.resize(kept);
+        m_sourceIndexes.resize(kept);
+        m_paths.clear();
+        m_pathBlocks.clear();
+        m_pendingPaths.clear();
         m_runs.clear();
         m_pendingKeys.clear();
         m_byteOrder = CollatesInByteOrder();
         for (std::size_t first = 0; first < kept; first += kRunLength) {
-            for (std::size_t i = first; i < std::min(kept, first + kRunLength); ++i)
-                m_pendingKeys.push_back(m_byteOrder ? std::string() : CollationKey(m_slots[i].Path));
+            for (std::size_t i = first; i < std::min(kept, first + kRunLength); ++i) {
+                m_pendingPaths.push_back(std::move(paths[i]));
+                m_pendingKeys.push_back(m_byteOrder ? std::string() : CollationKey(m_pendingPaths.back()));
+            }
             AddRun(first, m_pendingKeys);
         }
     } else if (!m_pendingKeys.empty()) {
-        AddRun(m_slots.size() - m_pendingKeys.size(), m_pendingKeys);
+        AddRun(m_bytes.size() - m_pendingKeys.size(), m_pendingKeys);
     }
     MergeRuns();
     MarkAllLive(m_order.size());
@@ -321,10 +340,9 @@ void TCandidatePool::Arrange() const
 
 void TCandidatePool::AddRun(std::size_t firstSlot, std::vector<std::string>& keys) const
 {
-    const auto keyOf = [&](std::size_t i) -> const std::string& {
-        return m_byteOrder ? m_slots[firstSlot + i].Path : keys[i];
-    };
-    const auto pathOf = [&](std::size_t i) -> const std::string& { return m_slots[firstSlot + i].Path; };
+    // The run's slots are the last ones, their paths still whole.
+    const auto keyOf = [&](std::size_t i) -> const std::string& { return m_byteOrder ? m_pendingPaths[i] : keys[i]; };
+    const auto pathOf = [&](std::size_t i) -> const std::string& { return m_pendingPaths[i]; };
     const std::vector<std::uint32_t> order = SortedOrder(keys.size(), keyOf, pathOf);
 
     // A key's bytes up to the first that differs from both neighbours
@@ -352,11 +370,49 @@ void TCandidatePool::AddRun(std::size_t firstSlot, std::vector<std::string>& key
     run.Keys.shrink_to_fit();
     m_runs.push_back(std::move(run));
     keys.clear();
+    StorePaths();
+}
+
+void TCandidatePool::StorePaths() const
+{
+    const std::size_t first = m_bytes.size() - m_pendingPaths.size();
+    // Runs begin on a block's first slot; should one not, its first path
+    // goes on from the block stored before it.
+    const std::string before = first % kPathBlock ? PathOf(static_cast<std::uint32_t>(first - 1)) : std::string();
+    for (std::size_t i = 0; i < m_pendingPaths.size(); ++i) {
+        const std::string& path = m_pendingPaths[i];
+        std::size_t shared = 0;
+        if ((first + i) % kPathBlock == 0)
+            m_pathBlocks.push_back(m_paths.size());
+        else
+            shared = CommonLength(i > 0 ? m_pendingPaths[i - 1] : before, path);
+        PutNumber(m_paths, shared);
+        PutNumber(m_paths, path.size() - shared);
+        m_paths.insert(m_paths.end(), path.begin() + static_cast<std::ptrdiff_t>(shared), path.end());
+    }
+    m_pendingPaths.clear();
+}
+
+std::string TCandidatePool::PathOf(std::uint32_t slot) const
+{
+    const std::size_t stored = m_bytes.size() - m_pendingPaths.size();
+    if (slot >= stored)
+        return m_pendingPaths[slot - stored];
+    const unsigned char* at = m_paths.data() + m_pathBlocks[slot / kPathBlock];
+    std::string path;
+    for (std::size_t i = 0; i <= slot % kPathBlock; ++i) {
+        const std::size_t shared = TakeNumber(at);
+        const std::size_t tail = TakeNumber(at);
+        path.resize(shared);
+        path.append(reinterpret_cast<const char*>(at), tail);
+        at += tail;
+    }
+    return path;
 }
 
 std::string TCandidatePool::WholeKey(std::uint32_t slot) const
 {
-    return m_byteOrder ? m_slots[slot].Path : CollationKey(m_slots[slot].Path);
+    return m_byteOrder ? PathOf(slot) : CollationKey(PathOf(slot));
 }
 
 bool TCandidatePool::Before(TRunCursor& a, TRunCursor& b) const
@@ -378,7 +434,7 @@ bool TCandidatePool::Before(TRunCursor& a, TRunCursor& b) const
             b.Key = WholeKey(b.Slot), b.Whole = true;
         return Before(a, b);
     }
-    if (const int order = m_slots[a.Slot].Path.compare(m_slots[b.Slot].Path))
+    if (const int order = PathOf(a.Slot).compare(PathOf(b.Slot)))
         return order < 0;
     return a.Slot < b.Slot;
 }

@@ -21,8 +21,10 @@ public:
     // Unused where the collation is the byte order.
     void Append(TCandidate candidate, std::string key = {});
     std::int32_t Count() const;
-    const TCandidate& At(std::int32_t index) const;  // index in ascending Path order
-    void Delete(std::int32_t index);                 // those behind move up by one
+    // The candidate at index in ascending Path order, as a copy: the pool
+    // keeps no TCandidate of its own.
+    TCandidate At(std::int32_t index) const;
+    void Delete(std::int32_t index);  // those behind move up by one
 
 private:
     // The keys of a run of appended candidates, sorted, each cut behind the
@@ -49,18 +51,28 @@ private:
     void MergeRuns() const;
     bool Before(TRunCursor& a, TRunCursor& b) const;
     std::string WholeKey(std::uint32_t slot) const;
+    std::string PathOf(std::uint32_t slot) const;
+    void StorePaths() const;
     void MarkAllLive(std::size_t count) const;
     std::size_t PlaceOf(std::int32_t index) const;
 
-    mutable std::vector<TCandidate> m_slots;         // in the order of appending
-    mutable std::vector<std::string> m_pendingKeys;  // of the last slots, not yet in a run
-    mutable std::vector<TKeyRun> m_runs;             // of the slots before them; taken by the next sort
-    mutable bool m_byteOrder = false;                // the collation of the keys in the runs
-    mutable std::vector<std::uint32_t> m_order;      // the slots in ascending Path order
-    mutable std::vector<std::uint64_t> m_live;       // bit i % 64 of word i / 64: place i of the order is live
-    mutable std::vector<std::int32_t> m_tree;        // 1-based Fenwick tree of the words' live counts
-    mutable std::size_t m_treeTop = 1;               // the power of two the tree is padded to
-    mutable std::size_t m_arranged = 0;              // the places the live bits cover
+    // By slot, in the order of appending. The paths of the slots in runs are
+    // kept as the keys are: per block of 16 slots one whole, then what each
+    // adds to the one before (a walk appends a folder's files together, so
+    // that is mostly the name); the last slots' paths wait whole.
+    mutable std::vector<std::int64_t> m_bytes;
+    mutable std::vector<std::int32_t> m_sourceIndexes;
+    mutable std::vector<unsigned char> m_paths;
+    mutable std::vector<std::size_t> m_pathBlocks;    // where each block of 16 slots begins in m_paths
+    mutable std::vector<std::string> m_pendingPaths;  // of the slots behind the stored ones
+    mutable std::vector<std::string> m_pendingKeys;   // of those slots, before the first sort
+    mutable std::vector<TKeyRun> m_runs;              // of the slots before them; taken by the next sort
+    mutable bool m_byteOrder = false;                 // the collation of the keys in the runs
+    mutable std::vector<std::uint32_t> m_order;       // the slots in ascending Path order
+    mutable std::vector<std::uint64_t> m_live;        // bit i % 64 of word i / 64: place i of the order is live
+    mutable std::vector<std::int32_t> m_tree;         // 1-based Fenwick tree of the words' live counts
+    mutable std::size_t m_treeTop = 1;                // the power of two the tree is padded to
+    mutable std::size_t m_arranged = 0;               // the places the live bits cover
     mutable bool m_sorted = true;
     std::int32_t m_count = 0;
     // The distribution reads a candidate and then deletes the same index.
