@@ -68,6 +68,9 @@ void NameControls(TForm1& form)
     Name(form.MusicOnly, QStringLiteral("Music files only"),
          QStringLiteral("A selected folder gives only the music files below it; files selected one by one are "
                         "always copied."));
+    Name(form.Eject, QStringLiteral("Safely remove when done"),
+         QStringLiteral("After a Copy that ends \"Fertig\", the destination's medium is unmounted and switched off, so "
+                        "it can be pulled."));
     Name(form.lTracks, QStringLiteral("Tracks."));
     // "Make Albums every [5] Tracks." reads as one sentence; the label after
     // the field names it for assistive technology.

@@ -114,12 +114,21 @@ void TComputerModel::StartPlace(int row)
 
 void TComputerModel::SetPlaceName(const QString& path, const QString& name)
 {
+    for (const TComputerPlace& place : std::as_const(m_places)) {
+        if (place.Path == path)
+            SetPlaceLook(path, name, place.Icon);
+    }
+}
+
+void TComputerModel::SetPlaceLook(const QString& path, const QString& name, TShellIconKind icon)
+{
     for (int place = 0; place < m_places.size(); ++place) {
-        if (m_places[place].Path != path || m_places[place].Name == name)
+        if (m_places[place].Path != path || (m_places[place].Name == name && m_places[place].Icon == icon))
             continue;
         m_places[place].Name = name;
+        m_places[place].Icon = icon;
         const QModelIndex row = index(place, 0, ComputerIndex());
-        emit dataChanged(row, row, {Qt::DisplayRole, Qt::EditRole});
+        emit dataChanged(row, row, {Qt::DisplayRole, Qt::EditRole, Qt::DecorationRole});
     }
 }
 
@@ -147,7 +156,7 @@ void TComputerModel::SetPlaces(const QList<TComputerPlace>& places)
         const TComputerPlace& place = places[row];
         if (row < m_places.size() && m_places[row].Path == place.Path) {
             TComputerPlace& kept = m_places[row];
-            if (kept.Name != place.Name || kept.IsHome != place.IsHome) {
+            if (kept.Name != place.Name || kept.IsHome != place.IsHome || kept.Icon != place.Icon) {
                 kept = place;
                 const QModelIndex changed = createIndex(row, 0, &m_placeLevel);
                 emit dataChanged(changed, changed);

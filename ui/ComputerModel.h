@@ -43,7 +43,8 @@ class TComputerModel;
 // later call. Windows: its drives, without their labels.
 QList<TComputerPlace> ComputerPlaces();
 // Names the model's places once their labels are read, where labels may take
-// long to come (Windows' drives); nothing elsewhere.
+// long to come: Windows' drives, and on Linux the removable volumes the disk
+// service names (UDisks.h) when it answers.
 void ReadPlaceLabelsLater(TComputerModel& model);
 
 class TComputerModel : public QAbstractItemModel {
@@ -67,6 +68,9 @@ public:
     void SetPlaces(const QList<TComputerPlace>& places);
     // Names the place of path anew (a drive whose label has come in).
     void SetPlaceName(const QString& path, const QString& name);
+    // Names the place of path anew and gives it icon (a volume the disk
+    // service knows as removable).
+    void SetPlaceLook(const QString& path, const QString& name, TShellIconKind icon);
 
     // The node of an existing folder below one of the places (the place with
     // the longest matching path); the computer node for an empty path; an

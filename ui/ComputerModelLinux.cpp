@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "system/MountTable.h"
+#include "UDisks.h"
 
 namespace {
 
@@ -75,10 +76,13 @@ QList<TComputerPlace> ComputerPlaces()
               [&natural](const QString& a, const QString& b) { return natural.compare(a, b) < 0; });
     for (const QString& point : others)
         places.append({point, QFileInfo(point).fileName(), false});
+    NameRemovableVolumes(places);
     return places;
 }
 
-void ReadPlaceLabelsLater(TComputerModel&)
+void ReadPlaceLabelsLater(TComputerModel& model)
 {
-    // The mount points are named by their folders, known at once.
+    // The mount points are named by their folders, known at once; the disk
+    // service's labels of the removable ones come when it answers.
+    FollowRemovableVolumes(model);
 }

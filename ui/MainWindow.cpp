@@ -18,12 +18,15 @@
 #include <QTimer>
 
 #include "AccessibleNames.h"
+#include "EndNotice.h"
 #include "InputBlock.h"
 #include "JobRunner.h"
 #include "MediumBox.h"
 #include "MessageBoxes.h"
+#include "Removal.h"
 #include "RunSources.h"
 #include "ShellViews.h"
+#include "SleepInhibit.h"
 #include "SpinEdit.h"
 #include "TaskbarProgress.h"
 #include "WindowPlatform.h"
@@ -97,6 +100,13 @@ TForm1::TForm1(QWidget* parent)
     m_runner = new TJobRunner(*this, this);
     connect(m_runner, &TJobRunner::Finished, this, &TForm1::OnRunFinished);
     m_taskbar = std::make_unique<TTaskbarProgress>(this);
+    m_removal = new TRemoval(Eject, this);
+    connect(m_removal, &TRemoval::Told, this, [this](const QString& line) {
+        if (!JobRunning())  // a new run's status is the run's
+            Status->setText(line);
+    });
+    m_sleepInhibit = new TSleepInhibit(this);
+    m_endNotice = new TEndNotice(this);
     m_progressPace = new QTimer(this);
     m_progressPace->setSingleShot(true);
     m_progressPace->setInterval(kProgressTextMs);
@@ -237,6 +247,13 @@ void TForm1::CreateControls()
     MusicOnly->setTristate(false);
     MusicOnly->setChecked(true);
 
+    // The group's free lower right corner, clear of the settings a run is
+    // made with: it says what happens after the run. Off at every start.
+    Eject = Named(new QCheckBox(QStringLiteral("Safely remove when done"), GroupBox2), "Eject");
+    Eject->setGeometry(544, 184, 161, 17);
+    Eject->setTristate(false);
+    Eject->setChecked(false);
+
     BindShellViews(SourceDirs, SourceFiles);
 
     connect(SelectAll1, &QAction::triggered, this, &TForm1::SelectAll1Click);
@@ -246,8 +263,8 @@ void TForm1::CreateControls()
 
 void TForm1::SetTabOrder()
 {
-    const QList<QWidget*> order = {SourceDirs, SourceFiles, DestDirs, Size,   Go,
-                                   Status,     Albums,      sTracks,  Verify, MusicOnly};
+    const QList<QWidget*> order = {SourceDirs, SourceFiles, DestDirs, Size,      Go,   Status,
+                                   Albums,     sTracks,     Verify,   MusicOnly, Eject};
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
@@ -378,6 +395,7 @@ void TForm1::ShowResult(const std::string& text)
     const QString result = FromJob(text);
     MyDone->setFormat(QString(result).replace(u'%', QStringLiteral("%%")));
     MyDone->setToolTip(result);  // the bar may be too narrow for all of it
+    m_endNotice->ShowResult(result);
 }
 
 void TForm1::ShowInformation(const std::string& text)
@@ -480,7 +498,11 @@ void TForm1::GoClick()
             delete m_inputBlock;
             m_inputBlock = nullptr;
             ForgetRunList();
+            return;
         }
+        m_runDestination = DestDirs->SelectedPath();
+        m_sleepInhibit->Take(QStringLiteral("Copying to %1").arg(QDir::toNativeSeparators(m_runDestination)));
+        m_endNotice->RunStarted();
     } catch (const std::exception& error) {
         // No run started (no thread to be had): the window is the user's again.
         if (!JobRunning()) {
@@ -516,12 +538,15 @@ void TForm1::OnRunFinished()
     m_runPercent = -1;
     setWindowTitle(QStringLiteral("Vantrel"));
     m_taskbar->Clear();
+    m_sleepInhibit->Release();
     const std::string error = m_runner->LastError();
     emit RunFinished();
     if (m_closeAfterRun) {
         close();
         return;
     }
+    m_endNotice->RunEnded(Status->text());
+    m_removal->RunEnded(m_runDestination, error.empty() && Status->text() == QLatin1String("Fertig"));
     if (!error.empty())
         ShowErrorBox(QString::fromLocal8Bit(error.c_str()));
 }

@@ -32,6 +32,9 @@ class TInputBlock;
 class TJobRunner;
 class TRunSources;
 class TTaskbarProgress;
+class TRemoval;
+class TSleepInhibit;
+class TEndNotice;
 class QTimer;
 
 // A list of small images, shared by controls that show them by index.
@@ -71,6 +74,7 @@ public:
     QLabel* lTracks = nullptr;
     QCheckBox* Verify = nullptr;     // "Verify copies": read every copy back after the flush
     QCheckBox* MusicOnly = nullptr;  // "Music files only": folders give their music files alone
+    QCheckBox* Eject = nullptr;      // "Safely remove when done": the medium goes after a run that ends "Fertig"
     // XPManifest1 has no counterpart here: the manifest only matters to the
     // Windows build, which takes it from res/. Nor has the hidden list
     // Auswahl: the candidate pool lives in the job (TCandidatePool), which
@@ -161,6 +165,11 @@ private:
     QString m_progressTip;
     int m_runPercent = -1;  // shown in the title; -1 outside a run
     std::unique_ptr<TTaskbarProgress> m_taskbar;
+    // Around a run: the medium's removal after it, no sleep during it, a notice at its end.
+    TRemoval* m_removal = nullptr;
+    TSleepInhibit* m_sleepInhibit = nullptr;
+    TEndNotice* m_endNotice = nullptr;
+    QString m_runDestination;
     bool m_ownsHelpHook = false;  // FormCreate installed AppHelpHook
 };
 

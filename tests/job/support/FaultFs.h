@@ -20,7 +20,7 @@ public:
     const std::string& Path() const { return m_mountPoint; }
     std::string operator/(const std::string& name) const { return m_mountPoint + "/" + name; }
 
-    // "hold-read", "hold-fsync", "hold-fsyncdir", "hold-all", "fail-fsync",
+    // "hold-read", "hold-fsync", "hold-fsyncdir", "hold-all", "fail-read", "fail-fsync",
     // "fail-close", "eperm-write", "no-size", "huge-size": see faultfs.py.
     void Set(const std::string& fault, bool on);
     // "eperm-unlink" for the file of that name: see faultfs.py.

@@ -108,14 +108,22 @@ public:
     // of its size; writes to the device fail once that is full.
     enum Kind { Tmpfs, ReadOnlyTmpfs, Exfat, Fat32, Ext4, Ext4FailingWrites, Ntfs };
     // Null with why set when this machine cannot mount it; the test then
-    // skips with that reason.
-    static std::unique_ptr<TestMedium> Mount(Kind kind, int megabytes, std::string& why);
+    // skips with that reason. label names an exFAT volume.
+    static std::unique_ptr<TestMedium> Mount(Kind kind, int megabytes, std::string& why,
+                                             const std::string& label = {});
     ~TestMedium();
     TestMedium(const TestMedium&) = delete;
     TestMedium& operator=(const TestMedium&) = delete;
     const std::string& Path() const { return m_mountPoint; }
     std::string operator/(const std::string& name) const { return m_mountPoint + "/" + name; }
     static const char* Name(Kind kind);
+    // The loop device under an exFAT, NTFS or ext4 medium ("/dev/loop3").
+    const std::string& LoopDevice() const { return m_loopDevice; }
+    // Whether that loop device is still attached to this medium's image
+    // (something else may have detached it, and the number be another's now).
+    bool LoopAttached() const;
+    // Whether the medium is still mounted at Path().
+    bool Mounted() const;
     // Bytes written to the medium's loop device so far (exFAT and ext4; -1
     // for the others): what has left the page cache.
     std::int64_t BytesWrittenToDevice() const;
@@ -140,6 +148,7 @@ private:
     TempDir m_dir;
     std::string m_mountPoint;
     std::string m_loopDevice;
+    std::string m_loopImage;  // the file behind m_loopDevice
     std::string m_backing;  // the tmpfs under a failing device's image
     bool m_mounted = false;
 };

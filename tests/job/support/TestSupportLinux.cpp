@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <iterator>
 #include <system_error>
 #include <thread>
@@ -176,7 +177,7 @@ const char* TestMedium::Name(Kind kind)
     return "?";
 }
 
-std::unique_ptr<TestMedium> TestMedium::Mount(Kind kind, int megabytes, std::string& why)
+std::unique_ptr<TestMedium> TestMedium::Mount(Kind kind, int megabytes, std::string& why, const std::string& label)
 {
     if (::geteuid() != 0) {
         why = std::string("mounting a ") + Name(kind) + " medium needs root";
@@ -196,8 +197,10 @@ std::unique_ptr<TestMedium> TestMedium::Mount(Kind kind, int megabytes, std::str
     // A formatted image on a loop device of its own.
     const auto formatOnLoop = [&](const std::string& mkfs) {
         if (Quietly("truncate -s " + size + " '" + image + "' && " + mkfs + " '" + image + "'")
-            && Quietly("losetup -f --show '" + image + "'", &medium->m_loopDevice))
+            && Quietly("losetup -f --show '" + image + "'", &medium->m_loopDevice)) {
+            medium->m_loopImage = image;
             return true;
+        }
         why = std::string("no loop device for the ") + Name(kind) + " image";
         return false;
     };
@@ -213,7 +216,7 @@ std::unique_ptr<TestMedium> TestMedium::Mount(Kind kind, int megabytes, std::str
             return nullptr;
         }
         // exfat-fuse run by root wants a block device.
-        if (!formatOnLoop("mkfs.exfat -c 32K"))
+        if (!formatOnLoop("mkfs.exfat -c 32K" + (label.empty() ? std::string() : " -L '" + label + "'")))
             return nullptr;
         medium->m_mounted = Quietly("mount.exfat-fuse " + medium->m_loopDevice + at);
         break;
@@ -320,11 +323,33 @@ void TestMedium::UnmountLazily()
         m_mounted = false;
 }
 
+bool TestMedium::LoopAttached() const
+{
+    std::ifstream backing("/sys/block/" + m_loopDevice.substr(m_loopDevice.rfind('/') + 1) + "/loop/backing_file");
+    std::string file;
+    return !m_loopDevice.empty() && std::getline(backing, file) && fs::path(file) == fs::path(m_loopImage);
+}
+
+bool TestMedium::Mounted() const
+{
+    // The fifth field of each line is the mount point, its blanks as \040.
+    std::ifstream table("/proc/self/mountinfo");
+    for (std::string line; std::getline(table, line);) {
+        std::istringstream fields(line);
+        std::string field;
+        for (int i = 0; i < 5 && (fields >> field); ++i) {}
+        if (field == m_mountPoint)
+            return true;
+    }
+    return false;
+}
+
 TestMedium::~TestMedium()
 {
-    if (m_mounted && !Quietly("umount '" + m_mountPoint + "'"))
+    if (m_mounted && Mounted() && !Quietly("umount '" + m_mountPoint + "'"))
         Quietly("umount -l '" + m_mountPoint + "'");
-    if (!m_loopDevice.empty())
+    // Detached by someone else, its number may be another test's device by now.
+    if (LoopAttached())
         Quietly("losetup -d " + m_loopDevice);
     if (!m_backing.empty() && !Quietly("umount '" + m_backing + "'"))
         Quietly("umount -l '" + m_backing + "'");

@@ -12,6 +12,7 @@ Files in CONTROL switch the faults on for as long as they exist:
                run's final flush on a medium that stalls
   hold-all     looks at names, folders and the free space wait too ("all-held"):
                a share that stopped answering altogether
+  fail-read    reads fail with EIO (a source that cannot be read)
   fail-fsync   fsyncs fail with EIO
   fail-close   the flush of a close fails with EIO
   eperm-write  writes fail with EPERM, and statfs reports 8 free blocks (as
@@ -154,6 +155,8 @@ class FaultFs(Operations):
 
     def read(self, path, size, offset, fh):
         self._hold("hold-read", "read-held")
+        if self._on("fail-read"):
+            raise FuseOSError(errno.EIO)
         return os.pread(fh, size, offset)
 
     def write(self, path, data, offset, fh):
