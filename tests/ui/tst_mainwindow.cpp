@@ -292,6 +292,31 @@ const QList<ControlRow>& ControlTable()
                      QVERIFY2(!other->geometry().intersects(f.MusicOnly->geometry()), qPrintable(other->objectName()));
              }
          }},
+        {"Eject",
+         "QCheckBox",
+         "GroupBox2",
+         {544, 184, 161, 17},
+         "Safely remove when done",
+         true,
+         [](TForm1& f) -> QObject* { return f.Eject; },
+         [](TForm1& f) {
+             QVERIFY(!f.Eject->isChecked());
+             QVERIFY(!f.Eject->isTristate());
+             QStyleOptionButton option;
+             option.initFrom(f.Eject);
+             option.text = f.Eject->text();
+             const int room = f.Eject->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, f.Eject).width();
+             const int needed = f.Eject->fontMetrics().horizontalAdvance(f.Eject->text());
+             QVERIFY2(needed <= room, qPrintable(QStringLiteral("%1 > %2").arg(needed).arg(room)));
+             // In the group's lower right corner: its right edge the file
+             // list's, its foot the destination tree's; clear of the rest.
+             QCOMPARE(f.Eject->geometry().right(), f.SourceFiles->geometry().right());
+             QCOMPARE(f.Eject->geometry().bottom(), f.DestDirs->geometry().bottom());
+             for (QWidget* other : f.GroupBox2->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                 if (other != f.Eject && other->isVisibleTo(&f))
+                     QVERIFY2(!other->geometry().intersects(f.Eject->geometry()), qPrintable(other->objectName()));
+             }
+         }},
         {"sTracks",
          "TSpinEdit",
          "GroupBox2",
@@ -423,6 +448,7 @@ private slots:
     void goPressedEveryWay_data();
     void goPressedEveryWay();
     void runPaintsAtOnce();
+    void removalWithoutTheDiskService();
 };
 
 void TestForm::controlTable_data()
@@ -479,6 +505,7 @@ void TestForm::afterStartUp()
     QVERIFY(form->Albums->isChecked());
     QVERIFY(form->Verify->isChecked());
     QVERIFY(form->MusicOnly->isChecked());
+    QVERIFY(!form->Eject->isChecked());
     QVERIFY(form->sTracks->isEnabled());
     QCOMPARE(form->sTracks->text(), QStringLiteral("5"));
     QCOMPARE(form->Status->text(), QString());
@@ -1122,8 +1149,38 @@ void TestForm::runPaintsAtOnce()
     QCOMPARE(Tree(root.filePath("out")).size(), 20);
 }
 
+// Where the system bus cannot be reached (as on CI, and here by the
+// address set in main), the box stays greyed out and says why; a Copy ends
+// as without it.
+void TestForm::removalWithoutTheDiskService()
+{
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    QVERIFY(QDir(root.path()).mkdir("in") && QDir(root.path()).mkdir("out"));
+    QVERIFY(MakeFile(root.filePath("in/a.mp3"), 1000));
+    auto form = ShowForm();
+    QVERIFY(form);
+    const QString why = QStringLiteral(
+        "Needs UDisks2, the system's disk service, which cannot be reached: Failed to connect to socket "
+        "/nonexistent/vantrel-no-system-bus: No such file or directory");
+    QTRY_COMPARE(form->Eject->toolTip(), why);
+    QVERIFY(!form->Eject->isEnabled());
+
+    form->Eject->setChecked(true);  // checked at an earlier start of the service, say
+    QVERIFY(OpenSourceFolder(*form, root.filePath("in"), 1));
+    form->SelectAll1Click();
+    form->DestDirs->SelectPath(root.filePath("out"));
+    TBoxRecorder boxes;
+    form->Go->click();
+    QTRY_VERIFY(!form->JobRunning());
+    QCOMPARE(form->Status->text(), QStringLiteral("Fertig"));
+    QVERIFY(boxes.Boxes.isEmpty());
+}
+
 int main(int argc, char* argv[])
 {
+    // A system bus of our own: none at all.
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/vantrel-no-system-bus");
     TApplication application(argc, argv);
     TApplication::setApplicationName(QStringLiteral("Vantrel"));
     TestForm test;

@@ -2,6 +2,7 @@
 // focus, the Tab round, where Ctrl+A runs Select All, and the focus after a
 // Copy started from the keyboard.
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -9,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include "Application.h"
+#include "UDisks.h"
 #include "SpinEdit.h"
 #include "MainWindowFixture.h"
 #include "BoxRecorder.h"
@@ -19,9 +21,9 @@ namespace {
 // counts as the spin edit).
 QString FocusedControl(const TForm1& form)
 {
-    const QStringList names = {"SourceDirs", "SourceFiles", "DestDirs",  "Size",     "Go",
-                               "Status",     "MyDone",      "Albums",    "sTracks",  "Verify",
-                               "MusicOnly",  "lTracks",     "GroupBox1", "GroupBox2"};
+    const QStringList names = {"SourceDirs", "SourceFiles", "DestDirs", "Size",      "Go",
+                               "Status",     "MyDone",      "Albums",   "sTracks",   "Verify",
+                               "MusicOnly",  "Eject",       "lTracks",  "GroupBox1", "GroupBox2"};
     for (QWidget* w = QApplication::focusWidget(); w && w != &form; w = w->parentWidget()) {
         if (names.contains(w->objectName()))
             return w->objectName();
@@ -56,24 +58,36 @@ void TestFormFocus::firstFocusIsSourceDirs()
 void TestFormFocus::tabRound_data()
 {
     QTest::addColumn<bool>("backwards");
+    QTest::addColumn<bool>("removal");  // the disk service answers: "Safely remove when done" can be had
     QTest::addColumn<QStringList>("round");
 
     const QStringList forwards = {"SourceFiles", "DestDirs", "Size",   "Go",        "Status",
                                   "Albums",      "sTracks",  "Verify", "MusicOnly", "SourceDirs"};
     QStringList backwards = {"MusicOnly", "Verify", "sTracks",  "Albums",      "Status",
                              "Go",        "Size",   "DestDirs", "SourceFiles", "SourceDirs"};
-    QTest::newRow("Tab") << false << forwards;
-    QTest::newRow("Shift+Tab") << true << backwards;
+    QTest::newRow("Tab") << false << false << forwards;
+    QTest::newRow("Shift+Tab") << true << false << backwards;
+    QStringList withRemoval = forwards;
+    withRemoval.insert(withRemoval.indexOf("MusicOnly") + 1, "Eject");
+    QTest::newRow("Tab, with the disk service") << false << true << withRemoval;
+    withRemoval = backwards;
+    withRemoval.insert(0, "Eject");
+    QTest::newRow("Shift+Tab, with the disk service") << true << true << withRemoval;
 }
 
 void TestFormFocus::tabRound()
 {
     QFETCH(bool, backwards);
+    QFETCH(bool, removal);
     QFETCH(QStringList, round);
 
     auto form = ShowForm();
     QVERIFY(form);
     QCOMPARE(FocusedControl(*form), QStringLiteral("SourceDirs"));
+    // This test's system bus leads nowhere (main); once the program knows,
+    // the box is enabled as where the service answers.
+    QTRY_VERIFY(TUDisks::Instance()->Answered());
+    form->Eject->setEnabled(removal);
 
     QStringList visited;
     for (int i = 0; i < round.size() * 2; ++i) {  // twice round, so the wrap is seen too
@@ -141,6 +155,7 @@ void TestFormFocus::copyKeepsTheFocusAfterTheRun()
 
 int main(int argc, char* argv[])
 {
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/vantrel-no-system-bus");
     TApplication application(argc, argv);
     TApplication::setApplicationName(QStringLiteral("Vantrel"));
     TestFormFocus test;

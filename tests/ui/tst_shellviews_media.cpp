@@ -127,6 +127,8 @@ private:
 void TestShellViewsMedia::initTestCase()
 {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    // No disk service: the places keep the mount table's names.
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/vantrel-no-system-bus");
     QApplication::setApplicationName(QStringLiteral("Vantrel"));
     if (::geteuid() != 0)
         QSKIP("mounting media needs root");
