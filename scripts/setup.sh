@@ -31,8 +31,9 @@ package=(
 # session bus the start-up benchmark gives the programs it starts (and on
 # which the launcher-entry test listens), the
 # accessibility bus with the Python client through which a test looks at the
-# window as a screen reader does, and the format and fault checkers of
-# scripts/check-code.sh.
+# window as a screen reader does, the disk service and udev that the safe
+# removal is tested against (on a bus of the test's own), and the format and
+# fault checkers of scripts/check-code.sh.
 tests=(
   libgtest-dev libbenchmark-dev
   xvfb xauth xdotool xclip libx11-dev desktop-file-utils
@@ -40,6 +41,7 @@ tests=(
   locales
   binutils-mingw-w64-x86-64
   rsync dbus-daemon dbus-bin
+  udisks2 udev
   at-spi2-core python3-pyatspi
   clang-format clang-tidy
 )

@@ -79,10 +79,12 @@ void WithSystemBus(QObject* receiver, std::function<void(const QDBusConnection& 
             QDBusConnection::systemBus();  // connects, or fails to, once per process
             const std::lock_guard hold(g_doorLock);
             if (g_door)
-                QMetaObject::invokeMethod(g_door, [door = g_door] { door->Connected(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    g_door, [door = g_door] { door->Connected(); }, Qt::QueuedConnection);
         }).detach();
     } catch (...) {
-        QMetaObject::invokeMethod(door, [door] { door->Connected(false); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            door, [door] { door->Connected(false); }, Qt::QueuedConnection);
     }
 }
 

@@ -46,7 +46,7 @@ QString ReasonOf(const QDBusError& error)
 {
     const QString name = error.name();
     if (name == QLatin1String("org.freedesktop.UDisks2.Error.DeviceBusy"))
-        return QStringLiteral("das Medium wird noch benutzt (eine Datei darauf ist offen)");
+        return QStringLiteral("das Medium wird noch benutzt");
     if (name.startsWith(QLatin1String("org.freedesktop.UDisks2.Error.NotAuthorized")))
         return QStringLiteral("nicht erlaubt");
     if (error.type() == QDBusError::NoReply || error.type() == QDBusError::Timeout)
@@ -78,8 +78,8 @@ void SwitchOff(const QPointer<TRemoval>& removal, const TUDisksVolume& volume)
         if (!removal)
             return;
         // Unmounted, everything is written: it may be pulled all the same.
-        const QString notOff = refused.isValid() ? QStringLiteral(" (nicht ausgeschaltet: ") + ReasonOf(refused) + u')'
-                                                 : QString();
+        const QString notOff =
+            refused.isValid() ? QStringLiteral(" (nicht ausgeschaltet: ") + ReasonOf(refused) + u')' : QString();
         emit removal->Told(TRemoval::RemovedText() + notOff);
     });
 }

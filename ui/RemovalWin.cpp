@@ -14,8 +14,6 @@
 #include <setupapi.h>
 #include <winioctl.h>
 
-#include "Win32Text.h"
-
 namespace {
 
 const QString kWhat = QStringLiteral(
@@ -30,8 +28,7 @@ QString NotRemovable()
 // The number of the disk that holds a volume or, given a disk, of that disk.
 bool DeviceNumberOf(const wchar_t* path, STORAGE_DEVICE_NUMBER& number)
 {
-    const HANDLE device =
-        CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    const HANDLE device = CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     if (device == INVALID_HANDLE_VALUE)
         return false;
     DWORD got = 0;
@@ -84,7 +81,7 @@ QString VetoReason(PNP_VETO_TYPE veto, const wchar_t* name)
     case PNP_VetoNonDisableable:
     case PNP_VetoLegacyDevice:
     case PNP_VetoLegacyDriver: return NotRemovable();
-    default: return QStringLiteral("Windows lehnt ab (%1)").arg(int(veto));
+    default: return QStringLiteral("Windows lehnt ab (Veto %1)").arg(int(veto));
     }
 }
 
@@ -115,7 +112,7 @@ QString Eject(QChar letter)
         return {};
     if (veto != PNP_VetoTypeUnknown)
         return VetoReason(veto, vetoName);
-    return QString::fromStdString(WinErrorText(CM_MapCrToWin32Err(result, ERROR_GEN_FAILURE)));
+    return QStringLiteral("Windows lehnt ab (CONFIGRET %1)").arg(ulong(result));
 }
 
 // Lives beside the removal while Windows is asked; the asking thread posts
@@ -126,9 +123,7 @@ public:
         std::mutex lock;
         TEjectAnswer* answer = nullptr;
     };
-    explicit TEjectAnswer(TRemoval* removal)
-        : QObject(removal),
-          mailbox(std::make_shared<TMailbox>())
+    explicit TEjectAnswer(TRemoval* removal) : QObject(removal), mailbox(std::make_shared<TMailbox>())
     {
         mailbox->answer = this;
     }

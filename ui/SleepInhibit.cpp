@@ -29,7 +29,8 @@ struct TSleepInhibit::THold {
     QString portalRequest;
 };
 
-TSleepInhibit::TSleepInhibit(QObject* parent) : QObject(parent), m_hold(std::make_unique<THold>()) {}
+TSleepInhibit::TSleepInhibit(QObject* parent) : QObject(parent), m_hold(std::make_unique<THold>())
+{}
 
 TSleepInhibit::~TSleepInhibit()
 {
@@ -45,9 +46,9 @@ namespace {
 
 void ClosePortalRequest(const QString& request)
 {
-    QDBusConnection::sessionBus().send(QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.portal.Desktop"), request, QStringLiteral("org.freedesktop.portal.Request"),
-        QStringLiteral("Close")));
+    QDBusConnection::sessionBus().send(
+        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.portal.Desktop"), request,
+                                       QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Close")));
 }
 
 }  // namespace
@@ -87,9 +88,9 @@ void TSleepInhibit::Take(const QString& why)
             askPortal();
             return;
         }
-        QDBusMessage call =
-            QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
-                                           QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("Inhibit"));
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
+            QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("Inhibit"));
         call << QStringLiteral("sleep") << QStringLiteral("Vantrel") << why << QStringLiteral("block");
         auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kAnswerMs), this);
         connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, current, askPortal] {

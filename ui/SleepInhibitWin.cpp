@@ -9,7 +9,8 @@ struct TSleepInhibit::THold {
     bool held = false;
 };
 
-TSleepInhibit::TSleepInhibit(QObject* parent) : QObject(parent), m_hold(std::make_unique<THold>()) {}
+TSleepInhibit::TSleepInhibit(QObject* parent) : QObject(parent), m_hold(std::make_unique<THold>())
+{}
 
 TSleepInhibit::~TSleepInhibit()
 {

@@ -175,15 +175,16 @@ void TUDisks::ServiceChanged()
 void TUDisks::Call(const QString& object, const QString& interface, const QString& method, int timeoutMs,
                    std::function<void(const QDBusError& error)> then)
 {
-    WithSystemBus(this, [this, object, interface, method, timeoutMs, then = std::move(then)](const QDBusConnection& bus) {
-        QDBusMessage call = ServiceCall(object, interface, method);
-        call << QVariantMap();  // options: none; the service may ask the user for leave (polkit)
-        auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, timeoutMs), this);
-        connect(watcher, &QDBusPendingCallWatcher::finished, this, [watcher, then] {
-            watcher->deleteLater();
-            then(watcher->isError() ? watcher->error() : QDBusError());
-        });
-    });
+    WithSystemBus(this,
+                  [this, object, interface, method, timeoutMs, then = std::move(then)](const QDBusConnection& bus) {
+                      QDBusMessage call = ServiceCall(object, interface, method);
+                      call << QVariantMap();  // options: none; the service may ask the user for leave (polkit)
+                      auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, timeoutMs), this);
+                      connect(watcher, &QDBusPendingCallWatcher::finished, this, [watcher, then] {
+                          watcher->deleteLater();
+                          then(watcher->isError() ? watcher->error() : QDBusError());
+                      });
+                  });
 }
 
 QString VolumeDisplayName(const QString& label, qint64 size)

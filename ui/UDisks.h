@@ -72,8 +72,8 @@ private:
     QString m_why;
     QList<TUDisksVolume> m_volumes;
     bool m_listening = false;
-    bool m_asking = false;                        // a question is on its way
-    bool m_askAgain = false;                      // asked again meanwhile
+    bool m_asking = false;                       // a question is on its way
+    bool m_askAgain = false;                     // asked again meanwhile
     std::vector<std::function<void()>> m_thens;  // for the question after the one on its way
     std::vector<std::function<void()>> m_answering;
     QTimer m_settle;

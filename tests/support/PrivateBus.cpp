@@ -76,8 +76,9 @@ std::unique_ptr<TPrivateBus> TPrivateBus::Start(QString& why)
     // It says only that it may not raise its limit of open files.
     bus->m_daemon.setStandardOutputFile(QProcess::nullDevice());
     bus->m_daemon.setStandardErrorFile(QProcess::nullDevice());
-    bus->m_daemon.start(daemon, {QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
-                                 QStringLiteral("--config-file=") + config.fileName()});
+    bus->m_daemon.start(daemon,
+                        {QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
+                         QStringLiteral("--config-file=") + config.fileName()});
     if (!bus->m_daemon.waitForStarted(5000) || !QTest::qWaitFor([&] { return QFileInfo::exists(socket); }, 5000)) {
         why = QStringLiteral("dbus-daemon did not start");
         return nullptr;
@@ -105,8 +106,10 @@ std::unique_ptr<TDiskService> TDiskService::Start(const TPrivateBus& bus, QStrin
         why = QStringLiteral("the disk service needs root");
         return nullptr;
     }
-    const QString udisks = Found({QStringLiteral("/usr/libexec/udisks2/udisksd"), QStringLiteral("/usr/lib/udisks2/udisksd")});
-    const QString udevd = Found({QStringLiteral("/lib/systemd/systemd-udevd"), QStringLiteral("/usr/lib/systemd/systemd-udevd")});
+    const QString udisks =
+        Found({QStringLiteral("/usr/libexec/udisks2/udisksd"), QStringLiteral("/usr/lib/udisks2/udisksd")});
+    const QString udevd =
+        Found({QStringLiteral("/lib/systemd/systemd-udevd"), QStringLiteral("/usr/lib/systemd/systemd-udevd")});
     const QString udevadm = QStandardPaths::findExecutable(QStringLiteral("udevadm"));
     if (udisks.isEmpty() || udevadm.isEmpty()) {
         why = QStringLiteral("udisks2 or udev is missing");
@@ -131,7 +134,8 @@ std::unique_ptr<TDiskService> TDiskService::Start(const TPrivateBus& bus, QStrin
     }
     // What udev learns of the devices (their file systems, labels) is what
     // UDisks2 reads.
-    Run(udevadm, {QStringLiteral("trigger"), QStringLiteral("--subsystem-match=block"), QStringLiteral("--action=add")});
+    Run(udevadm,
+        {QStringLiteral("trigger"), QStringLiteral("--subsystem-match=block"), QStringLiteral("--action=add")});
     Run(udevadm, {QStringLiteral("settle"), QStringLiteral("--timeout=10")});
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

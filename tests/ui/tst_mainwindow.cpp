@@ -70,6 +70,17 @@ QString TextOf(QObject* object)
     return {};
 }
 
+// The room the style leaves a check box's caption beside the box, and the
+// width its text needs there: the first must hold the second.
+QPair<int, int> CaptionRoom(const QCheckBox& box, const QString& text)
+{
+    QStyleOptionButton option;
+    option.initFrom(&box);
+    option.text = box.text();
+    return {box.style()->subElementRect(QStyle::SE_CheckBoxContents, &option, &box).width(),
+            box.fontMetrics().horizontalAdvance(text)};
+}
+
 QImage Pixels(const QIcon& icon)
 {
     return icon.pixmap(QSize(16, 16)).toImage().convertToFormat(QImage::Format_ARGB32);
@@ -236,11 +247,7 @@ const QList<ControlRow>& ControlTable()
              QVERIFY(f.Albums->isChecked());
              QVERIFY(!f.Albums->isTristate());
              // The whole caption fits beside the box, so the line reads as one sentence.
-             QStyleOptionButton option;
-             option.initFrom(f.Albums);
-             option.text = f.Albums->text();
-             const int room = f.Albums->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, f.Albums).width();
-             const int needed = f.Albums->fontMetrics().horizontalAdvance(f.Albums->text().trimmed());
+             const auto [room, needed] = CaptionRoom(*f.Albums, f.Albums->text().trimmed());
              QVERIFY2(needed <= room, qPrintable(QStringLiteral("%1 > %2").arg(needed).arg(room)));
          }},
         {"Verify",
@@ -253,11 +260,7 @@ const QList<ControlRow>& ControlTable()
          [](TForm1& f) {
              QVERIFY(f.Verify->isChecked());
              QVERIFY(!f.Verify->isTristate());
-             QStyleOptionButton option;
-             option.initFrom(f.Verify);
-             option.text = f.Verify->text();
-             const int room = f.Verify->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, f.Verify).width();
-             const int needed = f.Verify->fontMetrics().horizontalAdvance(f.Verify->text());
+             const auto [room, needed] = CaptionRoom(*f.Verify, f.Verify->text());
              QVERIFY2(needed <= room, qPrintable(QStringLiteral("%1 > %2").arg(needed).arg(room)));
              // In the album row's column, clear of every other control of the group.
              QCOMPARE(f.Verify->x(), f.Albums->x());
@@ -302,11 +305,7 @@ const QList<ControlRow>& ControlTable()
          [](TForm1& f) {
              QVERIFY(!f.Eject->isChecked());
              QVERIFY(!f.Eject->isTristate());
-             QStyleOptionButton option;
-             option.initFrom(f.Eject);
-             option.text = f.Eject->text();
-             const int room = f.Eject->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, f.Eject).width();
-             const int needed = f.Eject->fontMetrics().horizontalAdvance(f.Eject->text());
+             const auto [room, needed] = CaptionRoom(*f.Eject, f.Eject->text());
              QVERIFY2(needed <= room, qPrintable(QStringLiteral("%1 > %2").arg(needed).arg(room)));
              // In the group's lower right corner: its right edge the file
              // list's, its foot the destination tree's; clear of the rest.

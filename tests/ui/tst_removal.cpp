@@ -180,12 +180,12 @@ void TestRemoval::removalAfterTheRun_data()
 
     const QString removed = QStringLiteral("Das Medium kann jetzt entfernt werden");
     QTest::newRow("Fertig") << false << false << false << true << "Fertig" << removed << true;
-    QTest::newRow("box not checked") << false << false << false << false << "Fertig" << "Fertig" << false;
+    QTest::newRow("box not checked") << false << false << false << false << "Fertig"
+                                     << "Fertig" << false;
     QTest::newRow("Fertig mit Fehlern") << true << false << false << true << "Fertig mit Fehlern"
                                         << "Fertig mit Fehlern" << false;
-    QTest::newRow("a file open on the stick")
-        << false << false << true << true << "Fertig"
-        << "Nicht ausgeworfen: das Medium wird noch benutzt (eine Datei darauf ist offen)" << false;
+    QTest::newRow("a file open on the stick") << false << false << true << true << "Fertig"
+                                              << "Nicht ausgeworfen: das Medium wird noch benutzt" << false;
     QTest::newRow("no device of the disk service") << false << true << false << true << "Fertig"
                                                    << "Nicht ausgeworfen: %1 liegt auf keinem Medium, das sich "
                                                       "entfernen lässt"

@@ -233,8 +233,7 @@ void TestRunNotice::inhibitorHeldUntilReleased()
     inhibit.Take(QStringLiteral("Copying to /media/STICK"));
     QTRY_VERIFY(inhibit.Held());
     if (login) {
-        QCOMPARE(standIns.login.Asked,
-                 QStringList({"sleep", "Vantrel", "Copying to /media/STICK", "block"}));
+        QCOMPARE(standIns.login.Asked, QStringList({"sleep", "Vantrel", "Copying to /media/STICK", "block"}));
         QVERIFY(!standIns.login.Released());
     } else {
         QCOMPARE(standIns.portal.Flags, 4u);  // suspending

@@ -1,6 +1,7 @@
 // The window program on Windows (run under Wine, offscreen): the executable's
 // and the installer's resources, the drives under the computer node and
-// their labels, a Copy through the window into a folder on C:, F1 through the
+// their labels, a Copy through the window into a folder on C: (and the safe
+// removal that C: refuses), F1 through the
 // system's HTML Help control (also with the help file beside the executable
 // only, and without it), and browsing deeply nested folders in the window's
 // font (also run on the windows platform, where that once crashed).
@@ -72,6 +73,7 @@ private slots:
     void computerNodeListsTheDrives();
     void driveLabelsComeInWithoutHoldingTheWindow();
     void copyThroughTheWindowIntoAFolderOnC();
+    void safeRemovalOfAFixedDriveIsRefused();
     void aLogoffThatMayBeCancelledLeavesTheRunAlone();
     void browsingDeeplyNestedFolders();
     void f1OpensTheSystemHelpWindowAndTheEndClosesIt();
@@ -376,6 +378,34 @@ void TestWindows::copyThroughTheWindowIntoAFolderOnC()
     QStringList sorted = names;
     sorted.sort();
     QCOMPARE(copied, sorted);
+}
+
+// "Safely remove when done" after a Copy onto C:, a fixed disk: Windows is
+// asked on a thread of the request's own, finds no removable device above
+// the drive, and the status says so in one line; the copies stay.
+void TestWindows::safeRemovalOfAFixedDriveIsRefused()
+{
+    QTemporaryDir source(QStringLiteral("C:/vantrel-test-src-XXXXXX"));
+    QTemporaryDir destination(QStringLiteral("C:/vantrel-test-dest-XXXXXX"));
+    QVERIFY(source.isValid() && destination.isValid());
+    QVERIFY(MakeFile(source.filePath(QStringLiteral("a.mp3")), 1000));
+    auto form = ShowForm();
+    QVERIFY(form);
+    QVERIFY(form->Eject->isEnabled());
+    QVERIFY(form->Eject->toolTip().contains(QStringLiteral("Safely Remove Hardware")));
+    QVERIFY(OpenSourceFolder(*form, source.path(), 1));
+    form->SelectAll1Click();
+    form->DestDirs->SelectPath(destination.path());
+    form->Albums->setChecked(false);
+    form->Eject->setChecked(true);
+
+    TBoxRecorder boxes;
+    QTest::mouseClick(form->Go, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!form->JobRunning(), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(form->Status->text(),
+                              QStringLiteral("Nicht ausgeworfen: kein Medium, das sich entfernen lässt"), 30000);
+    QVERIFY(boxes.Boxes.isEmpty());
+    QCOMPARE(QDir(destination.filePath(QStringLiteral("Disk001"))).entryList(QDir::Files).size(), 1);
 }
 
 // Windows asks every program whether the session may end

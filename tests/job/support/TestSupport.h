@@ -109,8 +109,7 @@ public:
     enum Kind { Tmpfs, ReadOnlyTmpfs, Exfat, Fat32, Ext4, Ext4FailingWrites, Ntfs };
     // Null with why set when this machine cannot mount it; the test then
     // skips with that reason. label names an exFAT volume.
-    static std::unique_ptr<TestMedium> Mount(Kind kind, int megabytes, std::string& why,
-                                             const std::string& label = {});
+    static std::unique_ptr<TestMedium> Mount(Kind kind, int megabytes, std::string& why, const std::string& label = {});
     ~TestMedium();
     TestMedium(const TestMedium&) = delete;
     TestMedium& operator=(const TestMedium&) = delete;
@@ -149,7 +148,7 @@ private:
     std::string m_mountPoint;
     std::string m_loopDevice;
     std::string m_loopImage;  // the file behind m_loopDevice
-    std::string m_backing;  // the tmpfs under a failing device's image
+    std::string m_backing;    // the tmpfs under a failing device's image
     bool m_mounted = false;
 };
 
