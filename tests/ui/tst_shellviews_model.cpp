@@ -4,6 +4,7 @@
 
 #include "ComputerModel.h"
 #include "ShellViews.h"
+#include "UDisks.h"
 
 #include <QAbstractItemModelTester>
 #include <QDir>
@@ -82,6 +83,8 @@ private slots:
     void initTestCase();
     void mountTable_data();
     void mountTable();
+    void volumeNames_data();
+    void volumeNames();
     void placesOfThisMachine();
     void modelFollowsTheDisk();
     void placesComeAndGo();
@@ -149,6 +152,30 @@ void TestComputerModel::mountTable()
     QFETCH(QByteArray, table);
     QFETCH(QStringList, expected);
     QCOMPARE(RealMountPoints(ParseMountTable(table.toStdString())), expected);
+}
+
+// How a removable volume the disk service knows is named under the
+// computer node: its label and its size in units of 1024, three digits at
+// most.
+void TestComputerModel::volumeNames_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("a 16 GB stick") << "MUSIK" << qint64(15'502'147'584) << "MUSIK (14.4 GB)";
+    QTest::newRow("whole megabytes") << "VANTRELSTK" << qint64(40 * 1048576) << "VANTRELSTK (40 MB)";
+    QTest::newRow("no label") << "" << qint64(128'043'712'512) << "119 GB Volume";
+    QTest::newRow("a blank label") << "  " << qint64(1'048'576 * 3 / 2) << "1.5 MB Volume";
+    QTest::newRow("a 2 TB disk") << "Backup" << qint64(2'000'398'934'016) << "Backup (1.8 TB)";
+    QTest::newRow("a few bytes") << "X" << qint64(512) << "X (512 bytes)";
+}
+
+void TestComputerModel::volumeNames()
+{
+    QFETCH(QString, label);
+    QFETCH(qint64, size);
+    QFETCH(QString, name);
+    QCOMPARE(VolumeDisplayName(label, size), name);
 }
 
 void TestComputerModel::placesOfThisMachine()
