@@ -1,25 +1,29 @@
 #include "EndNotice.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QStringList>
-#include <QVariantMap>
+#include <QApplication>
+#include <QWidget>
 
-#include "Buses.h"
-
-// Sent without waiting for the answer; a desktop without a notification
-// service has the task bar's alert alone.
-void TEndNotice::ShowDesktopNotice(const QString& summary, const QString& body)
+TEndNotice::TEndNotice(QWidget* window) : QObject(window), m_window(window)
 {
-    if (!HaveSessionBus())
+    setObjectName(QStringLiteral("EndNotice"));
+}
+
+void TEndNotice::RunStarted()
+{
+    m_run.start();
+    m_result.clear();
+}
+
+void TEndNotice::ShowResult(const QString& result)
+{
+    m_result = result;
+}
+
+void TEndNotice::RunEnded(const QString& status)
+{
+    if (!m_run.isValid() || m_run.elapsed() < m_longRun.count() || m_window->isActiveWindow())
         return;
-    QDBusMessage notify = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
-        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
-    // app name, no notice to replace, the program's icon, summary, body, no
-    // actions, the desktop entry (so the desktop files it under Vantrel), the
-    // server's own time-out.
-    notify << QStringLiteral("Vantrel") << uint(0) << QStringLiteral("vantrel") << summary << body << QStringList()
-           << QVariantMap{{QStringLiteral("desktop-entry"), QStringLiteral("vantrel")}} << int(-1);
-    QDBusConnection::sessionBus().send(notify);
+    m_run.invalidate();
+    QApplication::alert(m_window);
+    ShowDesktopNotice(QStringLiteral("Vantrel: ") + status, m_result);
 }
