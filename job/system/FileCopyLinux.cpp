@@ -6,11 +6,13 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
 #include "system/Leftovers.h"
+#include "system/LeftoversLinux.h"
 #include "system/Paths.h"
 
 namespace {
@@ -315,6 +317,10 @@ int CreateTempFile(const TAt& folder, std::string& name)
     for (int attempt = 0; attempt < 1000; ++attempt) {
         name = TempPathIn(folder);
         const int fd = ::openat(folder.Dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0 && !LockedAsInUse(fd)) {
+            ::close(fd);
+            continue;
+        }
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
@@ -478,6 +484,9 @@ TFsResult CopyUnderTempName(const std::string& source, const std::string& target
             return Failure(errno);
     }
     TUniqueFd out(fd);
+    // The lock that keeps other runs from taking a temporary for a leftover
+    // lasts until the copy has its name: the copy is closed before that.
+    TUniqueFd inUse(named.empty() || stage ? -1 : ::dup(fd));
     auto fail = [&](int code) {
         out.Close();
         if (!named.empty())
@@ -543,10 +552,12 @@ TFsResult CopyUnderTempName(const std::string& source, const std::string& target
             fail(EEXIST);  // closes and takes away what was made
             return TFsResult::Refused();
         }
+        // Locked before it has a name, and closed only once it has its own:
+        // a temporary name is no leftover while its copy is open.
+        ::flock(out.Get(), LOCK_EX | LOCK_NB);
         named = LinkUnderTempName(out.Get(), to, memo);
         if (named.empty())
             return fail(errno);
-        out.Close();
         if (::renameat(to.Dir, named.c_str(), to.Dir, targetName.c_str()) != 0)
             return fail(errno);
         return {};

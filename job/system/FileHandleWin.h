@@ -39,3 +39,8 @@ inline TFileId IdOf(const BY_HANDLE_FILE_INFORMATION& info)
     return TFileId{info.dwVolumeSerialNumber,
                    (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 }
+
+// The file a run keeps open in its staging folder, without sharing its
+// deletion, while it needs the folder; it goes when its handle closes, also
+// with a killed process. A folder whose lock can be deleted is a leftover.
+inline constexpr char kStagingLockName[] = ".vantrel-lock";

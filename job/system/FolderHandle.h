@@ -56,5 +56,6 @@ private:
     std::string m_path;
     std::intptr_t m_handle;
     TFileId m_id;
-    TFolderRef m_removeFrom;  // a staging folder's parent
+    TFolderRef m_removeFrom;    // a staging folder's parent
+    std::intptr_t m_inUse = 0;  // Windows: a staging folder's lock file (Linux locks the folder itself)
 };

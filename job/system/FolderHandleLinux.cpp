@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "system/Leftovers.h"
+#include "system/LeftoversLinux.h"
 #include "system/Paths.h"
 
 bool IsFolder(const std::string& path)
@@ -84,7 +85,9 @@ TFolderRef TFolderHandle::CreateStaging(const TFolderRef& parent, TFsResult& why
             why = SystemFailure(errno);
             return nullptr;
         }
-        const int fd = ::openat(dir, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        // Opened to be read, not as a path only: a lock on it tells other
+        // runs that this one still needs it (RemoveLeftoverTemps).
+        const int fd = ::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         struct stat st {};
         if (fd < 0 || ::fstat(fd, &st) != 0) {
             why = SystemFailure(errno);
@@ -92,6 +95,10 @@ TFolderRef TFolderHandle::CreateStaging(const TFolderRef& parent, TFsResult& why
                 ::close(fd);
             ::unlinkat(dir, name.c_str(), AT_REMOVEDIR);
             return nullptr;
+        }
+        if (!LockedAsInUse(fd)) {
+            ::close(fd);  // another run took it for a leftover: it goes
+            continue;
         }
         auto* folder =
             new TFolderHandle(JoinPath(parent->Path(), name), fd,

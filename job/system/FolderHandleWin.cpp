@@ -124,6 +124,12 @@ TFolderRef TFolderHandle::CreateStaging(const TFolderRef& parent, TFsResult& why
         }
         auto* folder = new TFolderHandle(path, reinterpret_cast<std::intptr_t>(handle), id);
         folder->m_removeFrom = parent;
+        // Tells other runs that this one still needs the folder (RemoveLeftoverTemps).
+        const HANDLE lock = ::CreateFileW(WidePath(JoinPath(path, kStagingLockName)).c_str(), DELETE,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_NEW,
+                                          FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        if (lock != INVALID_HANDLE_VALUE)
+            folder->m_inUse = reinterpret_cast<std::intptr_t>(lock);
         return TFolderRef(folder);
     }
     why = Failure(ERROR_FILE_EXISTS);
@@ -152,6 +158,8 @@ TFolderHandle::~TFolderHandle()
     ::CloseHandle(reinterpret_cast<HANDLE>(m_handle));
     if (!m_removeFrom)
         return;
+    if (m_inUse)
+        ::CloseHandle(reinterpret_cast<HANDLE>(m_inUse));  // the lock file goes with it
     // Only the copies' temporary files can be in a staging folder.
     WIN32_FIND_DATAW found{};
     const HANDLE search = ::FindFirstFileW(WidePath(JoinPath(m_path, ".vantrel-*")).c_str(), &found);

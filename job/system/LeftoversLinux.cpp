@@ -1,13 +1,46 @@
 #include "system/Leftovers.h"
+#include "system/LeftoversLinux.h"
 
 #include <cerrno>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+// Whether a live run still needs the temporary file or staging folder open
+// at fd: its writer, or the run whose staging folder it is, holds a lock on
+// it for as long as it does. A lock ends with its holder, while the process
+// number in the name may be in use again (after a reboot, say).
+bool HeldByALiveRun(int fd, const std::string& name)
+{
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        return false;
+    if (errno == EWOULDBLOCK)
+        return true;
+    // A file system without locks: the process in the name tells, as far as
+    // it can (EPERM: it runs, as another user).
+    const auto pid = static_cast<pid_t>(TempNameProcess(name));
+    return pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH;
+}
+
+// Removes the temporary files in the staging folder open at fd, which this closes.
+void EmptyStaging(int fd)
+{
+    DIR* staging = ::fdopendir(fd);
+    if (!staging) {
+        ::close(fd);
+        return;
+    }
+    while (const dirent* file = ::readdir(staging))
+        if (IsTempName(file->d_name))
+            ::unlinkat(::dirfd(staging), file->d_name, 0);
+    ::closedir(staging);
+}
 
 // Removes the leftovers in the folder open at fd, which this closes; a
 // leftover folder (a staging folder) goes with the files in it.
@@ -19,27 +52,26 @@ void RemoveLeftoversIn(int fd)
             ::close(fd);
         return;
     }
-    const pid_t us = ::getpid();
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
-        const auto pid = static_cast<pid_t>(TempNameProcess(name));
-        // A process that still runs may be writing it; one that is gone never
-        // will. (EPERM: it runs, as another user.)
-        if (pid <= 0 || pid == us || ::kill(pid, 0) == 0 || errno != ESRCH)
+        if (!IsTempName(name))
             continue;
-        if (::unlinkat(::dirfd(dir), name.c_str(), 0) == 0 || (errno != EISDIR && errno != EPERM))
+        // Held open, and locked, until it is gone: no run can take it meanwhile.
+        const int leftover = ::openat(::dirfd(dir), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        struct stat st {};
+        if (leftover < 0 || ::fstat(leftover, &st) != 0 || HeldByALiveRun(leftover, name)) {
+            if (leftover >= 0)
+                ::close(leftover);
             continue;
-        // Only its own temporary files are in a staging folder.
-        const int inner = ::openat(::dirfd(dir), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (DIR* staging = inner >= 0 ? ::fdopendir(inner) : nullptr) {
-            while (const dirent* file = ::readdir(staging))
-                if (IsTempName(file->d_name))
-                    ::unlinkat(inner, file->d_name, 0);
-            ::closedir(staging);
-        } else if (inner >= 0) {
-            ::close(inner);
         }
-        ::unlinkat(::dirfd(dir), name.c_str(), AT_REMOVEDIR);
+        if (S_ISDIR(st.st_mode)) {
+            // Only its own temporary files are in a staging folder.
+            EmptyStaging(::dup(leftover));
+            ::unlinkat(::dirfd(dir), name.c_str(), AT_REMOVEDIR);
+        } else {
+            ::unlinkat(::dirfd(dir), name.c_str(), 0);
+        }
+        ::close(leftover);
     }
     ::closedir(dir);
 }
@@ -54,4 +86,13 @@ void RemoveLeftoverTemps(const std::string& folder)
 void RemoveLeftoverTemps(const TFolderHandle& folder)
 {
     RemoveLeftoversIn(::openat(static_cast<int>(folder.Native()), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+bool LockedAsInUse(int fd)
+{
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        return errno != EWOULDBLOCK;
+    // Removed between its making and the lock, by a run that found it unlocked.
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && st.st_nlink > 0;
 }

@@ -2,35 +2,50 @@
 
 #include <windows.h>
 
+#include "system/FileHandleWin.h"
 #include "system/Paths.h"
 #include "system/Win32Text.h"
 
-void RemoveLeftoverTemps(const std::string& folder)
+namespace {
+
+// Whether a live run holds the staging folder at path: its lock file,
+// open without sharing its deletion, cannot be deleted.
+bool StagingHeld(const std::string& path)
+{
+    if (::DeleteFileW(WidePath(JoinPath(path, kStagingLockName)).c_str()))
+        return false;
+    return ::GetLastError() != ERROR_FILE_NOT_FOUND;  // held, or not ours to remove
+}
+
+// Removes the temporary files at the pattern's place that no copy holds open.
+void RemoveTempsIn(const std::string& folder, bool withStaging)
 {
     WIN32_FIND_DATAW found{};
     const HANDLE search = ::FindFirstFileW(WidePath(JoinPath(folder, ".vantrel-*")).c_str(), &found);
     if (search == INVALID_HANDLE_VALUE)
         return;
-    const DWORD us = ::GetCurrentProcessId();
     do {
         const std::string name = Utf8Of(found.cFileName);
-        const DWORD process = TempNameProcess(name);
-        if (process == 0 || process == us || (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        if (!IsTempName(name))
             continue;
-        // A process that still runs may be writing it; one that is gone never
-        // will. A process we may not open (access denied) still runs.
-        const HANDLE running = ::OpenProcess(SYNCHRONIZE, FALSE, process);
-        if (running) {
-            const bool ended = ::WaitForSingleObject(running, 0) == WAIT_OBJECT_0;
-            ::CloseHandle(running);
-            if (!ended)
-                continue;
-        } else if (::GetLastError() != ERROR_INVALID_PARAMETER) {
-            continue;
+        const std::string path = JoinPath(folder, name);
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            // A copy being written keeps its file open without sharing its
+            // deletion: only a leftover can be deleted.
+            ::DeleteFileW(WidePath(path).c_str());
+        } else if (withStaging && !(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && !StagingHeld(path)) {
+            RemoveTempsIn(path, false);
+            ::RemoveDirectoryW(WidePath(path).c_str());
         }
-        ::DeleteFileW(WidePath(JoinPath(folder, name)).c_str());
     } while (::FindNextFileW(search, &found));
     ::FindClose(search);
+}
+
+}  // namespace
+
+void RemoveLeftoverTemps(const std::string& folder)
+{
+    RemoveTempsIn(folder, true);
 }
 
 void RemoveLeftoverTemps(const TFolderHandle& folder)

@@ -1007,16 +1007,31 @@ TEST_F(CopyJobTest, FailedFlushIsReportedNotFertig)
     EXPECT_TRUE(job.LastRun().FlushFailed);
 }
 
+// Whether the process a leftover is named for has ended or its number is in
+// use again by another program: what no live run holds goes. The staging
+// folder of a live run stays.
 TEST_F(CopyJobTest, RunRemovesTheLeftoversOfAKilledRun)
 {
     ASSERT_TRUE(fs::create_directories(PathOf(dest / "Disk001/Album001")));
-    const std::string leftover = ".vantrel-" + std::to_string(EndedProcessId()) + "-1";
-    WriteFile(dest / ("Disk001/" + leftover), "part of a copy");
-    WriteFile(dest / ("Disk001/Album001/" + leftover), "part of a copy");
+    const std::string ended = ".vantrel-" + std::to_string(EndedProcessId()) + "-1";
+    const std::string reused = ".vantrel-" + std::to_string(LiveProcessId()) + "-2";
+    for (const auto& leftover : {ended, reused}) {
+        WriteFile(dest / ("Disk001/" + leftover), "part of a copy");
+        WriteFile(dest / ("Disk001/Album001/" + leftover), "part of a copy");
+    }
+    TFsResult why;
+    const TFolderRef disk = TFolderHandle::Open(dest / "Disk001", why);
+    ASSERT_TRUE(disk) << why.error;
+    const TFolderRef live = TFolderHandle::CreateStaging(disk, why);
+    ASSERT_TRUE(live) << why.error;
+    const std::string staging = FileNameOf(live->Path());
     host.entries = SelectedEntries({MakeSource("a.mp3", 100)});
     Run(kMb32, 5);
 
-    EXPECT_EQ(ListTree(dest.Path()), (Calls{"Disk001/", "Disk001/Album001/", "Disk001/Album001/001_a.mp3"}));
+    // How the live run marks its staging folder as in use is its platform's business.
+    Calls left = ListTree(dest.Path());
+    std::erase_if(left, [&](const std::string& entry) { return entry.rfind("Disk001/" + staging + "/.", 0) == 0; });
+    EXPECT_EQ(left, (Calls{"Disk001/", "Disk001/" + staging + "/", "Disk001/Album001/", "Disk001/Album001/001_a.mp3"}));
 }
 
 // ---- A run's progress and result -------------------------------------------------

@@ -95,6 +95,9 @@ std::string Reason(int code);
 
 // The id of a process that has ended: a temporary name of it is a leftover.
 unsigned long EndedProcessId();
+// The id of a process that runs and is no Vantrel run (the parent on Linux,
+// this test program on Windows): a name of it is no sign of a live copy.
+unsigned long LiveProcessId();
 
 // Byte for byte, holes read as the zeros they are; only ranges that are
 // holes in both files are skipped, so a huge sparse file compares quickly.

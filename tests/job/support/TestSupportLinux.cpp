@@ -137,6 +137,11 @@ unsigned long EndedProcessId()
     return static_cast<unsigned long>(child);
 }
 
+unsigned long LiveProcessId()
+{
+    return static_cast<unsigned long>(::getppid());
+}
+
 namespace {
 
 // Runs a shell command quietly; FUSE drivers chatter on stdout.

@@ -89,6 +89,11 @@ unsigned long EndedProcessId()
     return process.dwProcessId;
 }
 
+unsigned long LiveProcessId()
+{
+    return ::GetCurrentProcessId();
+}
+
 // Every Windows locale sorts as the German one does: nothing to set.
 GermanCollation::GermanCollation() = default;
 GermanCollation::~GermanCollation() = default;
