@@ -17,8 +17,8 @@ struct TCopyPipeline::TCopyEnvironment {
     mutable TCopyMemo Memo;
     bool FlushEach = false;
     bool OneWriter = false;
-    mutable std::mutex WriterLock;  // held while a copy's data is written, where OneWriter
-    bool Verify = false;            // hash the bytes copied, for the read-back
+    mutable std::timed_mutex WriterLock;  // held while a copy's data is written, where OneWriter
+    bool Verify = false;                  // hash the bytes copied, for the read-back
 };
 
 TCopyPipeline::TCopyPipeline(const TJobSettings& settings, const TDestination& destination, TInputs inputs,
@@ -154,6 +154,8 @@ TFsResult TCopyPipeline::PlaceCopy(const TCopyOrder& order)
     // A new entry may take a cluster, which must not land between those of
     // a copy being written.
     const auto writer = LockWriter();
+    if (!writer)
+        return TFsResult::Stopped();
     return PlaceStagedCopy(*order.Staged, order.Target, request);
 }
 
@@ -175,20 +177,21 @@ bool TCopyPipeline::DestinationLost(bool always)
     return true;
 }
 
-std::unique_lock<std::mutex> TCopyPipeline::LockWriter()
+std::optional<std::unique_lock<std::timed_mutex>> TCopyPipeline::LockWriter()
 {
+    std::unique_lock<std::timed_mutex> lock;
     if (!m_destination.OneWriter)
-        return {};
-    std::mutex& writerLock = m_environment->WriterLock;
-    if (!m_observer || !m_workers || m_workers->Count() == 1)
-        return std::unique_lock<std::mutex>(writerLock);
+        return lock;
+    lock = std::unique_lock<std::timed_mutex>(m_environment->WriterLock, std::defer_lock);
     // A copy that holds the lock may wait for its chunk note to be seen
-    // here: the notes are passed on while the job waits.
-    std::unique_lock<std::mutex> lock(writerLock, std::try_to_lock);
-    while (!lock.owns_lock()) {
-        m_workers->OldestDone();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        lock.try_lock();
+    // here: the notes are passed on while the job waits. It may also wait
+    // for a source that stopped answering, which a stop does not wait for.
+    const bool passNotes = m_observer && m_workers && m_workers->Count() > 1;
+    while (!lock.try_lock_for(std::chrono::milliseconds(passNotes ? 1 : 20))) {
+        if (StopRequested())
+            return std::nullopt;
+        if (passNotes)
+            m_workers->OldestDone();
     }
     return lock;
 }
@@ -292,6 +295,10 @@ void TCopyPipeline::OpenFolder(const std::string& folder, const std::string& par
     TFsResult made;
     if (parentHandle) {
         const auto writer = LockWriter();
+        if (!writer) {
+            open.Made = TFsResult::Stopped();  // no copy goes into it
+            return;
+        }
         open.Handle = TFolderHandle::Create(*parentHandle, FileNameOf(folder), &isNew, made);
     } else {
         made = parentFolder != m_openFolders.end() ? parentFolder->second.Made

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -77,7 +78,9 @@ private:
     void RetireDone();                             // those done at the head, in the order they were drawn
     void RetireAll();                              // waits for every copy handed in
     void Retire(TCopyWorkers::TDone done);
-    std::unique_lock<std::mutex> LockWriter();  // the writer lock, on FAT and exFAT; a free lock elsewhere
+    // The writer lock, on FAT and exFAT (a free lock elsewhere); none when
+    // a stop came first.
+    std::optional<std::unique_lock<std::timed_mutex>> LockWriter();
     void ReportProgress();
     bool StopRequested() const { return m_stop->load(std::memory_order_relaxed); }
 

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -67,7 +68,7 @@ struct TCopyRequest {
     // Where set, held while the copy's file is made and its data written:
     // one writer at a time gives each copy contiguous clusters on FAT and
     // exFAT.
-    std::mutex* writerLock = nullptr;
+    std::timed_mutex* writerLock = nullptr;
     // Given every byte of the content as the copy reads it, in order, so the
     // copy can be checked on the medium later without reading the source
     // again from its disk. Where the kernel copies by itself, the bytes of
@@ -87,20 +88,24 @@ TFsResult PlaceStagedCopy(TStagedCopy& staged, const std::string& target, const 
 
 // A copy written whole under a temporary name in a staging folder on the
 // target's file system, waiting to be moved to its name; the file is
-// removed when the copy is dropped without being placed.
+// removed when the copy is dropped without being placed. Only a written
+// copy keeps the staging folder: a copy left behind by a stop, still
+// waiting for its source, does not keep it from going with the run.
 class TStagedCopy {
 public:
-    explicit TStagedCopy(TFolderRef staging) : m_staging(std::move(staging)) {}
+    explicit TStagedCopy(const TFolderRef& staging) : m_staging(staging) {}
     ~TStagedCopy() { Drop(); }
     TStagedCopy(const TStagedCopy&) = delete;
     TStagedCopy& operator=(const TStagedCopy&) = delete;
     // Whether a written copy waits here.
     bool Holds() const { return !m_name.empty(); }
     void Drop();  // removes the written copy, if any
-    // For the copy layer: the staging folder, and the written copy it now holds.
-    const TFolderHandle* Folder() const { return m_staging.get(); }
-    void Keep(std::string name, std::int64_t seconds, std::int64_t nanoseconds)
+    // For the copy layer: the staging folder (null once it has gone), and
+    // the written copy it now holds.
+    TFolderRef Folder() const { return m_staging.lock(); }
+    void Keep(TFolderRef folder, std::string name, std::int64_t seconds, std::int64_t nanoseconds)
     {
+        m_holding = std::move(folder);
         m_name = std::move(name);
         m_seconds = seconds;
         m_nanoseconds = nanoseconds;
@@ -108,7 +113,8 @@ public:
 
 private:
     friend TFsResult PlaceStagedCopy(TStagedCopy&, const std::string&, const TCopyRequest&);
-    TFolderRef m_staging;
+    std::weak_ptr<const TFolderHandle> m_staging;
+    TFolderRef m_holding;        // the staging folder while a written copy waits in it
     std::string m_name;          // the temporary's name in the staging folder
     std::int64_t m_seconds = 0;  // the source's modification time
     std::int64_t m_nanoseconds = 0;

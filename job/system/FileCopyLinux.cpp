@@ -244,6 +244,18 @@ private:
     size_t m_bufferSize = 0;
 };
 
+// Reads the source's first byte and forgets it (the next read finds it in
+// the cache); 0 or an errno.
+int FirstRead(int fd)
+{
+    char first;
+    while (::pread(fd, &first, 1, 0) < 0) {
+        if (errno != EINTR)
+            return errno;
+    }
+    return 0;
+}
+
 bool ProcFdAvailable()
 {
     static const bool available = ::access("/proc/self/fd", X_OK) == 0;
@@ -456,14 +468,22 @@ TFsResult CopyUnderTempName(const std::string& source, const std::string& target
     // file system has no unnamed files, a temporary name stands in for it;
     // a staged copy always has one, in the staging folder.
     TStagedCopy* const stage = request.stageIn;
-    const TAt to = AtOf(request.folder, FolderOf(target));
-    const std::string targetName = request.folder ? FileNameOf(target) : target;
-    const TAt at = stage ? AtOf(stage->Folder(), {}) : to;
     if (stage)
         stage->Drop();
-    std::unique_lock<std::mutex> writing;
+    // A source that stopped answering (a share gone away) holds the copy
+    // here, before it takes the writer lock or makes a file on the medium:
+    // a stop then leaves nothing of it behind.
+    if (const int rc = FirstRead(in.Get()))
+        return Failure(rc);
+    const TFolderRef staging = stage ? stage->Folder() : nullptr;
+    if (stage && !staging)
+        return TFsResult::Stopped();  // the run it was for has ended
+    const TAt to = AtOf(request.folder, FolderOf(target));
+    const std::string targetName = request.folder ? FileNameOf(target) : target;
+    const TAt at = stage ? AtOf(staging.get(), {}) : to;
+    std::unique_lock<std::timed_mutex> writing;
     if (request.writerLock)
-        writing = std::unique_lock<std::mutex>(*request.writerLock);
+        writing = std::unique_lock<std::timed_mutex>(*request.writerLock);
     temp.Dir = at.Dir;
     std::string& named = temp.Name;  // the temporary's name while the copy has one
     int fd = -1;
@@ -535,7 +555,7 @@ TFsResult CopyUnderTempName(const std::string& source, const std::string& target
     if (stage) {
         if (out.Close() != 0)
             return fail(errno);
-        stage->Keep(std::exchange(named, {}), st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+        stage->Keep(staging, std::exchange(named, {}), st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
         return {};
     }
     if (named.empty()) {
@@ -574,7 +594,8 @@ TFsResult PlaceStagedCopy(TStagedCopy& staged, const std::string& target, const 
 {
     if (!staged.Holds())
         return Failure(ENOENT);
-    const TAt from = AtOf(staged.m_staging.get(), {});
+    const TFolderRef staging = std::exchange(staged.m_holding, nullptr);
+    const TAt from = AtOf(staging.get(), {});
     const TAt to = AtOf(request.folder, FolderOf(target));
     const std::string named = std::exchange(staged.m_name, {});
     struct timespec times[2];
@@ -588,6 +609,7 @@ void TStagedCopy::Drop()
 {
     if (m_name.empty())
         return;
-    ::unlinkat(static_cast<int>(m_staging->Native()), m_name.c_str(), 0);
+    ::unlinkat(static_cast<int>(m_holding->Native()), m_name.c_str(), 0);
     m_name.clear();
+    m_holding.reset();
 }

@@ -59,6 +59,17 @@ DWORD CopyContent(HANDLE in, HANDLE out, std::int64_t size, const std::function<
     return 0;
 }
 
+// Reads the source's first byte and forgets it (the next read finds it in
+// the cache); 0 or the error.
+DWORD FirstRead(HANDLE file)
+{
+    char first;
+    DWORD got = 0;
+    if (!::ReadFile(file, &first, 1, &got, nullptr))
+        return ::GetLastError();
+    return ::SetFilePointerEx(file, LARGE_INTEGER{}, nullptr, FILE_BEGIN) ? 0 : ::GetLastError();
+}
+
 // Creates a new file under a temporary name in folder; name receives it.
 HANDLE CreateTempFile(const std::string& folder, std::string& name)
 {
@@ -118,10 +129,18 @@ TFsResult CopyFileReplacing(const std::string& source, const std::string& target
     TStagedCopy* const stage = request.stageIn;
     if (stage)
         stage->Drop();
-    const std::string folder = stage ? stage->Folder()->Path() : FolderOf(target);
-    std::unique_lock<std::mutex> writing;
+    // A source that stopped answering (a share gone away) holds the copy
+    // here, before it takes the writer lock or makes a file on the medium:
+    // a stop then leaves nothing of it behind.
+    if (const DWORD code = FirstRead(in.Get()))
+        return Failure(code);
+    const TFolderRef staging = stage ? stage->Folder() : nullptr;
+    if (stage && !staging)
+        return TFsResult::Stopped();  // the run it was for has ended
+    const std::string folder = stage ? staging->Path() : FolderOf(target);
+    std::unique_lock<std::timed_mutex> writing;
     if (request.writerLock)
-        writing = std::unique_lock<std::mutex>(*request.writerLock);
+        writing = std::unique_lock<std::timed_mutex>(*request.writerLock);
     std::string named;
     TUniqueHandle out(CreateTempFile(folder, named));
     if (!out.Valid())
@@ -160,7 +179,7 @@ TFsResult CopyFileReplacing(const std::string& source, const std::string& target
     if (!out.Close())
         return fail(::GetLastError());
     if (stage) {
-        stage->Keep(FileNameOf(named), 0, 0);  // the times went with the handle
+        stage->Keep(staging, FileNameOf(named), 0, 0);  // the times went with the handle
         return {};
     }
     return PlaceNamed(named, target, request);
@@ -170,8 +189,9 @@ TFsResult PlaceStagedCopy(TStagedCopy& staged, const std::string& target, const 
 {
     if (!staged.Holds())
         return Failure(ERROR_FILE_NOT_FOUND);
-    const std::string named = JoinPath(staged.m_staging->Path(), staged.m_name);
+    const std::string named = JoinPath(staged.m_holding->Path(), staged.m_name);
     staged.m_name.clear();
+    staged.m_holding.reset();
     return PlaceNamed(named, target, request);
 }
 
@@ -179,8 +199,9 @@ void TStagedCopy::Drop()
 {
     if (m_name.empty())
         return;
-    ::DeleteFileW(WidePath(JoinPath(m_staging->Path(), m_name)).c_str());
+    ::DeleteFileW(WidePath(JoinPath(m_holding->Path(), m_name)).c_str());
     m_name.clear();
+    m_holding.reset();
 }
 
 namespace {

@@ -136,6 +136,53 @@ TEST(FaultFsStop, TheDriverEndsWithin2sOfASignalWhileASourceHangs)
     }
 }
 
+// SIGINT to the driver while every copy waits for a held source, onto a
+// medium whose copies are written one at a time (exFAT: the writer lock and
+// the staging folder) and onto one without: the run ends "Abgebrochen", with
+// nothing left on the medium, well before the driver's stop watch would
+// end the process.
+TEST(FaultFsStop, ASignalEndsTheRunAbgebrochenWithNothingLeftWhileASourceHangs)
+{
+    FAULTFS_OR_SKIP(fs);
+    const auto sources = Sources(fs->Path(), 6, 300 << 10);
+    for (const auto kind : {TestMedium::Tmpfs, TestMedium::Exfat}) {
+        std::string why;
+        const auto medium = TestMedium::Mount(kind, 64, why);
+        if (!medium)
+            GTEST_SKIP() << why;
+        TempDir out;
+        fs->Set("hold-read", true);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const int log = ::open((out / "log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ::dup2(log, 1);
+            ::dup2(log, 2);
+            std::vector<const char*> args{"vantrel-drive", "--dest", medium->Path().c_str(), "--medium", "2",
+                                          "--workers",     "4"};
+            for (const auto& source : sources)
+                args.push_back(source.Path.c_str());
+            args.push_back(nullptr);
+            ::execv(VANTREL_DRIVE, const_cast<char* const*>(args.data()));
+            ::_exit(127);
+        }
+        const char* name = TestMedium::Name(kind);
+        ASSERT_TRUE(Within(10s, [&] { return fs->Holding("read-held"); })) << name << ": no read held";
+        ::kill(child, SIGINT);
+        int status = 0;
+        const bool ended = Within(5s, [&] { return ::waitpid(child, &status, WNOHANG) == child; });
+        fs->Set("hold-read", false);
+        if (!ended)
+            ::waitpid(child, &status, 0);
+        EXPECT_TRUE(Within(5s, [&] { return !fs->Holding("read-held"); }));
+        EXPECT_TRUE(ended) << name;
+        const std::string log = ReadFile(out / "log");
+        EXPECT_NE(log.find("Status: Abgebrochen"), std::string::npos) << name << ":\n" << log;
+        EXPECT_EQ(log.find("did not end"), std::string::npos) << name << ":\n" << log;
+        EXPECT_EQ(ListTree(medium->Path()), std::vector<std::string>{}) << name;
+    }
+}
+
 // ---- Flushing a FUSE destination ------------------------------------------------------
 
 TEST(TFlushMethod, FuseDriversOfTheirOwnAreFlushedCopyByCopy)
