@@ -546,7 +546,7 @@ void TForm1::OnRunFinished()
         return;
     }
     m_endNotice->RunEnded(Status->text());
-    m_removal->RunEnded(m_runDestination, error.empty() && Status->text() == QLatin1String("Fertig"));
+    m_removal->RunEnded(m_runDestination, error.empty() && m_runner->LastRun().Finished);
     if (!error.empty())
         ShowErrorBox(QString::fromLocal8Bit(error.c_str()));
 }

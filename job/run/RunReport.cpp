@@ -54,6 +54,7 @@ void TRunReport::Show(TJobHost& host, const TJobSettings& settings, const TEnd& 
     if (!warning.empty()) {
         host.ShowStatus(end.Lost ? "Ziel verloren" : "Fertig mit Fehlern");
     } else {
+        m_summary.Finished = true;
         host.ShowStatus("Fertig");
     }
     host.ShowPhase(TRunPhase::Done);

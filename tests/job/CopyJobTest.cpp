@@ -621,6 +621,8 @@ TEST_F(CopyJobTest, TheViewLearnsEachPhaseAfterTheStatusThatNamesIt)
         settings.Verify = c.verify;
         phasesJob.Run(settings, view, view);
         EXPECT_EQ(view.phases, c.phases) << c.name;
+        // The window's safe removal waits for this, not for the status text.
+        EXPECT_EQ(phasesJob.LastRun().Finished, c.phases.back() == "Done:Fertig") << c.name;
     }
 }
 
@@ -807,6 +809,7 @@ TEST_F(CopyJobTest, EveryCopyFailingEndsWithErrorsNotFertig)
           "ShowResult(0 Files, 1 Disk, 0 MB kopiert, 2 nicht)", "ShowStatus(Fertig mit Fehlern)", "EnableCopy(true)"}});
     EXPECT_EQ(host.calls, expected);
     EXPECT_EQ(ListTree(dest.Path()), Calls{"Disk001"});
+    EXPECT_FALSE(job.LastRun().Finished);
 }
 
 // ---- Never overwrite a source ------------------------------------------------
