@@ -88,7 +88,6 @@ public:
     void RepaintWindow() override {}
     void SetProgressMax(std::int32_t) override {}
     void SetProgressPosition(std::int32_t) override {}
-    void StepProgress() override {}
     void ShowInformation(const std::string& text) override { Print("Informationen: ", text); }
     void ShowWarning(const std::string& text) override { Print("Warnung: ", text); }
     bool AskConfirmation(const std::string& text) override

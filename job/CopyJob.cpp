@@ -86,28 +86,29 @@ void TCopyJob::RunSteps(const TJobSettings& settings, const TJobSources& sources
         return;
     }
     TDestination destination;
-    if (const std::string unusable = OpenDestination(settings, destination); !unusable.empty()) {
+    if (const TRefusal unusable = OpenDestination(settings, destination); !unusable.Warning.empty()) {
         m_summary.Refused = true;
-        EndEarly(host, unusable, "Kein Zielordner");
+        EndEarly(host, unusable.Warning, unusable.Status);
         return;
     }
 
     const TEarlierCopies earlier = FindEarlierCopies(*destination.Folder, destination.FreeSpace.Unit);
     destination.ReplaceableBytes = earlier.Bytes;
-    TGathered gathered = TGathering(settings, destination, sources, host, *m_stopRequested).Run();
+    TRunMeter meter(host);
+    TGathered gathered =
+        TGathering(settings, destination, sources, host, meter, *m_stopRequested, *m_pauseRequested).Run();
     m_summary.Deselected = gathered.Deselected;
     m_summary.NotMusic = gathered.NotMusic;
     if (StopRequested()) {
-        EndStopped({}, host);
+        EndStopped({}, false, host);
         return;
     }
-    if (gathered.Deselected > 0) {
-        std::string text = std::to_string(gathered.Deselected) + " File(s) wieder deselektiert.";
-        if (!gathered.FirstUnreadable.empty())
-            text += "\nOrdner nicht lesbar: " + gathered.FirstUnreadable;
-        host.ShowInformation(text);
-    }
+    // Told at the end, with the result: the run goes on without a click.
+    const std::string deselected = gathered.Deselected > 0 ? DeselectionText(gathered) : std::string();
     if (gathered.Pool.Count() == 0) {
+        meter.Finished();
+        if (!deselected.empty())
+            host.ShowInformation(deselected);
         // Folders of covers and playlists alone give nothing to copy; say why.
         std::string warning = "Zumindest ein File auswählen!";
         if (gathered.NotMusic > 0)
@@ -118,30 +119,30 @@ void TCopyJob::RunSteps(const TJobSettings& settings, const TJobSources& sources
     if (!DestinationConfirmed(settings, earlier, destination, host))
         return;
 
-    host.SetProgressPosition(0);
     host.ShowStatus("Init Filecopy");
     host.ShowPhase(TRunPhase::Copying);
     host.RepaintWindow();
-    TDistribution distribution(settings, destination, m_fixedSeed ? *m_fixedSeed : ClockSeed(), *m_stopRequested);
+    TDistribution distribution(settings, destination, m_fixedSeed ? *m_fixedSeed : ClockSeed(), *m_stopRequested,
+                               *m_pauseRequested);
     TCandidatePool& pool = gathered.Pool;
-    host.SetProgressMax(pool.Count());
     const std::int64_t bytesAll = FillsFreeSpace(settings)
         ? std::min(gathered.PoolBytes, std::max<std::int64_t>(destination.FreeSpace.FreeBytes, 0))
         : gathered.PoolBytes;
+    meter.Plan(bytesAll, settings.Verify);
     TFileSystemFlush flush(*destination.Folder);
     TWriteBehind writeBehind(*destination.Folder);
     TRunReport report(m_summary);
     TCopyPipeline pipeline(settings, destination,
                            {std::move(gathered.SourceFiles), std::move(gathered.SourceKeys), pool.Count(), bytesAll},
-                           host, report, CopyWorkers(), m_chunkObserver, m_stopRequested);
+                           host, report, meter, CopyWorkers(), m_chunkObserver, m_stopRequested, m_pauseRequested);
     // The staging folder takes a cluster of the free space.
     if (pipeline.Stages() && FillsFreeSpace(settings))
         destination.FreeSpace = FreeSpaceOf(settings.DestinationPath);
-    distribution.Run(pool, pipeline, host, m_summary);
+    distribution.Run(pool, pipeline, host);
     pipeline.Finish();
 
     if (StopRequested()) {
-        EndStopped({pipeline.NewFolders().begin(), pipeline.NewFolders().end()}, host);
+        EndStopped({pipeline.NewFolders().begin(), pipeline.NewFolders().end()}, true, host);
         return;
     }
     // Copies handed out before the medium went were written where the run
@@ -149,8 +150,18 @@ void TCopyJob::RunSteps(const TJobSettings& settings, const TJobSources& sources
     TRunReport::TEnd end;
     end.Lost = pipeline.DestinationLost();
     end.LostReason = pipeline.LostReason();
-    end.NotCopied = end.Lost ? pool.Count() : 0;
-    TDistribution::CountUnplaced(pool, end.Lost, host, m_summary);
+    end.Full = !end.Lost && pipeline.MediumFull();
+    end.FullReason = pipeline.FullReason();
+    // What was not copied stays selected: the next run, onto the next
+    // medium, draws from the whole selection again.
+    const std::int32_t unplaced = TDistribution::CountUnplaced(pool, pipeline.NotCopied());
+    m_summary.Unplaced += unplaced;
+    m_summary.DestinationLost = end.Lost;
+    m_summary.MediumFull = end.Full;
+    if (end.Lost || end.Full)
+        end.NotCopied = unplaced;
+    else
+        end.NotFitting = unplaced;
     // Until the file system has written the copies, pulling the medium loses
     // them; "Fertig" says it may be pulled.
     host.ShowStatus("Schreibe auf das Medium");
@@ -159,17 +170,20 @@ void TCopyJob::RunSteps(const TJobSettings& settings, const TJobSources& sources
     writeBehind.Finish();
     end.Flushed = flush.Flush();
     m_summary.FlushFailed = !end.Flushed.ok;
+    meter.Flushed();
     // Also after a failed flush: the read-back names the copies it cost.
     // A destination that went away cannot be read back by its path.
     std::vector<TCopyOrder> made = pipeline.TakeMadeCopies();
     if (settings.Verify && !made.empty() && !end.Lost) {
-        TReadBack(settings.DestinationPath, CopyWorkers(), m_stopRequested).Run(std::move(made), host, report);
+        TReadBack(settings.DestinationPath, CopyWorkers(), m_stopRequested, m_pauseRequested)
+            .Run(std::move(made), host, meter, report);
         if (StopRequested()) {
-            EndStopped({pipeline.NewFolders().begin(), pipeline.NewFolders().end()}, host);
+            EndStopped({pipeline.NewFolders().begin(), pipeline.NewFolders().end()}, true, host);
             return;
         }
     }
-    report.Show(host, settings, end);
+    meter.Finished();
+    report.Show(host, settings, end, deselected);
 }
 
 bool TCopyJob::DestinationConfirmed(const TJobSettings& settings, const TEarlierCopies& earlier,
@@ -206,7 +220,7 @@ bool TCopyJob::EarlierCopiesRemoved(const TJobSettings& settings, TDestination& 
     const TRemoval removal = RemoveEarlierCopies(*destination.Folder, *m_stopRequested);
     m_summary.Replaced = removal.Removed;
     if (StopRequested()) {
-        EndStopped({}, host);
+        EndStopped({}, false, host);
         return false;
     }
     if (!removal.Failed.empty()) {
@@ -239,7 +253,7 @@ void TCopyJob::EndDeclined(TJobHost& host)
     host.RepaintWindow();
 }
 
-void TCopyJob::EndStopped(std::vector<std::string> newFolders, TJobHost& host)
+void TCopyJob::EndStopped(std::vector<std::string> newFolders, bool copied, TJobHost& host)
 {
     m_summary.Stopped = true;
     // The copies in progress have removed themselves; a disk or album folder
@@ -249,6 +263,10 @@ void TCopyJob::EndStopped(std::vector<std::string> newFolders, TJobHost& host)
               [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
     for (const auto& folder : newFolders)
         RemoveFolderIfEmpty(folder);
+    // In place of the progress text, whose time left no longer stands: the
+    // copies made stay on the medium.
+    if (copied)
+        host.ShowResult(ResultText(MadeResult(m_summary)));
     host.ShowStatus("Abgebrochen");
     host.ShowPhase(TRunPhase::Done);
     host.EnableCopy(true);

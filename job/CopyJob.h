@@ -109,7 +109,6 @@ public:
     virtual void RepaintWindow() = 0;                      // paints now, takes no input
     virtual void SetProgressMax(std::int32_t count) = 0;   // minimum stays 0
     virtual void SetProgressPosition(std::int32_t position) = 0;
-    virtual void StepProgress() = 0;                            // advances by 1
     virtual void ShowInformation(const std::string& text) = 0;  // modal; returns when closed
     virtual void ShowWarning(const std::string& text) = 0;      // modal; returns when closed
     // Modal question with "Ja" and "Nein"; true for Ja. Returns when answered.
@@ -133,11 +132,12 @@ struct TRunSummary {
     std::int32_t NotMusic = 0;        // files below selected folders left out as no music
     std::int32_t Unplaced = 0;        // files not drawn: the medium was full or went; they stay selected
     std::int32_t Failed = 0;          // copies drawn but not written
-    std::int32_t Disks = 0;           // disk folders opened
+    std::int32_t Disks = 0;           // disk folders that got a copy
     std::int32_t Albums = 0;          // album folders that got a copy
     std::int64_t BytesCopied = 0;     // of the copies written
     bool FlushFailed = false;         // the medium reported a failed write at the end
     bool DestinationLost = false;     // the destination folder went away during the run
+    bool MediumFull = false;          // the medium refused a copy for lack of space; nothing more was tried
     bool Stopped = false;             // ended early by RequestStop
     bool Declined = false;            // a question before copying was answered Nein (or Abbrechen)
     std::int32_t Replaced = 0;        // copies of earlier runs removed before copying (Ersetzen)
@@ -177,6 +177,11 @@ public:
     // ends at once, too.
     void RequestStop() { m_stopRequested->store(true, std::memory_order_relaxed); }
 
+    // Holds the run while the user is asked whether to stop: no candidate is
+    // drawn and no copy or read-back begins (one under way goes on) until
+    // RequestPause(false); a stop still ends it. Safe from any thread.
+    void RequestPause(bool pause) { m_pauseRequested->store(pause, std::memory_order_relaxed); }
+
     // Test seam: called as each copy goes on, with its target and the bytes
     // written so far. Always on the thread that runs Run, one call at a
     // time; the copy waits for it, others may go on meanwhile.
@@ -197,8 +202,9 @@ private:
     bool EarlierCopiesRemoved(const TJobSettings& settings, TDestination& destination, TJobHost& host);
     bool Confirmed(const std::string& question, TJobHost& host);
     void EndDeclined(TJobHost& host);  // a question answered Nein or Abbrechen
-    // Ends a stopped run: the folders it made and left empty go.
-    void EndStopped(std::vector<std::string> newFolders, TJobHost& host);
+    // Ends a stopped run: the folders it made and left empty go; copied:
+    // the copying had begun, and the bar tells what it made.
+    void EndStopped(std::vector<std::string> newFolders, bool copied, TJobHost& host);
     int CopyWorkers() const { return m_copyWorkers > 0 ? m_copyWorkers : AutomaticCopyWorkers(); }
     bool StopRequested() const { return m_stopRequested->load(std::memory_order_relaxed); }
 
@@ -209,4 +215,5 @@ private:
     std::string m_lastError;
     // Shared with copies that a stop left behind, which may outlive the job.
     const std::shared_ptr<std::atomic<bool>> m_stopRequested = std::make_shared<std::atomic<bool>>(false);
+    const std::shared_ptr<std::atomic<bool>> m_pauseRequested = std::make_shared<std::atomic<bool>>(false);
 };

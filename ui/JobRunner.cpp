@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <utility>
 
-// One host call on its way to the UI thread. Steps and deselections of the
-// gathering walk are merged into one Walk op each time the UI thread is
-// behind, so 100,000 entries cost a handful of hand-overs, not 200,000. Of
+// One host call on its way to the UI thread. Deselections of the gathering
+// walk are merged into one Walk op each time the UI thread is behind, so
+// 100,000 entries cost a handful of hand-overs, not 100,000. Of
 // the progress texts only the newest waits (m_progressText): it goes into
 // the queue before the next call of another kind, so it never overtakes one.
 struct TJobRunner::TOp {
@@ -30,9 +30,9 @@ struct TJobRunner::TOp {
         Finished
     };
     TKind kind;
-    std::int32_t value = 0;              // EnableCopy, Phase, ProgressMax, ProgressPosition; Walk: steps
+    std::int32_t value = 0;              // EnableCopy, Phase, ProgressMax, ProgressPosition
     std::string text;                    // Status, Information, Warning, Question, Refill, ProgressText, Result
-    std::vector<std::int32_t> deselect;  // Walk: entries to deselect, before the steps
+    std::vector<std::int32_t> deselect;  // Walk: entries to deselect
     std::string detail;                  // ProgressText: the copy in progress
 };
 
@@ -59,7 +59,6 @@ public:
     void RepaintWindow() override { Post(TOp::Repaint); }
     void SetProgressMax(std::int32_t count) override { Post(TOp::ProgressMax, count); }
     void SetProgressPosition(std::int32_t position) override { Post(TOp::ProgressPosition, position); }
-    void StepProgress() override { m_runner.PostWalk(1, -1); }
     void ShowInformation(const std::string& text) override
     {
         m_runner.PostAndWait(TOp{TOp::Information, 0, text, {}, {}});
@@ -91,7 +90,7 @@ public:
         if (!IsSourceSelected(index))
             return;
         m_selected[std::size_t(index)] = 0;
-        m_runner.PostWalk(0, index);
+        m_runner.PostWalk(index);
     }
 
 private:
@@ -112,9 +111,9 @@ TJobRunner::TJobRunner(TJobHost& window, QObject* parent)
       m_host(std::make_unique<TWorkerHost>(*this)),
       m_walkPace(new QTimer(this))
 {
-    // The bar, the list's selection and the title follow the walk a few
-    // dozen times a second; more would only be paints that hold the UI
-    // thread and the processor from the run.
+    // The list's selection follows the walk a few dozen times a second;
+    // more would only be paints that hold the UI thread and the processor
+    // from the run.
     m_walkPace->setSingleShot(true);
     m_walkPace->setInterval(30);
     connect(m_walkPace, &QTimer::timeout, this, &TJobRunner::EndWalkPace);
@@ -139,7 +138,7 @@ bool TJobRunner::Start(const TJobSettings& settings, std::shared_ptr<const TRunS
     if (IsRunning())
         return false;
     m_lastError.clear();
-    m_progress = 0;  // the job sets the bar to 0 before it steps
+    m_paused = false;
     {
         std::lock_guard lock(m_mutex);
         m_ops.clear();
@@ -165,15 +164,33 @@ void TJobRunner::RequestStop()
     if (!IsRunning())
         return;
     m_job->RequestStop();
+    m_paused = false;
     {
         std::lock_guard lock(m_mutex);
         m_stopped = true;
+        // A box held by the pause is now answered unseen.
+        if (!m_ops.empty())
+            PostDrain();
     }
     // A box still open would hold the job; close it unanswered.
     if (m_inBox) {
         if (QWidget* box = QApplication::activeModalWidget())
             box->close();
     }
+}
+
+void TJobRunner::Pause(bool pause)
+{
+    if (!IsRunning() || pause == m_paused)
+        return;
+    m_paused = pause;
+    m_job->RequestPause(pause);
+    if (pause)
+        return;
+    // A box that waited goes on now.
+    std::lock_guard lock(m_mutex);
+    if (!m_ops.empty())
+        PostDrain();
 }
 
 void TJobRunner::Post(TOp op)
@@ -194,9 +211,9 @@ void TJobRunner::Post(TOp op)
     PostDrain();
 }
 
-void TJobRunner::PostWalk(std::int32_t steps, std::int32_t deselect)
+void TJobRunner::PostWalk(std::int32_t deselect)
 {
-    // Called once or twice per entry: no allocation while the window is
+    // Called for every entry deselected: no allocation while the window is
     // behind, which is most of the time.
     std::lock_guard lock(m_mutex);
     if (m_abandoned)
@@ -206,12 +223,7 @@ void TJobRunner::PostWalk(std::int32_t steps, std::int32_t deselect)
         if (!m_walkPaced)
             PostDrain();
     }
-    // Deselections and steps act on different controls, so applying a
-    // batch's deselections before its steps shows the same result.
-    TOp& walk = m_ops.back();
-    walk.value += steps;
-    if (deselect >= 0)
-        walk.deselect.push_back(deselect);
+    m_ops.back().deselect.push_back(deselect);
 }
 
 void TJobRunner::PostDrain()
@@ -249,9 +261,22 @@ void TJobRunner::Drain()
         m_drainPosted = false;
     }
     bool walked = false;
-    for (TOp& op : batch) {
+    while (!batch.empty()) {
+        TOp& op = batch.front();
+        const bool box = op.kind == TOp::Information || op.kind == TOp::Warning || op.kind == TOp::Question
+            || op.kind == TOp::Refill;
+        if (m_paused && box) {
+            // No box of the run opens over the question whether to stop; it
+            // and what came after it wait for the hold to end.
+            std::lock_guard lock(m_mutex);
+            for (TOp& later : m_ops)
+                batch.push_back(std::move(later));
+            m_ops = std::move(batch);
+            break;
+        }
         walked = walked || op.kind == TOp::Walk;
         Apply(op);
+        batch.pop_front();
     }
     if (walked) {
         // The walk's steps and deselections wait for the next pace; a call
@@ -278,21 +303,10 @@ void TJobRunner::Apply(TOp& op)
     case TOp::Phase: m_window.ShowPhase(static_cast<TRunPhase>(op.value)); break;
     case TOp::Repaint: m_window.RepaintWindow(); break;
     case TOp::ProgressMax: m_window.SetProgressMax(op.value); break;
-    case TOp::ProgressPosition:
-        m_progress = op.value;
-        m_window.SetProgressPosition(op.value);
-        break;
+    case TOp::ProgressPosition: m_window.SetProgressPosition(op.value); break;
     case TOp::Walk:
         for (std::int32_t index : op.deselect)
             m_window.DeselectSource(index);
-        // A batch of steps moves the bar once, to where the steps one by one
-        // would have left it.
-        if (op.value == 1) {
-            m_window.StepProgress();
-        } else if (op.value > 1) {
-            m_window.SetProgressPosition(m_progress + op.value);
-        }
-        m_progress += op.value;
         break;
     case TOp::ProgressText: m_window.ShowProgressText(op.text, op.detail); break;
     case TOp::Result: m_window.ShowResult(op.text); break;

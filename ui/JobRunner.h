@@ -43,6 +43,10 @@ public:
     // run that is open. Finished follows once the job has returned.
     void RequestStop();
 
+    // Holds the run while the window asks whether to stop: the job begins
+    // no copy, and a box of the run waits until the hold ends.
+    void Pause(bool pause);
+
     // The last run's error text when it ended by an error; empty otherwise.
     const std::string& LastError() const { return m_lastError; }
     const TRunSummary& LastRun() const { return m_job->LastRun(); }
@@ -65,9 +69,8 @@ private:
     struct TOp;
 
     void Post(TOp op);  // of any kind but Walk
-    // A step of the bar and an entry to deselect (-1: none), merged into the
-    // Walk waiting at the queue's end.
-    void PostWalk(std::int32_t steps, std::int32_t deselect);
+    // An entry to deselect, merged into the Walk waiting at the queue's end.
+    void PostWalk(std::int32_t deselect);
     void PostDrain();  // under m_mutex
     // The answer to a question (Ja 1, Nein 0; a TRefillAnswer); 0 for the
     // other boxes and for a question not shown or closed unanswered.
@@ -84,9 +87,9 @@ private:
     std::unique_ptr<TWorkerHost> m_host;
     std::thread m_worker;
     std::string m_lastError;
-    bool m_inBox = false;         // UI thread: a box of the run is open
-    std::int32_t m_progress = 0;  // UI thread: where the job's steps have put the bar
-    QTimer* m_walkPace;           // UI thread
+    bool m_inBox = false;   // UI thread: a box of the run is open
+    bool m_paused = false;  // UI thread: the run's boxes wait
+    QTimer* m_walkPace;     // UI thread
 
     // Shared with the worker, under m_mutex.
     std::mutex m_mutex;

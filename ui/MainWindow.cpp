@@ -201,8 +201,11 @@ void TForm1::CreateControls()
     // this only lets Enter press the focused button, it makes no default button.
     Go->setAutoDefault(true);
 
+    // The status and the bar reach as far right as the file list above: a
+    // run's result ("149 Files, 1 Disk, 15 Alben, 498 MB kopiert; 8 MB frei")
+    // is read whole, in the design's font and in Tahoma alike.
     MyDone = Named(new TProgressBar(GroupBox2), "MyDone");
-    MyDone->setGeometry(192, 80, 249, 17);
+    MyDone->setGeometry(192, 80, 513, 17);
     MyDone->setOrientation(Qt::Horizontal);
     MyDone->setRange(0, 100);
     MyDone->setValue(0);
@@ -212,7 +215,7 @@ void TForm1::CreateControls()
     MyDone->setFocusPolicy(Qt::NoFocus);
 
     Status = Named(new QLineEdit(GroupBox2), "Status");
-    Status->setGeometry(192, 48, 249, 21);
+    Status->setGeometry(192, 48, 513, 21);
     Status->setReadOnly(true);
     Status->setFocusPolicy(Qt::StrongFocus);  // read-only, yet on the Tab round
     QPalette statusPalette = Status->palette();
@@ -348,12 +351,6 @@ static void MoveBar(QProgressBar* bar, int value)
 void TForm1::SetProgressPosition(std::int32_t position)
 {
     MoveBar(MyDone, position);
-    ShowRunPercent();
-}
-
-void TForm1::StepProgress()
-{
-    MoveBar(MyDone, MyDone->value() + 1);
     ShowRunPercent();
 }
 
@@ -573,11 +570,16 @@ void TForm1::AskStop(bool closing)
 {
     if (!JobRunning() || m_closeAfterRun || m_stopBox || m_stopAsked)
         return;
+    // While the user decides, the run begins nothing new and opens no box
+    // over the question; Nein goes on where it was.
+    m_runner->Pause(true);
     // Ja is the default: the user has just asked to stop.
     const bool stop = ShowQuestionBox(this, QStringLiteral("Kopieren abbrechen?"), true, &m_stopBox);
     // Meanwhile the run may have ended, or the program been asked to end.
-    if (!stop || !JobRunning() || m_closeAfterRun)
+    if (!stop || !JobRunning() || m_closeAfterRun) {
+        m_runner->Pause(false);
         return;
+    }
     if (closing)
         m_closeAfterRun = true;
     StopRun();

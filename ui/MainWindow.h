@@ -90,7 +90,6 @@ public:
     void RepaintWindow() override;
     void SetProgressMax(std::int32_t count) override;
     void SetProgressPosition(std::int32_t position) override;
-    void StepProgress() override;
     void ShowInformation(const std::string& text) override;
     void ShowWarning(const std::string& text) override;
     bool AskConfirmation(const std::string& text) override;

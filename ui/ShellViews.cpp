@@ -83,6 +83,14 @@ TShellTreeView::TShellTreeView(QWidget* parent)
 {
     setModel(m_model);
     setHeaderHidden(true);
+    // The column is as wide as the view and as the row of the folder
+    // scrolled to (scrollTo), so the tree scrolls sideways instead of showing
+    // a deep folder as a blank row. Measured from that row alone: sizing to
+    // every row's contents would ask the model of rows on a medium that may
+    // not answer.
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(0, QHeaderView::Fixed);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setIndentation(19);
     setRootIsDecorated(false);  // the computer node stands alone, without expander
     setUniformRowHeights(true);
@@ -254,6 +262,40 @@ void TShellTreeView::OnSelectionChanged()
         return;
     m_lastPath = path;
     emit FolderSelected(m_model->IsComputer(index) ? QString() : path);
+}
+
+bool TShellTreeView::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::Resize)
+        FitColumn(currentIndex());
+    return QTreeView::viewportEvent(event);
+}
+
+void TShellTreeView::FitColumn(const QModelIndex& index)
+{
+    int width = viewport()->width();
+    if (index.isValid()) {
+        // From the column's start: the row's indentation, its icon and name.
+        const int start = visualRect(index).left() + horizontalOffset() - header()->sectionPosition(0);
+        const int name = fontMetrics().horizontalAdvance(index.data(Qt::DisplayRole).toString());
+        const int icon = iconSize().isValid() ? iconSize().width() : style()->pixelMetric(QStyle::PM_SmallIconSize);
+        width = std::max(width, start + icon + name + 3 * indentation() / 2);
+    }
+    if (header()->sectionSize(0) != width)
+        header()->resizeSection(0, width);
+}
+
+void TShellTreeView::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    FitColumn(index);
+    QTreeView::scrollTo(index, hint);
+    if (!index.isValid())
+        return;
+    // The name's start, one indentation to its left included, in view.
+    const int left = visualRect(index).left() - indentation();
+    const int room = viewport()->width() - 3 * indentation();
+    if (left < 0 || left > room)
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() + left);
 }
 
 void TShellTreeView::mousePressEvent(QMouseEvent* event)

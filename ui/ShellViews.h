@@ -50,6 +50,10 @@ public:
     // folder, selects it and opens its name for editing. A refusal is shown
     // in the error box with the system's reason.
     void NewFolderIn(const QString& folder);
+
+    // Also sideways: Qt scrolls to the column's start, while a deep
+    // folder's name lies further right.
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     // Selects path, a folder just made, and opens its name for editing.
     void EditNewFolder(const QString& path);
 
@@ -63,8 +67,10 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
+    void FitColumn(const QModelIndex& index);  // as wide as the view and the row of index
     void OnSelectionChanged();
     void RestoreHeld();  // selects the held folder again once the model lists it
 

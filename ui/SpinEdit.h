@@ -8,6 +8,12 @@
 
 class TSpinEdit : public QAbstractSpinBox {
     Q_OBJECT
+    // Qt's accessible spin box reads these by name for a screen reader's
+    // value, range and step.
+    Q_PROPERTY(int value READ Value WRITE SetValue)
+    Q_PROPERTY(int minimum READ MinValue)
+    Q_PROPERTY(int maximum READ MaxValue)
+    Q_PROPERTY(int stepSize READ Increment)
 public:
     explicit TSpinEdit(QWidget* parent = nullptr);
 

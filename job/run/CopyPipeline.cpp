@@ -9,6 +9,7 @@
 #include "system/Leftovers.h"
 #include "system/Volume.h"
 #include "system/Paths.h"
+#include "threads/Pause.h"
 
 // What a copy needs of its run: the sources it may not replace and what the
 // copies learnt about the destination.
@@ -19,15 +20,22 @@ struct TCopyPipeline::TCopyEnvironment {
     bool OneWriter = false;
     mutable std::timed_mutex WriterLock;  // held while a copy's data is written, where OneWriter
     bool Verify = false;                  // hash the bytes copied, for the read-back
+    std::shared_ptr<const std::atomic<bool>> Stop;
+    std::shared_ptr<const std::atomic<bool>> Pause;  // no copy begins while it is set
+    // Set by a copy the medium refused for lack of space: the copies not
+    // begun yet are not tried until the job knows whether it is full.
+    mutable std::atomic<bool> Full{false};
 };
 
 TCopyPipeline::TCopyPipeline(const TJobSettings& settings, const TDestination& destination, TInputs inputs,
-                             TJobHost& host, TRunReport& report, int workers, TCopyJob::TChunkObserver observer,
-                             std::shared_ptr<const std::atomic<bool>> stop)
+                             TJobHost& host, TRunReport& report, TRunMeter& meter, int workers,
+                             TCopyJob::TChunkObserver observer, std::shared_ptr<const std::atomic<bool>> stop,
+                             std::shared_ptr<const std::atomic<bool>> pause)
     : m_settings(settings),
       m_destination(destination),
       m_host(host),
       m_report(report),
+      m_meter(meter),
       m_observer(std::move(observer)),
       m_stop(std::move(stop)),
       m_sourceKeys(std::move(inputs.SourceKeys)),
@@ -43,6 +51,8 @@ TCopyPipeline::TCopyPipeline(const TJobSettings& settings, const TDestination& d
     environment->FlushEach = destination.FlushEachCopy;
     environment->OneWriter = destination.OneWriter;
     environment->Verify = settings.Verify;
+    environment->Stop = m_stop;
+    environment->Pause = std::move(pause);
     m_environment = environment;
     m_lastPlaceCheck = std::chrono::steady_clock::now();
     m_mountWatch = std::make_unique<TMountWatch>();
@@ -61,7 +71,13 @@ TCopyPipeline::TCopyPipeline(const TJobSettings& settings, const TDestination& d
     m_workers = std::make_unique<TCopyWorkers>(
         workers,
         [environment](const TCopyOrder& order, const std::function<bool(std::int64_t)>& proceed) {
-            return MakeCopy(*environment, order, proceed);
+            WaitWhilePaused(*environment->Pause, *environment->Stop);
+            if (environment->Stop->load(std::memory_order_relaxed) || environment->Full.load())
+                return TFsResult::Stopped();
+            TFsResult result = MakeCopy(*environment, order, proceed);
+            if (OutOfSpace(result))
+                environment->Full.store(true);
+            return result;
         },
         m_observer, m_stop);
 }
@@ -71,7 +87,9 @@ TCopyPipeline::~TCopyPipeline() = default;
 void TCopyPipeline::ReportProgress()
 {
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_copyStart).count();
-    const std::int64_t secondsLeft = m_timeLeft.Update(elapsed, m_bytesDone, m_bytesAll);
+    // At the rate the medium takes the copies so far: the flush and the
+    // read-back move bytes through it too.
+    const std::int64_t secondsLeft = m_timeLeft.Update(elapsed, m_bytesDone, m_meter.WorkBytes());
     m_host.ShowProgressText(ProgressText(m_filesDone, m_filesAll, m_bytesDone, m_bytesAll, secondsLeft),
                             m_copyInProgress);
 }
@@ -139,6 +157,22 @@ TFsResult TCopyPipeline::MakeCopy(const TCopyEnvironment& environment, const TCo
     if (result.kind == TFsError::Other)
         result = NoSpaceWhereFull(std::move(result), FreeSpaceOf(FolderOf(order.Target)).FreeBytes, order.Bytes);
     return result;
+}
+
+TFsResult TCopyPipeline::MakeAlone(const TCopyOrder& order)
+{
+    m_workers->WaitForAll();
+    return MakeCopy(*m_environment, order, [this, &order](std::int64_t written) {
+        if (m_observer)
+            m_observer(order.Target, written);
+        return !StopRequested();
+    });
+}
+
+void TCopyPipeline::NoteFull(const std::string& what, const std::string& reason)
+{
+    if (m_fullReason.empty())
+        m_fullReason = what + ": " + reason;
 }
 
 TFsResult TCopyPipeline::PlaceCopy(const TCopyOrder& order)
@@ -224,16 +258,24 @@ void TCopyPipeline::Retire(TCopyWorkers::TDone done)
 {
     TFsResult& result = done.Outcome;
     TRunSummary& summary = m_report.Summary();
-    if (OutOfSpace(result) && done.Overlapped && !StopRequested()) {
+    if (!MediumFull() && !StopRequested()) {
         // Copies made at the same time may have held the space this one
         // needed. Made alone, after those drawn before it, as a copy made one
-        // after the other would have been, it may still fit.
-        m_workers->WaitForAll();
-        result = MakeCopy(*m_environment, done.Order, [this, &done](std::int64_t written) {
-            if (m_observer)
-                m_observer(done.Order.Target, written);
-            return !StopRequested();
-        });
+        // after the other would have been, it may still fit. The copies held
+        // back meanwhile are made alone too, until one is refused again.
+        if ((OutOfSpace(result) && done.Overlapped) || result.kind == TFsError::Stopped) {
+            result = MakeAlone(done.Order);
+            if (!OutOfSpace(result))
+                m_environment->Full.store(false);
+        }
+        if (OutOfSpace(result))
+            NoteFull(done.Order.Target, result.error);
+    }
+    if (MediumFull() && !result.ok && (OutOfSpace(result) || result.kind == TFsError::Stopped) && !StopRequested()) {
+        // Refused for space, or not tried once the medium was full: counted
+        // once, as a file not copied.
+        ++m_notCopied;
+        return;
     }
     if (result.ok && done.Order.Staged) {
         // The hash was taken while the copy was written to its staging.
@@ -245,16 +287,21 @@ void TCopyPipeline::Retire(TCopyWorkers::TDone done)
         return;
     ++m_filesDone;
     m_bytesDone += done.Order.Bytes;
+    m_meter.Copied(m_bytesDone);
     if (result.ok) {
         ++summary.Copied;
         summary.BytesCopied += done.Order.Bytes;
-        if (m_settings.MakeAlbums) {
-            // Copies are counted in the order of the draws, one album after the other.
-            const std::string album = FolderOf(done.Order.Target);
-            if (album != m_lastAlbum) {
-                ++summary.Albums;
-                m_lastAlbum = album;
-            }
+        // Copies are counted in the order of the draws, one folder after the
+        // other: a disk or album folder counts once it holds a copy.
+        const std::string folder = FolderOf(done.Order.Target);
+        const std::string disk = m_settings.MakeAlbums ? FolderOf(folder) : folder;
+        if (disk != m_lastDisk) {
+            ++summary.Disks;
+            m_lastDisk = disk;
+        }
+        if (m_settings.MakeAlbums && folder != m_lastAlbum) {
+            ++summary.Albums;
+            m_lastAlbum = folder;
         }
         if (m_settings.Verify) {
             done.Order.ContentHash = result.contentHash;
@@ -273,7 +320,6 @@ void TCopyPipeline::Retire(TCopyWorkers::TDone done)
         else
             m_report.NoteFailure(done.Order.Target, result.error);
     }
-    m_host.StepProgress();
     ReportProgress();
 }
 
@@ -314,7 +360,10 @@ void TCopyPipeline::OpenFolder(const std::string& folder, const std::string& par
         // Those drawn before it are counted first, so the failure named is
         // the first one in the order of the draws.
         RetireAll();
-        m_report.NoteFailure(folder, made.error);
+        if (OutOfSpace(made))
+            NoteFull(folder, made.error);
+        else
+            m_report.NoteFailure(folder, made.error);
         return;
     }
     RemoveLeftoverTemps(*open.Handle);

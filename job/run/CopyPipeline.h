@@ -38,11 +38,12 @@ public:
         std::int32_t FilesAll = 0;          // what the progress text counts
         std::int64_t BytesAll = 0;
     };
-    // workers: copies made at the same time (1: on this thread). Shows the
-    // first progress text.
+    // workers: copies made at the same time (1: on this thread); no copy
+    // begins while pause is set. The copying's share of the bar goes to
+    // meter. Shows the first progress text.
     TCopyPipeline(const TJobSettings& settings, const TDestination& destination, TInputs inputs, TJobHost& host,
-                  TRunReport& report, int workers, TCopyJob::TChunkObserver observer,
-                  std::shared_ptr<const std::atomic<bool>> stop);
+                  TRunReport& report, TRunMeter& meter, int workers, TCopyJob::TChunkObserver observer,
+                  std::shared_ptr<const std::atomic<bool>> stop, std::shared_ptr<const std::atomic<bool>> pause);
     ~TCopyPipeline();
     TCopyPipeline(const TCopyPipeline&) = delete;
     TCopyPipeline& operator=(const TCopyPipeline&) = delete;
@@ -66,6 +67,15 @@ public:
     bool DestinationLost(bool always = true);
     const std::string& LostReason() const { return m_lostReason; }
 
+    // Whether the medium refused a copy for lack of space, also when made
+    // alone: every later disk folder would be on the same medium, so
+    // nothing more is tried.
+    bool MediumFull() const { return !m_fullReason.empty(); }
+    const std::string& FullReason() const { return m_fullReason; }  // the copy or folder refused, and why
+    // The copies drawn and not tried, or refused for space, once the medium
+    // was full.
+    std::int32_t NotCopied() const { return m_notCopied; }
+
     const std::unordered_set<std::string>& NewFolders() const { return m_newFolders; }
     // The copies made, in the order of the draws, with their hashes.
     std::vector<TCopyOrder> TakeMadeCopies() { return std::move(m_madeCopies); }
@@ -78,6 +88,8 @@ private:
     void RetireDone();                             // those done at the head, in the order they were drawn
     void RetireAll();                              // waits for every copy handed in
     void Retire(TCopyWorkers::TDone done);
+    TFsResult MakeAlone(const TCopyOrder& order);  // on this thread, after every copy under way
+    void NoteFull(const std::string& what, const std::string& reason);
     // The writer lock, on FAT and exFAT (a free lock elsewhere); none when
     // a stop came first.
     std::optional<std::unique_lock<std::timed_mutex>> LockWriter();
@@ -88,6 +100,7 @@ private:
     const TDestination& m_destination;
     TJobHost& m_host;
     TRunReport& m_report;
+    TRunMeter& m_meter;
     TCopyJob::TChunkObserver m_observer;
     std::shared_ptr<const std::atomic<bool>> m_stop;
     std::vector<TTextHash> m_sourceKeys;  // sorted
@@ -96,6 +109,8 @@ private:
     std::unique_ptr<TMountWatch> m_mountWatch;
     std::chrono::steady_clock::time_point m_lastPlaceCheck;
     std::string m_lostReason;  // why the destination is no longer the one opened
+    std::string m_fullReason;  // the first refusal for space; empty: none
+    std::int32_t m_notCopied = 0;
     struct TOpenFolder {
         TFolderRef Handle;
         TFsResult Made;  // why Handle is null
@@ -105,6 +120,7 @@ private:
     TFolderRef m_staging;                                        // where copies wait to go into place in order
     std::vector<TCopyOrder> m_madeCopies;                        // for the read-back
     std::string m_lastAlbum;                                     // the album folder of the last copy written
+    std::string m_lastDisk;                                      // the disk folder of the last copy written
     // What the progress text counts: all that the distribution may copy, and
     // what of it is done (copied or failed).
     std::int32_t m_filesAll = 0;

@@ -10,7 +10,7 @@ bool FillsFreeSpace(const TJobSettings& settings)
     return kMedia[settings.MediumIndex].Kind == TMediumKind::FreeSpace;
 }
 
-std::string OpenDestination(const TJobSettings& settings, TDestination& destination)
+TRefusal OpenDestination(const TJobSettings& settings, TDestination& destination)
 {
     // The folder tree hands over its computer node's display name, or the
     // empty text, when no real folder is chosen; the disk folders would then
@@ -21,7 +21,11 @@ std::string OpenDestination(const TJobSettings& settings, TDestination& destinat
     if (folder.ok)
         destination.Folder = TFolderHandle::Open(dest, folder);
     if (!destination.Folder)
-        return "Kein gültiger Zielordner: " + dest + ": " + folder.error;
+        return {"Kein gültiger Zielordner: " + dest + ": " + folder.error, "Kein Zielordner"};
+    // A medium mounted read-only, or a folder the user may not write to,
+    // would refuse every copy: told once, before anything is tried.
+    if (const TFsResult refusal = WriteRefusal(dest); !refusal.ok)
+        return {"Auf das Ziel kann nicht geschrieben werden: " + dest + ": " + refusal.error, "Ziel schreibgeschützt"};
     destination.Names = NameRulesOf(dest);
     destination.FileKeys = std::make_unique<TFileKeys>(destination.Names);
     destination.FlushEachCopy = FlushMethodOf(dest) == TFlushMethod::EachCopy;
@@ -35,7 +39,8 @@ std::string OpenDestination(const TJobSettings& settings, TDestination& destinat
     if (destination.FreeSpace.FreeBytes >= 0)
         return {};
     // Filled to a size nobody can tell, every file would be deselected.
-    return "Freier Platz am Ziel nicht bekannt: " + dest + ": " + destination.FreeSpace.Unknown;
+    return {"Freier Platz am Ziel nicht bekannt: " + dest + ": " + destination.FreeSpace.Unknown,
+            "Freier Platz nicht bekannt"};
 }
 
 TSpaceBudget DiskBudget(const TJobSettings& settings, const TFreeSpace& freeSpace)

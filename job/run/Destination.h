@@ -31,9 +31,15 @@ struct TDestination {
 // Whether the run fills the destination's free space instead of media of a fixed size.
 bool FillsFreeSpace(const TJobSettings& settings);
 
-// Opens the settings' destination into destination; empty when it is
-// usable, else the warning that says why not.
-std::string OpenDestination(const TJobSettings& settings, TDestination& destination);
+// Why a destination cannot take a run: the warning, and the status after it.
+struct TRefusal {
+    std::string Warning;  // empty: the destination is usable
+    std::string Status;
+};
+
+// Opens the settings' destination into destination, and tries a write
+// there, so a medium that takes nothing is told before anything is tried.
+TRefusal OpenDestination(const TJobSettings& settings, TDestination& destination);
 
 // The room of one empty disk folder.
 TSpaceBudget DiskBudget(const TJobSettings& settings, const TFreeSpace& freeSpace);

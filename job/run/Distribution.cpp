@@ -2,12 +2,14 @@
 
 #include "run/Names.h"
 #include "system/Paths.h"
+#include "threads/Pause.h"
 
 TDistribution::TDistribution(const TJobSettings& settings, const TDestination& destination, std::uint64_t seed,
-                             const std::atomic<bool>& stop)
+                             const std::atomic<bool>& stop, const std::atomic<bool>& pause)
     : m_settings(settings),
       m_destination(destination),
       m_stop(stop),
+      m_pause(pause),
       m_random(seed)
 {}
 
@@ -18,13 +20,16 @@ void TDistribution::OpenFolder(const std::string& folder, const std::string& par
     pipeline.OpenFolder(folder, parent);
 }
 
-void TDistribution::Run(TCandidatePool& pool, TCopyPipeline& pipeline, TJobHost& host, TRunSummary& summary)
+void TDistribution::Run(TCandidatePool& pool, TCopyPipeline& pipeline, TJobHost& host)
 {
     const TJobSettings& settings = m_settings;
     std::int32_t diskNo = 1;
     while (pool.Count() > 0 && !StopRequested() && !pipeline.DestinationLost()) {
         // What a disk folder got is counted before the next one is shown.
         pipeline.EndDisk();
+        if (pipeline.MediumFull())
+            break;
+        WaitWhilePaused(m_pause, m_stop);
         std::int32_t fileNo = 1;
         std::int32_t albumNo = 1;
         std::int32_t tracksInAlbum = 1;
@@ -33,12 +38,14 @@ void TDistribution::Run(TCandidatePool& pool, TCopyPipeline& pipeline, TJobHost&
         host.ShowStatus("Kopiere Files Disk " + std::to_string(diskNo));
         host.RepaintWindow();
         ++diskNo;
-        summary.Disks = diskNo - 1;
         OpenFolder(diskFolder, settings.DestinationPath, budget, pipeline);
         if (settings.MakeAlbums)
             OpenFolder(AlbumFolder(diskFolder, albumNo), diskFolder, budget, pipeline);
 
-        while (pool.Count() > 0 && !StopRequested() && !pipeline.DestinationLost(false)) {
+        while (pool.Count() > 0 && !StopRequested() && !pipeline.DestinationLost(false) && !pipeline.MediumFull()) {
+            WaitWhilePaused(m_pause, m_stop);
+            if (StopRequested())
+                break;
             std::uniform_int_distribution<std::int32_t> pick(0, pool.Count() - 1);
             const std::int32_t index = pick(m_random);
             const TCandidate& candidate = pool.At(index);
@@ -71,16 +78,9 @@ void TDistribution::Run(TCandidatePool& pool, TCopyPipeline& pipeline, TJobHost&
     }
 }
 
-void TDistribution::CountUnplaced(TCandidatePool& pool, bool lost, TJobHost& host, TRunSummary& summary)
+std::int32_t TDistribution::CountUnplaced(TCandidatePool& pool, std::int32_t notCopied)
 {
-    // What was not drawn stays selected: the next run, onto the next
-    // medium, draws from the whole selection again.
     const std::int32_t left = pool.Count();
-    for (std::int32_t i = 0; i < left; ++i)
-        host.StepProgress();
     pool.Clear();
-    summary.Unplaced += left;
-    summary.DestinationLost = lost;
-    if (left > 0 && !lost)
-        host.ShowInformation(std::to_string(left) + " File(s) passen nicht mehr auf das Medium.");
+    return left + notCopied;
 }

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <random>
+#include <vector>
 
 #include "CopyJob.h"
 #include "run/CandidatePool.h"
@@ -17,17 +18,20 @@
 
 class TDistribution {
 public:
+    // While pause is set no candidate is drawn.
     TDistribution(const TJobSettings& settings, const TDestination& destination, std::uint64_t seed,
-                  const std::atomic<bool>& stop);
+                  const std::atomic<bool>& stop, const std::atomic<bool>& pause);
 
-    // Draws from pool until it is empty, the run is stopped or the
-    // destination is lost; what was not drawn stays in pool. Counts the disk
-    // folders into summary.
-    void Run(TCandidatePool& pool, TCopyPipeline& pipeline, TJobHost& host, TRunSummary& summary);
+    // Draws from pool until it is empty, the run is stopped, the
+    // destination is lost or the medium is full; what was not drawn stays
+    // in pool.
+    void Run(TCandidatePool& pool, TCopyPipeline& pipeline, TJobHost& host);
 
-    // After the copying: counts the candidates left in pool (lost: because
-    // the destination went), which keep their selection, and empties it.
-    static void CountUnplaced(TCandidatePool& pool, bool lost, TJobHost& host, TRunSummary& summary);
+    // After the copying: counts the candidates left in pool and the copies
+    // not made once the medium was full (notCopied), which keep their
+    // selection: the next run, onto the next medium, draws from the whole
+    // selection again. Empties pool; returns how many.
+    static std::int32_t CountUnplaced(TCandidatePool& pool, std::int32_t notCopied);
 
 private:
     void OpenFolder(const std::string& folder, const std::string& parent, TSpaceBudget& budget,
@@ -37,5 +41,6 @@ private:
     const TJobSettings& m_settings;
     const TDestination& m_destination;
     const std::atomic<bool>& m_stop;
+    const std::atomic<bool>& m_pause;
     std::mt19937_64 m_random;
 };

@@ -11,6 +11,7 @@
 #include "system/SizeProbe.h"
 #include "system/SourceWalk.h"
 #include "threads/Cores.h"
+#include "threads/Pause.h"
 
 namespace {
 
@@ -57,13 +58,28 @@ void ProbeAll(TSliceCrew& crew, const std::vector<std::string>& paths, std::vect
 
 }  // namespace
 
+std::string DeselectionText(const TGathered& gathered)
+{
+    std::string text = std::to_string(gathered.Deselected) + " File(s) wieder deselektiert.";
+    for (const TDeselection& file : gathered.FirstDeselected)
+        text += "\n" + file.Name + ": " + file.Reason;
+    // More were deselected than named: the unreadable folders count too.
+    if (std::size_t(gathered.Deselected) > gathered.FirstDeselected.size() + (gathered.FirstUnreadable.empty() ? 0 : 1))
+        text += "\n…";
+    if (!gathered.FirstUnreadable.empty())
+        text += "\nOrdner nicht lesbar: " + gathered.FirstUnreadable;
+    return text;
+}
+
 TGathering::TGathering(const TJobSettings& settings, const TDestination& destination, const TJobSources& sources,
-                       TJobHost& host, const std::atomic<bool>& stop)
+                       TJobHost& host, TRunMeter& meter, const std::atomic<bool>& stop, const std::atomic<bool>& pause)
     : m_settings(settings),
       m_destination(destination),
       m_sources(sources),
       m_host(host),
+      m_meter(meter),
       m_stop(stop),
+      m_pause(pause),
       m_emptyDisk(DiskBudget(settings, FreeSpaceAtMost(destination))),
       m_probers(ProbeThreads() - 1)
 {
@@ -85,8 +101,7 @@ TGathered TGathering::Run()
     m_host.ShowPhase(TRunPhase::Gathering);
     m_host.RepaintWindow();
     const std::int32_t sourceCount = m_sources.SourceCount();
-    m_host.SetProgressMax(sourceCount);
-    m_progressEnd = m_progressShownEnd = sourceCount;
+    m_progressEnd = sourceCount;
     // In batches: the selected paths of a batch are measured together, then
     // taken or deselected in their order. A stop request is seen between two
     // batches.
@@ -95,6 +110,7 @@ TGathered TGathering::Run()
     std::vector<std::string> paths;
     std::vector<TProbe> probes;
     for (std::int32_t first = 0; first < sourceCount && !StopRequested(); first += kBatch) {
+        WaitWhilePaused(m_pause, m_stop);
         const std::int32_t end = std::min(sourceCount, first + kBatch);
         indices.clear();
         paths.clear();
@@ -118,8 +134,7 @@ TGathered TGathering::Run()
                     ++m_gathered.Deselected;
                 }
             }
-            m_host.StepProgress();
-            ++m_progressPosition;
+            Step();
         }
     }
     if (m_walk) {
@@ -132,16 +147,31 @@ TGathered TGathering::Run()
 bool TGathering::TakeProbed(std::string& path, std::int64_t size, const TFileId& id, const std::string& linkTarget,
                             std::string& sortKey, std::int32_t entry)
 {
-    // Compared in 64 bits: a file of 4 GiB + 100 bytes is too large, not 100
-    // bytes.
-    if (size <= 0 || size > m_destination.MaxFileBytes
-        || !m_emptyDisk.Fits(size, m_copyFolder, NumberPrefix(1) + FileNameOf(path)))
+    if (std::string reason = Unplaceable(path, size); !reason.empty()) {
+        if (m_gathered.FirstDeselected.size() < kNamedDeselections)
+            m_gathered.FirstDeselected.push_back({FileNameOf(path), std::move(reason)});
         return false;
+    }
     m_gathered.SourceFiles.push_back(id);
     m_gathered.SourceKeys.push_back(TextHashOf(m_destination.FileKeys->OfFile(path, linkTarget)));
     m_gathered.PoolBytes += size;
     m_gathered.Pool.Append(TCandidate{std::move(path), size, entry}, std::move(sortKey));
     return true;
+}
+
+std::string TGathering::Unplaceable(const std::string& path, std::int64_t size) const
+{
+    if (size < 0)
+        return "nicht lesbar";
+    if (size == 0)
+        return "leer";
+    // Compared in 64 bits: a file of 4 GiB + 100 bytes is too large, not 100
+    // bytes.
+    if (size > m_destination.MaxFileBytes)
+        return "zu groß für das Dateisystem des Ziels";
+    if (!m_emptyDisk.Fits(size, m_copyFolder, NumberPrefix(1) + FileNameOf(path)))
+        return "zu groß für das Medium";
+    return {};
 }
 
 void TGathering::GatherFolder(std::int32_t entry, const std::string& folder)
@@ -154,9 +184,7 @@ void TGathering::GatherFolder(std::int32_t entry, const std::string& folder)
                                                    const std::int32_t found = counts.FoldersFound + counts.FilesFound;
                                                    m_progressEnd += found - before;
                                                    before = found;
-                                                   ++m_progressPosition;
-                                                   ShowProgress(false);
-                                                   m_host.StepProgress();
+                                                   Step();
                                                });
         SkipDiskFolders(*m_walk);
     }
@@ -171,8 +199,8 @@ void TGathering::GatherFolder(std::int32_t entry, const std::string& folder)
     const auto takeBatch = [&] {
         if (paths.empty() || StopRequested())
             return;
+        WaitWhilePaused(m_pause, m_stop);
         ProbeAll(m_probers, paths, probes, m_makeKeys);
-        ShowProgress(true);
         for (std::size_t i = 0; i < paths.size(); ++i) {
             TProbe& probe = probes[i];
             if (probe.Size > 0 && !m_folderFiles.Insert(probe.Id)) {
@@ -182,8 +210,7 @@ void TGathering::GatherFolder(std::int32_t entry, const std::string& folder)
             } else {
                 ++m_gathered.Deselected;
             }
-            ++m_progressPosition;
-            m_host.StepProgress();
+            Step();
         }
     };
     m_walk->Walk(folder, [&](std::vector<std::string>& files) {
@@ -213,25 +240,15 @@ std::int32_t TGathering::LeaveOutNotMusic(std::vector<std::string>& files)
     files.erase(notMusic, files.end());
     m_gathered.NotMusic += count;
     // Each file found is one step of the bar, measured or not.
-    for (std::int32_t i = 0; i < count; ++i) {
-        ++m_progressPosition;
-        m_host.StepProgress();
-    }
+    m_progressPosition += count;
+    m_meter.Gathered(m_progressPosition, m_progressEnd);
     return count;
 }
 
-void TGathering::ShowProgress(bool now)
+void TGathering::Step()
 {
-    // The bar's end moves on as the walk finds folders and files, at most
-    // every few hundredths of a second, but always before a step would pass it.
-    const auto clock = std::chrono::steady_clock::now();
-    if (m_progressEnd != m_progressShownEnd
-        && (now || m_progressPosition >= m_progressShownEnd
-            || clock - m_progressShownAt > std::chrono::milliseconds(40))) {
-        m_host.SetProgressMax(m_progressEnd);
-        m_progressShownEnd = m_progressEnd;
-        m_progressShownAt = clock;
-    }
+    ++m_progressPosition;
+    m_meter.Gathered(m_progressPosition, m_progressEnd);
 }
 
 void TGathering::SkipDiskFolders(TSourceWalk& walk) const

@@ -6,7 +6,6 @@
 // ever be placed loses its selection. Writes nothing.
 
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,6 +14,7 @@
 #include "CopyJob.h"
 #include "run/CandidatePool.h"
 #include "run/Destination.h"
+#include "run/RunProgress.h"
 #include "run/SpaceBudget.h"
 #include "system/ContentHash.h"
 #include "system/FileId.h"
@@ -22,21 +22,36 @@
 
 class TSourceWalk;
 
+// A file that lost its selection, and why, for the box that names the first few.
+struct TDeselection {
+    std::string Name;    // the file's name
+    std::string Reason;  // "leer", "nicht lesbar", "zu groß für das Medium"
+};
+
 // What the gathering hands on to the copying.
 struct TGathered {
     TCandidatePool Pool;
     std::int64_t PoolBytes = 0;
-    std::vector<TFileId> SourceFiles;   // of the candidates: no copy may replace one of them
-    std::vector<TTextHash> SourceKeys;  // their file keys' hashes: nor a file at one of these
-    std::int32_t Deselected = 0;        // entries and files that lost their selection, unreadable folders
-    std::int32_t NotMusic = 0;          // files below selected folders left out as no music
-    std::string FirstUnreadable;        // the first folder that could not be read; empty: none
+    std::vector<TFileId> SourceFiles;           // of the candidates: no copy may replace one of them
+    std::vector<TTextHash> SourceKeys;          // their file keys' hashes: nor a file at one of these
+    std::int32_t Deselected = 0;                // entries and files that lost their selection, unreadable folders
+    std::int32_t NotMusic = 0;                  // files below selected folders left out as no music
+    std::string FirstUnreadable;                // the first folder that could not be read; empty: none
+    std::vector<TDeselection> FirstDeselected;  // the first kNamedDeselections files deselected
 };
+
+inline constexpr std::size_t kNamedDeselections = 3;
+
+// The information box after a run whose gathering deselected files: their
+// count, the first few by name with the reason, and the first unreadable folder.
+std::string DeselectionText(const TGathered& gathered);
 
 class TGathering {
 public:
+    // The bar's share of the gathering goes to meter; pause holds it
+    // between two batches.
     TGathering(const TJobSettings& settings, const TDestination& destination, const TJobSources& sources,
-               TJobHost& host, const std::atomic<bool>& stop);
+               TJobHost& host, TRunMeter& meter, const std::atomic<bool>& stop, const std::atomic<bool>& pause);
     ~TGathering();
     TGathering(const TGathering&) = delete;
     TGathering& operator=(const TGathering&) = delete;
@@ -46,21 +61,26 @@ public:
     TGathered Run();
 
 private:
-    // Takes a measured file into the pool; false when it cannot be placed.
+    // Takes a measured file into the pool; false, with the file named
+    // among the first deselected, when it cannot be placed.
     bool TakeProbed(std::string& path, std::int64_t size, const TFileId& id, const std::string& linkTarget,
                     std::string& sortKey, std::int32_t entry);
+    // Why a file of size cannot be placed; empty when it can.
+    std::string Unplaceable(const std::string& path, std::int64_t size) const;
     void GatherFolder(std::int32_t entry, const std::string& folder);
     // Takes every file that is no music out of files, counted; the rest keep their order.
     std::int32_t LeaveOutNotMusic(std::vector<std::string>& files);
     void SkipDiskFolders(TSourceWalk& walk) const;
-    void ShowProgress(bool now);  // now: whatever the time
+    void Step();  // one entry, folder or file further
     bool StopRequested() const { return m_stop.load(std::memory_order_relaxed); }
 
     const TJobSettings& m_settings;
     const TDestination& m_destination;
     const TJobSources& m_sources;
     TJobHost& m_host;
+    TRunMeter& m_meter;
     const std::atomic<bool>& m_stop;
+    const std::atomic<bool>& m_pause;
     // Every file is tried against an empty disk folder, with the room the
     // copies of earlier runs take (Ersetzen frees it): what does not fit
     // there fits nowhere.
@@ -69,12 +89,10 @@ private:
     bool m_makeKeys = false;              // the pool's collation keys, made on the probing threads
     std::unique_ptr<TSourceWalk> m_walk;  // made at the first selected folder
     TFileIdSet m_folderFiles;             // taken from folders: a file reached twice is one source
-    // The bar: one step per entry, per folder walked and per file found below
-    // a selected folder; its end grows as the walk finds more.
+    // The bar's share: one step per entry, per folder walked and per file
+    // found below a selected folder; its end grows as the walk finds more.
     std::int32_t m_progressEnd = 0;
-    std::int32_t m_progressShownEnd = 0;
     std::int32_t m_progressPosition = 0;
-    std::chrono::steady_clock::time_point m_progressShownAt;
     TSliceCrew m_probers;  // beside the job's thread
     TGathered m_gathered;
 };

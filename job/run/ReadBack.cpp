@@ -1,46 +1,51 @@
 #include "run/ReadBack.h"
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
 #include "system/MediumRead.h"
+#include "threads/Pause.h"
 
-TReadBack::TReadBack(const std::string& destination, int readers, std::shared_ptr<const std::atomic<bool>> stop)
+TReadBack::TReadBack(const std::string& destination, int readers, std::shared_ptr<const std::atomic<bool>> stop,
+                     std::shared_ptr<const std::atomic<bool>> pause)
     : m_destination(destination),
       m_readers(readers),
-      m_stop(std::move(stop))
+      m_stop(std::move(stop)),
+      m_pause(std::move(pause))
 {}
 
-void TReadBack::Run(std::vector<TCopyOrder> copies, TJobHost& host, TRunReport& report)
+void TReadBack::Run(std::vector<TCopyOrder> copies, TJobHost& host, TRunMeter& meter, TRunReport& report)
 {
     TRunSummary& summary = report.Summary();
     host.ShowStatus("Prüfe die Kopien");
     host.ShowPhase(TRunPhase::Checking);
     host.RepaintWindow();
-    // The bar runs over the bytes, in a thousand steps at most: a host call
-    // for every chunk would cost more than the reading on a fast medium.
-    constexpr std::int32_t kSteps = 1000;
     std::int64_t total = 0;
     for (const TCopyOrder& copy : copies)
         total += copy.Bytes;
-    host.SetProgressMax(kSteps);
-    host.SetProgressPosition(0);
-    PrepareReadBack(m_destination);
-    std::int32_t shown = 0;
-    const auto show = [&](std::int64_t bytes) {
-        const auto step = static_cast<std::int32_t>(std::min<std::int64_t>(bytes * kSteps / total, kSteps));
-        if (step != shown) {
-            shown = step;
-            host.SetProgressPosition(step);
-        }
-    };
+    const auto filesAll = static_cast<std::int32_t>(copies.size());
+    std::int32_t filesDone = 0;
     std::int64_t finished = 0;  // bytes of the copies taken back
+    const auto start = std::chrono::steady_clock::now();
+    TTimeLeft timeLeft;
+    // The time left is the reading's own, at the rate the medium gives the
+    // copies back.
+    const auto show = [&] {
+        meter.ReadBack(finished, total);
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        host.ShowProgressText(
+            CheckText(filesDone, filesAll, finished, total, timeLeft.Update(elapsed, finished, total)), {});
+    };
+    show();
+    PrepareReadBack(m_destination);
 
     // Read by the copy workers, as many at a time as copied: a medium that
     // serves several reads at once is read back that much sooner.
     TCopyWorkers readers(
         m_readers,
-        [](const TCopyOrder& order, const std::function<bool(std::int64_t)>& proceed) {
+        [pause = m_pause, stop = m_stop](const TCopyOrder& order, const std::function<bool(std::int64_t)>& proceed) {
+            WaitWhilePaused(*pause, *stop);
             std::uint64_t hash = 0;
             std::int64_t bytes = 0;
             TFsResult result = ReadBackHash(order.Target, proceed, hash, bytes);
@@ -60,7 +65,8 @@ void TReadBack::Run(std::vector<TCopyOrder> copies, TJobHost& host, TRunReport& 
         if (result.kind == TFsError::Stopped)
             return;
         finished += done.Order.Bytes;
-        show(finished);
+        ++filesDone;
+        show();
         seen.push_back(TVerifiedCopy{done.Order.Bytes, !result.ok});
         if (result.ok)
             return;

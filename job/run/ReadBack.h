@@ -10,17 +10,21 @@
 
 #include "CopyJob.h"
 #include "run/CopyWorkers.h"
+#include "run/RunProgress.h"
 #include "run/RunReport.h"
 
 class TReadBack {
 public:
-    // readers: copies read at the same time, as the copy workers.
-    TReadBack(const std::string& destination, int readers, std::shared_ptr<const std::atomic<bool>> stop);
+    // readers: copies read at the same time, as the copy workers; no read
+    // begins while pause is set.
+    TReadBack(const std::string& destination, int readers, std::shared_ptr<const std::atomic<bool>> stop,
+              std::shared_ptr<const std::atomic<bool>> pause);
 
-    // Reads copies back, the bar running over their bytes. A copy the medium
-    // gives back otherwise counts as failed, and where the medium kept no
-    // data after some point of the run, summary says so.
-    void Run(std::vector<TCopyOrder> copies, TJobHost& host, TRunReport& report);
+    // Reads copies back, the bar (meter) running over their bytes and the
+    // progress text telling the check. A copy the medium gives back
+    // otherwise counts as failed, and where the medium kept no data after
+    // some point of the run, summary says so.
+    void Run(std::vector<TCopyOrder> copies, TJobHost& host, TRunMeter& meter, TRunReport& report);
 
 private:
     bool StopRequested() const { return m_stop->load(std::memory_order_relaxed); }
@@ -28,4 +32,5 @@ private:
     std::string m_destination;
     int m_readers;
     std::shared_ptr<const std::atomic<bool>> m_stop;
+    std::shared_ptr<const std::atomic<bool>> m_pause;
 };

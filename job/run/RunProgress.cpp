@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "CopyJob.h"
+
 namespace {
 
 std::string Counted(std::int64_t count, const char* one, const char* many)
@@ -70,6 +72,79 @@ std::string ProgressText(std::int32_t filesDone, std::int32_t filesAll, std::int
     return text;
 }
 
+std::string CheckText(std::int32_t filesDone, std::int32_t filesAll, std::int64_t bytesDone, std::int64_t bytesAll,
+                      std::int64_t secondsLeft)
+{
+    return "Prüfe " + ProgressText(filesDone, filesAll, bytesDone, bytesAll, secondsLeft);
+}
+
+namespace {
+
+// The gathering reads names and sizes, which costs little beside the
+// bytes of the copies.
+constexpr double kGatheringShare = 0.02;
+// The final flush writes what the write-behind has not written yet: on a
+// medium that takes the copies as they come, a few seconds' worth.
+constexpr std::int64_t kFlushPart = 50;
+
+}  // namespace
+
+TRunMeter::TRunMeter(TJobHost& host) : m_host(host)
+{
+    m_host.SetProgressMax(kSteps);
+}
+
+void TRunMeter::Gathered(std::int64_t done, std::int64_t all)
+{
+    if (all > 0)
+        MoveTo(kGatheringShare * double(std::min(done, all)) / double(all));
+}
+
+void TRunMeter::Plan(std::int64_t copyBytes, bool readBack)
+{
+    m_copyBytes = std::max<std::int64_t>(copyBytes, 0);
+    m_flushBytes = m_copyBytes / kFlushPart;
+    m_readBytes = readBack ? m_copyBytes : 0;
+    MoveTo(kGatheringShare);
+}
+
+void TRunMeter::Copied(std::int64_t bytes)
+{
+    MoveToWork(double(std::min(bytes, m_copyBytes)));
+}
+
+void TRunMeter::Flushed()
+{
+    MoveToWork(double(m_copyBytes + m_flushBytes));
+}
+
+void TRunMeter::ReadBack(std::int64_t bytes, std::int64_t all)
+{
+    if (all > 0)
+        MoveToWork(double(m_copyBytes + m_flushBytes)
+                   + double(m_readBytes) * double(std::min(bytes, all)) / double(all));
+}
+
+void TRunMeter::Finished()
+{
+    MoveTo(1.0);
+}
+
+void TRunMeter::MoveToWork(double bytes)
+{
+    const std::int64_t work = WorkBytes();
+    MoveTo(kGatheringShare + (work > 0 ? (1.0 - kGatheringShare) * bytes / double(work) : 0.0));
+}
+
+void TRunMeter::MoveTo(double fraction)
+{
+    const auto position = static_cast<std::int32_t>(std::clamp(fraction, 0.0, 1.0) * kSteps);
+    if (position <= m_position)
+        return;
+    m_position = position;
+    m_host.SetProgressPosition(position);
+}
+
 std::string ResultText(const TRunResult& result)
 {
     std::string text = Counted(result.Files, "File", "Files") + ", " + Counted(result.Disks, "Disk", "Disks");
@@ -78,6 +153,8 @@ std::string ResultText(const TRunResult& result)
     text += ", " + Megabytes(result.Bytes) + " kopiert";
     if (result.Failed > 0)
         text += ", " + std::to_string(result.Failed) + " nicht";
+    if (result.NotFitting > 0)
+        text += ", " + std::to_string(result.NotFitting) + " passen nicht";
     if (result.FreeBytes >= 0)
         text += "; " + Megabytes(result.FreeBytes) + " frei";
     if (result.NotMusic > 0)

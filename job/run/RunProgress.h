@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+class TJobHost;
+
 // Bytes as the medium list counts them: 1 MB = 1,048,576 bytes, rounded.
 std::string Megabytes(std::int64_t bytes);
 
@@ -30,19 +32,59 @@ std::string TimeLeftText(std::int64_t seconds);
 // the time left where known.
 std::string ProgressText(std::int32_t filesDone, std::int32_t filesAll, std::int64_t bytesDone, std::int64_t bytesAll,
                          std::int64_t secondsLeft);
+// The same while the copies are read back: "Prüfe 12/340 Files, ...".
+std::string CheckText(std::int32_t filesDone, std::int32_t filesAll, std::int64_t bytesDone, std::int64_t bytesAll,
+                      std::int64_t secondsLeft);
+
+// The bar of one run, which goes from 0 to kSteps once: the gathering takes
+// a small share by entries, the rest is the bytes the medium moves, the
+// copies written, a share for the final flush and the copies read back.
+// It only moves forward; a phase that ends early leaves a jump, never a
+// step back.
+class TRunMeter {
+public:
+    static constexpr std::int32_t kSteps = 1000;
+    // Makes the bar's end kSteps; the run has put it at 0.
+    explicit TRunMeter(TJobHost& host);
+
+    // During the gathering: done of all entries and files known so far.
+    void Gathered(std::int64_t done, std::int64_t all);
+    // What the run will copy, and whether it reads the copies back: before
+    // the first copy.
+    void Plan(std::int64_t copyBytes, bool readBack);
+    void Copied(std::int64_t bytes);  // of the copying so far
+    void Flushed();
+    void ReadBack(std::int64_t bytes, std::int64_t all);  // of the copies to read back
+    void Finished();                                      // the bar full: the run is over
+
+    // The bytes the medium moves in all, for the time left: the copies, the
+    // flush's share and the read-back.
+    std::int64_t WorkBytes() const { return m_copyBytes + m_flushBytes + m_readBytes; }
+
+private:
+    void MoveTo(double fraction);  // of the whole bar; never back
+    void MoveToWork(double bytes);
+
+    TJobHost& m_host;
+    std::int32_t m_position = 0;
+    std::int64_t m_copyBytes = 0;
+    std::int64_t m_flushBytes = 0;
+    std::int64_t m_readBytes = 0;
+};
 
 // What a run made, for the bar at the end: "340 Files, 2 Disks, 68 Alben,
-// 649 MB kopiert", with the failed copies, where the medium is the free
-// space of the destination what is left free (freeBytes >= 0), and the
-// files left out as no music.
+// 649 MB kopiert", with the copies not made, the files that did not fit
+// any more, where the medium is the free space of the destination what is
+// left free (freeBytes >= 0), and the files left out as no music.
 struct TRunResult {
     std::int32_t Files = 0;
-    std::int32_t Failed = 0;
+    std::int32_t Failed = 0;  // drawn and not written
     std::int32_t Disks = 0;
     std::int32_t Albums = 0;  // 0: no album folders were made
     std::int64_t Bytes = 0;
     std::int64_t FreeBytes = -1;
     std::int32_t NotMusic = 0;
+    std::int32_t NotFitting = 0;  // left when the free space was filled
 };
 std::string ResultText(const TRunResult& result);
 

@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "run/Destination.h"
-#include "run/RunProgress.h"
 
 void TRunReport::NoteFailure(const std::string& what, const std::string& reason)
 {
@@ -19,6 +18,10 @@ std::string TRunReport::Warning(const TJobSettings& settings, const TEnd& end) c
         report = "Das Ziel ist nicht mehr erreichbar: " + settings.DestinationPath + ": " + end.LostReason;
         if (end.NotCopied > 0)
             report += "\n" + std::to_string(end.NotCopied) + " File(s) nicht kopiert.";
+    } else if (end.Full) {
+        // Every later disk folder would be on the same full medium.
+        report =
+            "Das Medium ist voll: " + end.FullReason + "\n" + std::to_string(end.NotCopied) + " File(s) nicht kopiert.";
     }
     if (m_summary.Failed > 0) {
         if (!report.empty())
@@ -35,19 +38,14 @@ std::string TRunReport::Warning(const TJobSettings& settings, const TEnd& end) c
     return report;
 }
 
-void TRunReport::Show(TJobHost& host, const TJobSettings& settings, const TEnd& end) const
+void TRunReport::Show(TJobHost& host, const TJobSettings& settings, const TEnd& end,
+                      const std::string& information) const
 {
     const std::string warning = Warning(settings, end);
-    if (!warning.empty())
-        host.ShowWarning(warning);
-    TRunResult result;
-    result.Files = m_summary.Copied;
-    result.Failed = m_summary.Failed;
-    result.Disks = m_summary.Disks;
-    result.Albums = m_summary.Albums;
-    result.Bytes = m_summary.BytesCopied;
-    result.NotMusic = m_summary.NotMusic;
-    // Measured once the warning is closed: what is left free now.
+    TRunResult result = MadeResult(m_summary);
+    result.Failed += end.Full ? end.NotCopied : 0;
+    result.NotFitting = end.NotFitting;
+    // What is left free now that the copies are written.
     if (FillsFreeSpace(settings) && !end.Lost)
         result.FreeBytes = FreeSpaceOf(settings.DestinationPath).FreeBytes;
     host.ShowResult(ResultText(result));
@@ -57,8 +55,24 @@ void TRunReport::Show(TJobHost& host, const TJobSettings& settings, const TEnd& 
         m_summary.Finished = true;
         host.ShowStatus("Fertig");
     }
+    if (!information.empty())
+        host.ShowInformation(information);
+    if (!warning.empty())
+        host.ShowWarning(warning);
     host.ShowPhase(TRunPhase::Done);
     host.EnableCopy(true);
+}
+
+TRunResult MadeResult(const TRunSummary& summary)
+{
+    TRunResult result;
+    result.Files = summary.Copied;
+    result.Failed = summary.Failed;
+    result.Disks = summary.Disks;
+    result.Albums = summary.Albums;
+    result.Bytes = summary.BytesCopied;
+    result.NotMusic = summary.NotMusic;
+    return result;
 }
 
 std::string MediumHoldsLessLine(std::int64_t bytes)

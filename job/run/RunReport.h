@@ -7,6 +7,7 @@
 #include <string>
 
 #include "CopyJob.h"
+#include "run/RunProgress.h"
 #include "system/FsResult.h"
 
 class TRunReport {
@@ -21,14 +22,18 @@ public:
 
     // How the copying ended.
     struct TEnd {
-        bool Lost = false;           // the destination went away
-        std::string LostReason;      // why, where it did
-        std::int32_t NotCopied = 0;  // candidates left undrawn when it went
-        TFsResult Flushed;           // the final flush
+        bool Lost = false;            // the destination went away
+        std::string LostReason;       // why, where it did
+        bool Full = false;            // the medium refused a copy for lack of space
+        std::string FullReason;       // what it refused, and its words
+        std::int32_t NotCopied = 0;   // candidates left when it went or was full
+        std::int32_t NotFitting = 0;  // candidates left when the free space was filled
+        TFsResult Flushed;            // the final flush
     };
-    // Shows the warning (when something went wrong) and the result, sets the
-    // last status and gives Copy back.
-    void Show(TJobHost& host, const TJobSettings& settings, const TEnd& end) const;
+    // Shows the result and the last status, then the boxes: information
+    // (when not empty, the gathering's) and the warning (when something went
+    // wrong), so a run that needs no answer ends without one. Gives Copy back.
+    void Show(TJobHost& host, const TJobSettings& settings, const TEnd& end, const std::string& information) const;
 
 private:
     std::string Warning(const TJobSettings& settings, const TEnd& end) const;  // empty: all went well
@@ -36,6 +41,9 @@ private:
     TRunSummary& m_summary;
     std::string m_firstFailure;  // path, ": " and the reason
 };
+
+// What summary says the run made, for the result on the bar.
+TRunResult MadeResult(const TRunSummary& summary);
 
 // The warning's line when the read-back found the medium losing data after
 // bytes of the run, in the units of the medium list.

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "system/FsResult.h"
+
 // What a file system accepts as a file name.
 struct TNameRules {
     // FAT, exFAT and NTFS refuse \ / : * ? " < > |, control characters and a
@@ -48,6 +50,11 @@ struct TFreeSpace {
     std::string Unknown;
 };
 TFreeSpace FreeSpaceOf(const std::string& folder);
+
+// Why nothing can be written into folder, as the system says it, without
+// writing anything: a file system mounted read-only, or no right to write
+// there. ok where a write may be tried.
+TFsResult WriteRefusal(const std::string& folder);
 
 // The largest file the file system that holds folder can take: 4 GiB - 1 on
 // FAT32, no limit (INT64_MAX) elsewhere.

@@ -9,6 +9,7 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/vfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -126,6 +127,18 @@ TFreeSpace FreeSpaceOf(const std::string& folder)
     else if (FamilyOf(folder, fsInfo) != TFsFamily::Linux)
         space.Folders = TFolderCost::Fat;
     return space;
+}
+
+TFsResult WriteRefusal(const std::string& folder)
+{
+    struct statvfs fs {};
+    if (::statvfs(folder.c_str(), &fs) == 0 && (fs.f_flag & ST_RDONLY) != 0)
+        return SystemFailure(EROFS);
+    // The kernel answers for the mount and the folder's rights (a FUSE
+    // driver for its own), and nothing lands in the folder.
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) != 0)
+        return SystemFailure(errno);
+    return {};
 }
 
 std::int64_t MaxFileBytesOf(const std::string& folder)

@@ -75,6 +75,18 @@ TFreeSpace FreeSpaceOf(const std::string& folder)
     return space;
 }
 
+TFsResult WriteRefusal(const std::string& folder)
+{
+    // A write-protected volume says so in its flags; a folder's rights
+    // are told by the first copy that meets them.
+    const std::wstring volume = VolumeOf(folder);
+    DWORD flags = 0;
+    if (!volume.empty() && ::GetVolumeInformationW(volume.c_str(), nullptr, 0, nullptr, nullptr, &flags, nullptr, 0)
+        && (flags & FILE_READ_ONLY_VOLUME) != 0)
+        return SystemFailure(ERROR_WRITE_PROTECT);
+    return {};
+}
+
 std::int64_t MaxFileBytesOf(const std::string& folder)
 {
     // FAT keeps a file's size in 32 bits.

@@ -41,7 +41,7 @@ TEST_F(CopyJobTest, CopyFailingHalfWayLeavesNoPartialTarget)
                 || warnings[0]
                     == "1 File(s) konnten nicht kopiert werden.\n" + dest.Path()
                         + "/Disk001/002_big.bin: " + Reason(EFBIG));
-        const bool ended = host.calls.end()[-2] == "ShowStatus(Fertig mit Fehlern)";
+        const bool ended = host.LastStatus() == "Fertig mit Fehlern";
         if (!reported || !ended)
             for (const auto& call : host.calls)
                 std::fprintf(stderr, "%s\n", call.c_str());

@@ -56,9 +56,8 @@ TEST(CopyJobDoor, RefusesSettingsOutOfRangeBeforeAnything)
         job.Run(settings, host, host);
         if (c.warning) {
             EXPECT_EQ(host.calls,
-                      (Calls{"EnableCopy(false)", "ShowStatus(Init)", "SetProgressPosition(0)",
-                             std::string("ShowWarning(") + c.warning + ")", "EnableCopy(true)",
-                             "ShowStatus(Ungültige Einstellungen)", "RepaintWindow"}))
+                      (Calls{"EnableCopy(false)", "ShowStatus(Init)", std::string("ShowWarning(") + c.warning + ")",
+                             "EnableCopy(true)", "ShowStatus(Ungültige Einstellungen)", "RepaintWindow"}))
                 << c.name;
             EXPECT_TRUE(host.pathRequests.empty()) << c.name;
             EXPECT_TRUE(ListTree(dest.Path()).empty()) << c.name;
@@ -175,7 +174,8 @@ struct EntrySpec {
 struct SequenceCase {
     const char* name;
     std::vector<EntrySpec> entries;
-    Calls calls;  // StepProgress included
+    Calls calls;
+    std::vector<std::int32_t> positions;  // of the bar, 0 to 1000
     std::vector<bool> selectedAfter;
     std::vector<std::int32_t> probed;  // entries asked for their path
     std::vector<std::string> tree;     // below the destination
@@ -186,22 +186,20 @@ void PrintTo(const SequenceCase& c, std::ostream* os)
     *os << c.name;
 }
 
-const Calls kStart = {"EnableCopy(false)", "ShowStatus(Init)", "SetProgressPosition(0)", "ShowStatus(Hole Fileinfos)",
+// The bar goes from 0 to 1000 once per run.
+const Calls kStart = {"EnableCopy(false)", "ShowStatus(Init)", "SetProgressMax(1000)", "ShowStatus(Hole Fileinfos)",
                       "RepaintWindow"};
-// Every copy is on the medium before "Fertig", and read back from it: the bar
-// runs over the bytes in a thousand steps, moving as each copy is checked.
-// The result comes just before "Fertig".
-Calls Finish(const std::string& result, std::initializer_list<int> positions)
+// Every copy is on the medium before "Fertig", and read back from it. The
+// result comes just before "Fertig", and what the gathering deselected is
+// told only after it.
+Calls Finish(const std::string& result, const std::string& information = {})
 {
-    Calls calls = {"ShowStatus(Schreibe auf das Medium)",
-                   "RepaintWindow",
-                   "ShowStatus(Prüfe die Kopien)",
-                   "RepaintWindow",
-                   "SetProgressMax(1000)",
-                   "SetProgressPosition(0)"};
-    for (int position : positions)
-        calls.push_back("SetProgressPosition(" + std::to_string(position) + ")");
-    calls.insert(calls.end(), {"ShowResult(" + result + ")", "ShowStatus(Fertig)", "EnableCopy(true)"});
+    Calls calls = {"ShowStatus(Schreibe auf das Medium)", "RepaintWindow",
+                   "ShowStatus(Prüfe die Kopien)",        "RepaintWindow",
+                   "ShowResult(" + result + ")",          "ShowStatus(Fertig)"};
+    if (!information.empty())
+        calls.push_back("ShowInformation(" + information + ")");
+    calls.push_back("EnableCopy(true)");
     return calls;
 }
 const Calls kNothingLeft = {"ShowWarning(Zumindest ein File auswählen!)", "EnableCopy(true)",
@@ -216,39 +214,42 @@ Calls Join(std::initializer_list<Calls> parts)
 }
 
 const SequenceCase kSequences[] = {
-    {"empty source list", {}, Join({kStart, {"SetProgressMax(0)"}, kNothingLeft}), {}, {}, {}},
+    {"empty source list", {}, Join({kStart, kNothingLeft}), {0, 1000}, {}, {}, {}},
     {"nothing selected",
      {{"a.mp3", 10, false}, {"b.mp3", 10, false}},
-     Join({kStart, {"SetProgressMax(2)", "StepProgress", "StepProgress"}, kNothingLeft}),
+     Join({kStart, kNothingLeft}),
+     {0, 10, 20, 1000},
      {false, false},
      {},
      {}},
     {"every selected file fails",
      {{"empty.mp3", 0, true}, {"other.mp3", 5, false}, {"gone.mp3", -1, true}},
      Join({kStart,
-           {"SetProgressMax(3)", "DeselectSource(0)", "StepProgress", "StepProgress", "DeselectSource(2)",
-            "StepProgress", "ShowInformation(2 File(s) wieder deselektiert.)"},
+           {"DeselectSource(0)", "DeselectSource(2)",
+            "ShowInformation(2 File(s) wieder deselektiert.\nempty.mp3: leer\ngone.mp3: nicht lesbar)"},
            kNothingLeft}),
+     {0, 6, 13, 20, 1000},
      {false, false, false},
      {0, 2},
      {}},
+    // 10 bytes to copy and to read back: the bar's 980 after the gathering's
+    // 20 go half to each; the flush's share of 10 bytes is none.
     {"mixed",
      {{"a.mp3", 7, true}, {"empty.mp3", 0, true}, {"skip.mp3", 9, false}, {"b.mp3", 3, true}},
      Join({kStart,
-           {"SetProgressMax(4)", "StepProgress", "DeselectSource(1)", "StepProgress", "StepProgress", "StepProgress",
-            "ShowInformation(1 File(s) wieder deselektiert.)", "SetProgressPosition(0)", "ShowStatus(Init Filecopy)",
-            "RepaintWindow", "SetProgressMax(2)", "ShowStatus(Kopiere Files Disk 1)", "RepaintWindow", "StepProgress",
-            "StepProgress"},
-           Finish("2 Files, 1 Disk, 0 MB kopiert", {700, 1000})}),
+           {"DeselectSource(1)", "ShowStatus(Init Filecopy)", "RepaintWindow", "ShowStatus(Kopiere Files Disk 1)",
+            "RepaintWindow"},
+           Finish("2 Files, 1 Disk, 0 MB kopiert", "1 File(s) wieder deselektiert.\nempty.mp3: leer")}),
+     {0, 5, 10, 15, 20, 363, 510, 853, 1000},
      {true, false, false, true},
      {0, 1, 3},
      {"Disk001/", "Disk001/001_*", "Disk001/002_*"}},
     {"all fit, none deselected",
      {{"only.mp3", 1, true}},
      Join({kStart,
-           {"SetProgressMax(1)", "StepProgress", "SetProgressPosition(0)", "ShowStatus(Init Filecopy)", "RepaintWindow",
-            "SetProgressMax(1)", "ShowStatus(Kopiere Files Disk 1)", "RepaintWindow", "StepProgress"},
-           Finish("1 File, 1 Disk, 0 MB kopiert", {1000})}),
+           {"ShowStatus(Init Filecopy)", "RepaintWindow", "ShowStatus(Kopiere Files Disk 1)", "RepaintWindow"},
+           Finish("1 File, 1 Disk, 0 MB kopiert")}),
+     {0, 20, 510, 1000},
      {true},
      {0},
      {"Disk001/", "Disk001/001_only.mp3"}},
@@ -267,12 +268,12 @@ TEST_P(SequenceTest, HostCallsInOrder)
     Run(kMb32);
 
     EXPECT_EQ(host.calls, c.calls);
+    EXPECT_EQ(host.progressPositions, c.positions);
     std::vector<bool> selected;
     for (const auto& e : host.entries)
         selected.push_back(e.Selected);
     EXPECT_EQ(selected, c.selectedAfter);
     EXPECT_EQ(host.pathRequests, c.probed);
-    EXPECT_EQ(host.progressPosition, host.progressMax);
 
     // Copies whose name depends on the draw are matched by their number.
     const std::vector<std::string> tree = ListTree(dest.Path());
@@ -303,7 +304,7 @@ TEST_F(CopyJobTest, LargeSelectionIsGatheredInOrder)
     const std::string emptyFolder = Source("empty folder");
     fs::create_directory(PathOf(emptyFolder));
     const int count = 4500;
-    Calls expected = Join({kStart, {"SetProgressMax(" + std::to_string(count) + ")"}});
+    Calls expected = kStart;
     std::vector<std::int32_t> asked;
     int good = 0;
     int deselected = 0;
@@ -325,13 +326,15 @@ TEST_F(CopyJobTest, LargeSelectionIsGatheredInOrder)
             deselected += kind != Folder;
         }
         good += kind == Good;
-        expected.push_back("StepProgress");
     }
-    expected.push_back("ShowInformation(" + std::to_string(deselected) + " File(s) wieder deselektiert.)");
     Run(kMb32);
 
     ASSERT_GE(host.calls.size(), expected.size());
     EXPECT_EQ(Calls(host.calls.begin(), host.calls.begin() + static_cast<std::ptrdiff_t>(expected.size())), expected);
+    // The first three files deselected by name; the empty folder has none.
+    EXPECT_EQ(host.calls.end()[-2], "ShowInformation(" + std::to_string(deselected)
+                                        + " File(s) wieder deselektiert.\ngone1.mp3: nicht lesbar\nempty.mp3: "
+                                          "leer\ngone6.mp3: nicht lesbar\n…)");
     EXPECT_EQ(host.pathRequests, asked);
     EXPECT_EQ(job.LastRun().Deselected, deselected);
     EXPECT_EQ(job.LastRun().Copied, good);
@@ -452,7 +455,7 @@ TEST_F(CopyJobTest, AlbumFolders)
                 entry = entry.substr(0, entry.rfind('_') + 1);
         EXPECT_EQ(tree, c.tree) << c.name;
         EXPECT_EQ(CheckCopies(out.Path(), byName).size(), static_cast<std::size_t>(c.candidates)) << c.name;
-        EXPECT_EQ(albumHost.progressPosition, c.candidates) << c.name;
+        EXPECT_EQ(albumHost.progressPosition, 1000) << c.name;
     }
 }
 
@@ -512,13 +515,13 @@ TEST_F(CopyJobTest, NumbersBeyond999)
             EXPECT_EQ(made.count(name), 1u) << c.name << ": no " << name;
         EXPECT_EQ(sources.size(), copies.size()) << c.name;
         EXPECT_EQ(job.LastRun().Disks, c.disks) << c.name;
-        const Calls calls = countHost.CallsWithoutSteps();
+        const Calls calls = countHost.calls;
         EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
                                 [](const auto& call) { return call.rfind("ShowStatus(Kopiere", 0) == 0; }),
                   c.disks)
             << c.name;
         EXPECT_EQ(calls.end()[-7], "ShowStatus(Kopiere Files Disk " + std::to_string(c.disks) + ")") << c.name;
-        EXPECT_EQ(countHost.progressPosition, c.candidates) << c.name;
+        EXPECT_EQ(countHost.progressPosition, 1000) << c.name;
     }
 }
 
@@ -748,7 +751,7 @@ TEST_F(CopyJobTest, DestinationThatIsNoFolderEndsBeforeAnyProbe)
         settings.DestinationPath = path;
         job.Run(settings, badHost, badHost);
         EXPECT_EQ(badHost.calls,
-                  (Calls{"EnableCopy(false)", "ShowStatus(Init)", "SetProgressPosition(0)",
+                  (Calls{"EnableCopy(false)", "ShowStatus(Init)",
                          "ShowWarning(Kein gültiger Zielordner: " + path + ": " + reason + ")", "EnableCopy(true)",
                          "ShowStatus(Kein Zielordner)", "RepaintWindow"}))
             << path;
@@ -778,16 +781,18 @@ TEST_F(CopyJobTest, FailedCopiesAreReported)
     ASSERT_EQ(ListTree(dest.Path()).size(), 6u);  // Disk001/ + copy, Disk002, Disk003/ + copy + notes
     const auto copies = CheckedCopies({"Disk002", "Disk003/notes.txt"});
     ASSERT_EQ(copies.size(), 2u);
-    // The first failure named is the cause, the folder, not the copy into it.
+    // The first failure named is the cause, the folder, not the copy into it;
+    // the disks counted are those that hold a copy.
     const Calls tail(host.calls.end() - 4, host.calls.end());
     EXPECT_EQ(tail,
-              (Calls{"ShowWarning(1 File(s) konnten nicht kopiert werden.\n" + JoinPath(dest.Path(), "Disk002") + ": "
+              (Calls{"ShowResult(2 Files, 2 Disks, 40 MB kopiert, 1 nicht)", "ShowStatus(Fertig mit Fehlern)",
+                     "ShowWarning(1 File(s) konnten nicht kopiert werden.\n" + JoinPath(dest.Path(), "Disk002") + ": "
                          + Reason(ErrorCode("exists")) + ")",
-                     "ShowResult(2 Files, 3 Disks, 40 MB kopiert, 1 nicht)", "ShowStatus(Fertig mit Fehlern)",
                      "EnableCopy(true)"}));
     EXPECT_EQ(ReadFile(dest / "Disk002"), "in the way");
     EXPECT_EQ(ReadFile(dest / "Disk003/notes.txt"), "mine");
-    EXPECT_EQ(host.progressPosition, 3);
+    EXPECT_EQ(host.progressPosition, 1000);
+    EXPECT_EQ(job.LastRun().Disks, 2);
     EXPECT_EQ(job.LastRun().Copied, 2);
     EXPECT_EQ(job.LastRun().Failed, 1);
 }
@@ -799,14 +804,15 @@ TEST_F(CopyJobTest, EveryCopyFailingEndsWithErrorsNotFertig)
     WriteFile(dest / "Disk001", "in the way");
     Run(kMb32);
 
-    const Calls expected = Join(
-        {kStart,
-         {"SetProgressMax(2)", "StepProgress", "StepProgress", "SetProgressPosition(0)", "ShowStatus(Init Filecopy)",
-          "RepaintWindow", "SetProgressMax(2)", "ShowStatus(Kopiere Files Disk 1)", "RepaintWindow", "StepProgress",
-          "StepProgress", "ShowStatus(Schreibe auf das Medium)", "RepaintWindow",
-          "ShowWarning(2 File(s) konnten nicht kopiert werden.\n" + JoinPath(dest.Path(), "Disk001") + ": "
-              + Reason(ErrorCode("exists")) + ")",
-          "ShowResult(0 Files, 1 Disk, 0 MB kopiert, 2 nicht)", "ShowStatus(Fertig mit Fehlern)", "EnableCopy(true)"}});
+    // No disk folder holds a copy; the warning comes after the status.
+    const Calls expected =
+        Join({kStart,
+              {"ShowStatus(Init Filecopy)", "RepaintWindow", "ShowStatus(Kopiere Files Disk 1)", "RepaintWindow",
+               "ShowStatus(Schreibe auf das Medium)", "RepaintWindow",
+               "ShowResult(0 Files, 0 Disks, 0 MB kopiert, 2 nicht)", "ShowStatus(Fertig mit Fehlern)",
+               "ShowWarning(2 File(s) konnten nicht kopiert werden.\n" + JoinPath(dest.Path(), "Disk001") + ": "
+                   + Reason(ErrorCode("exists")) + ")",
+               "EnableCopy(true)"}});
     EXPECT_EQ(host.calls, expected);
     EXPECT_EQ(ListTree(dest.Path()), Calls{"Disk001"});
     EXPECT_FALSE(job.LastRun().Finished);
@@ -848,7 +854,7 @@ TEST_F(CopyJobTest, NeverReplacesASourceOfTheRun)
             EXPECT_EQ(
                 seedHost.Warnings(),
                 Calls{"1 File(s) konnten nicht kopiert werden.\n" + earlier + ": Ziel ist eine der Quelldateien"});
-            EXPECT_EQ(seedHost.calls.end()[-2], "ShowStatus(Fertig mit Fehlern)");
+            EXPECT_EQ(seedHost.LastStatus(), "Fertig mit Fehlern");
             EXPECT_EQ(job.LastRun().Failed, 1);
         }
         EXPECT_EQ(LeftoverTemps(out.Path()), Calls{});
@@ -858,16 +864,17 @@ TEST_F(CopyJobTest, NeverReplacesASourceOfTheRun)
 
 // ---- A source that changed since it was measured ------------------------------
 
-// Grows while the "wieder deselektiert" box is open, after it was measured:
-// its bytes no longer match what the disk folder counted.
+// Grows once the gathering has measured it, before the first copy: its
+// bytes no longer match what the disk folder counted.
 class GrowingHost : public RecordingHost {
 public:
     using RecordingHost::RecordingHost;
     std::string grows;
-    void ShowInformation(const std::string& text) override
+    void ShowStatus(const std::string& text) override
     {
-        RecordingHost::ShowInformation(text);
-        std::ofstream(grows, std::ios::app) << std::string(1000, 'x');
+        RecordingHost::ShowStatus(text);
+        if (text == "Init Filecopy")
+            std::ofstream(grows, std::ios::app) << std::string(1000, 'x');
     }
 };
 
@@ -888,7 +895,7 @@ TEST_F(CopyJobTest, SourceChangedSinceGatheringIsNotCopied)
     const auto tree = ListTree(dest.Path());
     ASSERT_EQ(tree.size(), 2u) << "only the unchanged file is on the medium";
     EXPECT_TRUE(tree[1].ends_with("_stays.mp3"));
-    EXPECT_EQ(growing.calls.end()[-2], "ShowStatus(Fertig mit Fehlern)");
+    EXPECT_EQ(growing.LastStatus(), "Fertig mit Fehlern");
 }
 
 // ---- Stopping a run ---------------------------------------------------------------
@@ -914,8 +921,9 @@ TEST_F(CopyJobTest, StopEndsTheRunAndRemovesTheCopyInProgress)
     EXPECT_TRUE(job.LastRun().Stopped);
     EXPECT_EQ(job.LastRun().Copied, 1);
     EXPECT_EQ(host.Warnings(), Calls{}) << "a stopped run asks nothing more";
+    // What was made stands in place of the progress text and its time left.
     const Calls tail(host.calls.end() - 3, host.calls.end());
-    EXPECT_EQ(tail, (Calls{"StepProgress", "ShowStatus(Abgebrochen)", "EnableCopy(true)"}));
+    EXPECT_EQ(tail, (Calls{"ShowResult(1 File, 1 Disk, 3 MB kopiert)", "ShowStatus(Abgebrochen)", "EnableCopy(true)"}));
     const auto tree = ListTree(dest.Path());
     ASSERT_EQ(tree.size(), 2u) << "the second copy was left behind";
     EXPECT_EQ(PathOf(dest / tree[1]).lexically_normal(), PathOf(targets[0]).lexically_normal());
@@ -999,14 +1007,13 @@ TEST_F(CopyJobTest, FailedFlushIsReportedNotFertig)
     InjectFlushFailure(0);
 
     // The copies are still read back: a failed write costs some of them.
-    const Calls tail(host.calls.end() - 11, host.calls.end());
-    EXPECT_EQ(
-        tail,
-        (Calls{"ShowStatus(Schreibe auf das Medium)", "RepaintWindow", "ShowStatus(Prüfe die Kopien)", "RepaintWindow",
-               "SetProgressMax(1000)", "SetProgressPosition(0)", "SetProgressPosition(1000)",
-               "ShowWarning(Schreiben auf das Medium fehlgeschlagen: " + dest.Path() + ": " + Reason(ErrorCode("io"))
-                   + ")",
-               "ShowResult(1 File, 1 Disk, 0 MB kopiert)", "ShowStatus(Fertig mit Fehlern)", "EnableCopy(true)"}));
+    const Calls tail(host.calls.end() - 8, host.calls.end());
+    EXPECT_EQ(tail,
+              (Calls{"ShowStatus(Schreibe auf das Medium)", "RepaintWindow", "ShowStatus(Prüfe die Kopien)",
+                     "RepaintWindow", "ShowResult(1 File, 1 Disk, 0 MB kopiert)", "ShowStatus(Fertig mit Fehlern)",
+                     "ShowWarning(Schreiben auf das Medium fehlgeschlagen: " + dest.Path() + ": "
+                         + Reason(ErrorCode("io")) + ")",
+                     "EnableCopy(true)"}));
     EXPECT_TRUE(job.LastRun().FlushFailed);
 }
 
@@ -1041,7 +1048,8 @@ TEST_F(CopyJobTest, RunRemovesTheLeftoversOfAKilledRun)
 
 int FilesDoneOf(const std::string& progress)
 {
-    return std::stoi(progress.substr(0, progress.find('/')));
+    const std::size_t count = progress.starts_with("Prüfe ") ? std::string("Prüfe ").size() : 0;
+    return std::stoi(progress.substr(count, progress.find('/') - count));
 }
 
 TEST_F(CopyJobTest, ProgressTextCountsUpAndTheResultSaysWhatWasMade)
@@ -1049,17 +1057,26 @@ TEST_F(CopyJobTest, ProgressTextCountsUpAndTheResultSaysWhatWasMade)
     MakeSelectedSources(host, 7, kMiB, "t", ".mp3");
     Run(kMb32, 5);
 
-    // Counted from none to all, never back; the copy in progress named below
-    // the destination.
+    // Counted from none to all, never back, first the copies, the copy in
+    // progress named below the destination, then their check.
     const auto& texts = host.progressTexts;
-    ASSERT_GE(texts.size(), 8u);
+    const auto checking =
+        std::find_if(texts.begin(), texts.end(), [](const std::string& text) { return text.starts_with("Prüfe "); });
+    ASSERT_GE(checking - texts.begin(), 8);
+    const std::string& copied = checking[-1];
     EXPECT_EQ(texts.front(), "0/7 Files, 0/7 MB|");
-    EXPECT_EQ(texts.back().substr(0, texts.back().find('|')), "7/7 Files, 7/7 MB");
-    const std::string lastCopy = texts.back().substr(texts.back().find('|') + 1);
+    EXPECT_EQ(copied.substr(0, copied.find('|')), "7/7 Files, 7/7 MB");
+    const std::string lastCopy = copied.substr(copied.find('|') + 1);
     EXPECT_EQ(PathOf(lastCopy).parent_path(), PathOf("Disk001/Album002")) << lastCopy;
     EXPECT_EQ(Utf8Of(PathOf(lastCopy).filename()).rfind("007_t", 0), 0u) << lastCopy;
-    for (std::size_t i = 1; i < texts.size(); ++i)
-        EXPECT_LE(FilesDoneOf(texts[i - 1]), FilesDoneOf(texts[i])) << texts[i - 1] << " then " << texts[i];
+    EXPECT_EQ(*checking, "Prüfe 0/7 Files, 0/7 MB|");
+    EXPECT_EQ(texts.back(), "Prüfe 7/7 Files, 7/7 MB|");
+    ASSERT_EQ(texts.end() - checking, 8);
+    for (std::size_t i = 1; i < texts.size(); ++i) {
+        if (texts.begin() + static_cast<std::ptrdiff_t>(i) != checking) {
+            EXPECT_LE(FilesDoneOf(texts[i - 1]), FilesDoneOf(texts[i])) << texts[i - 1] << " then " << texts[i];
+        }
+    }
 
     // The result comes just before "Fertig", which stays the status.
     const Calls tail(host.calls.end() - 3, host.calls.end());
@@ -1073,7 +1090,7 @@ TEST_F(CopyJobTest, ResultOnTheFreeSpaceSaysWhatIsLeftFree)
 {
     MakeSelectedSources(host, 3, 1000, "f", ".txt");
     Run(kFreeSpace);
-    const Calls calls = host.CallsWithoutSteps();
+    const Calls calls = host.calls;
     ASSERT_GE(calls.size(), 3u);
     const std::string result = calls.end()[-3];
     EXPECT_EQ(result.rfind("ShowResult(3 Files, 1 Disk, 0 MB kopiert; ", 0), 0u) << result;

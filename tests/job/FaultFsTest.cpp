@@ -308,6 +308,7 @@ TEST(FaultFsSpace, AHugeFreeSpaceIsClampedAndNoSizeIsRefusedWithAReason)
     EXPECT_EQ(host.Warnings(),
               std::vector<std::string>{"Freier Platz am Ziel nicht bekannt: " + fs->Path()
                                        + ": das Dateisystem meldet keine Größe"});
+    EXPECT_EQ(host.LastStatus(), "Freier Platz nicht bekannt") << "the status says why, not \"Kein Zielordner\"";
     EXPECT_TRUE(job.LastRun().Refused);
     EXPECT_TRUE(host.entries[0].Selected && host.entries[1].Selected) << "nothing deselected";
     EXPECT_EQ(ListTree(fs->Path()), std::vector<std::string>{});
@@ -324,8 +325,8 @@ TEST(FaultFsSpace, AFullMediumIsNamedAsSuchWhateverTheDriverAnswers)
     TCopyJob job;
     job.Run(TJobSettings{fs->Path(), 2, false, 5}, host, host);
     EXPECT_EQ(host.Warnings(),
-              std::vector<std::string>{"1 File(s) konnten nicht kopiert werden.\n" + fs->Path()
-                                       + "/Disk001/001_t0.mp3: " + Reason(ENOSPC)});
+              std::vector<std::string>{"Das Medium ist voll: " + fs->Path() + "/Disk001/001_t0.mp3: " + Reason(ENOSPC)
+                                       + "\n1 File(s) nicht kopiert."});
     // Where the medium has room, EPERM is what the user is told.
     fs->Set("eperm-write", false);
     fs->Set("eperm-with-room", true);

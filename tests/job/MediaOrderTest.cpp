@@ -295,7 +295,7 @@ TEST_P(MediaLost, NothingLandsUnderTheMountPointAndTheRunSaysWhy)
 
     const TRunSummary& run = job.LastRun();
     EXPECT_TRUE(run.DestinationLost);
-    EXPECT_EQ(host.calls.end()[-2], "ShowStatus(Ziel verloren)");
+    EXPECT_EQ(host.LastStatus(), "Ziel verloren");
     const auto warnings = host.Warnings();
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0].rfind("Das Ziel ist nicht mehr erreichbar: " + medium->Path() + ": ", 0), 0u) << warnings[0];

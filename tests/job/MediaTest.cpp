@@ -222,11 +222,9 @@ TEST(MediaFull, TheCopyThatDoesNotFitFailsAndLeavesNoPart)
 
         const auto warnings = host.Warnings();
         ASSERT_EQ(warnings.size(), 1u) << TestMedium::Name(c.kind);
-        EXPECT_TRUE(
-            warnings[0].starts_with("1 File(s) konnten nicht kopiert werden.\n" + medium->Path() + "/Disk001/00"))
-            << warnings[0];
-        EXPECT_TRUE(warnings[0].ends_with(": " + Reason(ENOSPC))) << warnings[0];
-        EXPECT_EQ(host.calls.end()[-2], "ShowStatus(Fertig mit Fehlern)");
+        EXPECT_TRUE(warnings[0].starts_with("Das Medium ist voll: " + medium->Path() + "/Disk001/00")) << warnings[0];
+        EXPECT_TRUE(warnings[0].ends_with(": " + Reason(ENOSPC) + "\n1 File(s) nicht kopiert.")) << warnings[0];
+        EXPECT_EQ(host.LastStatus(), "Fertig mit Fehlern");
         // Whatever is on the medium is a whole copy.
         const auto copies = CopiesByName(*medium / "Disk001");
         EXPECT_EQ(copies.size(), 2u) << TestMedium::Name(c.kind);
@@ -236,19 +234,90 @@ TEST(MediaFull, TheCopyThatDoesNotFitFailsAndLeavesNoPart)
     }
 }
 
-TEST(MediaReadOnly, TheFirstFailureNamedIsTheFolderThatCouldNotBeMade)
+// A medium that fills up: after the first copy it refuses for lack of
+// space nothing more is tried, not even the small files that would still
+// fit; what is left is counted once, and the disks counted are the disk
+// folders on the medium.
+TEST(MediaFull, NothingIsTriedAfterTheFirstRefusalForSpace)
 {
-    MOUNT_OR_SKIP(medium, TestMedium::ReadOnlyTmpfs, 1);
-    TempDir src;
-    RecordingHost host(SelectedEntries({MakeFile(src / "a.mp3", 100, 1), MakeFile(src / "b.mp3", 100, 2)}));
-    TJobSettings settings{medium->Path(), kMb32, true, 5};
-    TCopyJob job;
-    job.Run(settings, host, host);
+    for (const int workers : {1, 4}) {
+        SCOPED_TRACE(std::to_string(workers) + " workers");
+        MOUNT_OR_SKIP(medium, TestMedium::Tmpfs, 8);
+        TempDir src;
+        RecordingHost host;
+        // 80 MiB in all, half of it small files, onto "64 MB" on 8 MiB.
+        for (int i = 0; i < 40; ++i) {
+            const std::size_t size = i % 2 == 0 ? (4 << 20) - (4 << 10) : 8 << 10;
+            host.entries.push_back(
+                TSourceEntry{MakeFile(src / ("f" + std::to_string(i) + ".bin"), size, 90 + i), true});
+        }
+        TJobSettings settings{medium->Path(), kMb64, false, 5};
+        settings.Verify = false;
+        TCopyJob job;
+        job.SetSeed(3);
+        job.SetCopyWorkers(workers);
+        job.Run(settings, host, host);
 
-    EXPECT_EQ(host.Warnings(),
-              std::vector<std::string>{"2 File(s) konnten nicht kopiert werden.\n" + medium->Path()
-                                       + "/Disk001: " + Reason(EROFS)});
-    EXPECT_EQ(host.calls.end()[-2], "ShowStatus(Fertig mit Fehlern)");
+        const TRunSummary& run = job.LastRun();
+        EXPECT_TRUE(run.MediumFull);
+        const auto copies = CopiesByName(*medium / "Disk001");
+        EXPECT_EQ(run.Copied, static_cast<std::int32_t>(copies.size()));
+        EXPECT_EQ(ListTree(medium->Path()).size(), copies.size() + 1) << "only Disk001 and its copies";
+        EXPECT_EQ(run.Disks, 1);
+        // One after the other, the copies are numbered from 001 without a
+        // gap: nothing was tried after the refused one, which took the next
+        // number. Copies under way beside it may still have ended well.
+        std::set<int> numbers;
+        for (const auto& [name, copy] : copies)
+            numbers.insert(std::stoi(FileNameOf(copy).substr(0, 3)));
+        ASSERT_FALSE(numbers.empty());
+        if (workers == 1) {
+            EXPECT_EQ(*numbers.rbegin(), static_cast<int>(numbers.size()));
+        }
+        const std::int32_t notCopied = 40 - run.Copied;
+        EXPECT_EQ(run.Failed, 0) << "a copy refused for space is counted once, as not copied";
+        EXPECT_EQ(run.Unplaced, notCopied);
+        // They stay selected, for the next medium.
+        EXPECT_TRUE(std::all_of(host.entries.begin(), host.entries.end(),
+                                [](const TSourceEntry& entry) { return entry.Selected; }));
+        const auto warnings = host.Warnings();
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_TRUE(
+            warnings[0].ends_with(": " + Reason(ENOSPC) + "\n" + std::to_string(notCopied) + " File(s) nicht kopiert."))
+            << warnings[0];
+        const auto result = std::find_if(host.calls.begin(), host.calls.end(),
+                                         [](const std::string& call) { return call.starts_with("ShowResult("); });
+        ASSERT_NE(result, host.calls.end());
+        EXPECT_TRUE(result->starts_with("ShowResult(" + std::to_string(run.Copied) + " Files, 1 Disk, ")) << *result;
+        EXPECT_TRUE(result->ends_with(" kopiert, " + std::to_string(notCopied) + " nicht)")) << *result;
+        EXPECT_EQ(host.LastStatus(), "Fertig mit Fehlern");
+        for (const auto& [name, copy] : copies)
+            EXPECT_TRUE(SameContent(src / name, copy)) << name;
+    }
+}
+
+// A medium that takes nothing ends the run before anything is tried, with
+// one warning that names the reason.
+TEST(MediaReadOnly, OneWarningAndNoCopyTried)
+{
+    for (const TestMedium::Kind kind : {TestMedium::ReadOnlyTmpfs, TestMedium::ReadOnlyExfat}) {
+        SCOPED_TRACE(TestMedium::Name(kind));
+        MOUNT_OR_SKIP(medium, kind, 4);
+        TempDir src;
+        RecordingHost host(SelectedEntries({MakeFile(src / "a.mp3", 100, 1), MakeFile(src / "b.mp3", 100, 2)}));
+        TJobSettings settings{medium->Path(), kMb32, true, 5};
+        TCopyJob job;
+        job.Run(settings, host, host);
+
+        EXPECT_EQ(host.Warnings(),
+                  std::vector<std::string>{"Auf das Ziel kann nicht geschrieben werden: " + medium->Path() + ": "
+                                           + Reason(EROFS)});
+        EXPECT_EQ(host.LastStatus(), "Ziel schreibgeschützt");
+        EXPECT_TRUE(host.pathRequests.empty()) << "the selection was read";
+        EXPECT_TRUE(job.LastRun().Refused);
+        EXPECT_EQ(job.LastRun().Failed, 0);
+        EXPECT_EQ(ListTree(medium->Path()), std::vector<std::string>{});
+    }
 }
 
 // ---- A source that differs from its target only in case --------------------------
@@ -387,11 +456,11 @@ TEST(MediaFreeSpace, FillsTheMediumWithoutAFailedCopy)
         EXPECT_EQ(job.LastRun().Disks, 1) << label;
         const int left = c.sources - job.LastRun().Copied;
         ASSERT_GT(left, 0) << label << ": the sources should not all fit";
-        const auto calls = host.CallsWithoutSteps();
-        EXPECT_NE(std::find(calls.begin(), calls.end(),
-                            "ShowInformation(" + std::to_string(left) + " File(s) passen nicht mehr auf das Medium.)"),
-                  calls.end())
-            << label;
+        // Said in the result: the run ends without a box.
+        const auto calls = host.calls;
+        EXPECT_TRUE(calls.end()[-3].starts_with("ShowResult(")) << label;
+        EXPECT_NE(calls.end()[-3].find(" kopiert, " + std::to_string(left) + " passen nicht; "), std::string::npos)
+            << label << ": " << calls.end()[-3];
         EXPECT_EQ(calls.end()[-2], "ShowStatus(Fertig)") << label;
         // What did not fit stays selected, for the next medium; the count says what did not fit.
         EXPECT_EQ(job.LastRun().Unplaced, left) << label;
@@ -474,8 +543,11 @@ TEST(MediaFat32, FilesOf4GiBAreDeselectedAtGathering)
 
     EXPECT_FALSE(host.entries[0].Selected);
     EXPECT_TRUE(host.entries[1].Selected);
-    const auto calls = host.CallsWithoutSteps();
-    EXPECT_NE(std::find(calls.begin(), calls.end(), "ShowInformation(1 File(s) wieder deselektiert.)"), calls.end());
+    const auto calls = host.calls;
+    EXPECT_NE(
+        std::find(calls.begin(), calls.end(),
+                  "ShowInformation(1 File(s) wieder deselektiert.\nhuge.iso: zu groß für das Dateisystem des Ziels)"),
+        calls.end());
     EXPECT_EQ(job.LastRun().Deselected, 1);
     // The 4 GiB - 1 file is a candidate; the 32 MB image cannot hold it, which
     // is the medium's size, not FAT's limit.
@@ -567,7 +639,7 @@ TEST(MediaExt4, AWriteBackFailureDuringTheRunIsStillReported)
     EXPECT_NE(host.Warnings()[0].find("Schreiben auf das Medium fehlgeschlagen: " + medium->Path() + ": "),
               std::string::npos)
         << host.Warnings()[0];
-    EXPECT_EQ(host.calls.end()[-2], "ShowStatus(Fertig mit Fehlern)");
+    EXPECT_EQ(host.LastStatus(), "Fertig mit Fehlern");
 }
 
 }  // namespace

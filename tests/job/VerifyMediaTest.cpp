@@ -176,7 +176,7 @@ TEST_F(VerifyMediaTest, CounterfeitMediumIsCaught)
     EXPECT_NE(warning.find(": Inhalt auf dem Medium weicht ab\n" + kHoldsLess + ": nach etwa 3,0 MB"),
               std::string::npos)
         << warning;
-    EXPECT_EQ(host.calls.end()[-2], "ShowStatus(Fertig mit Fehlern)");
+    EXPECT_EQ(host.LastStatus(), "Fertig mit Fehlern");
     EXPECT_EQ(ListTree(medium->Path()).size(), 11u);  // every copy left in place
 }
 
@@ -225,7 +225,7 @@ TEST_F(VerifyMediaTest, ByteFlippedOnReadFailsThatCopyOnly)
             flipped = medium->Path() + "/" + entry;
     ASSERT_FALSE(flipped.empty());
     EXPECT_EQ(Warning(), "1 File(s) konnten nicht kopiert werden.\n" + flipped + ": Inhalt auf dem Medium weicht ab");
-    EXPECT_EQ(host.calls.end()[-2], "ShowStatus(Fertig mit Fehlern)");
+    EXPECT_EQ(host.LastStatus(), "Fertig mit Fehlern");
 }
 
 TEST_F(VerifyMediaTest, KernelMediaPass)

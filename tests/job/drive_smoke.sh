@@ -55,13 +55,13 @@ $want"
 run=("$drive" --dest "$work/out" --medium 2 --seed 7 --from "$work/list.txt" "$work/src/empty.mp3")
 expect "tiny run" "Status: Init
 Status: Hole Fileinfos
-Informationen: 1 File(s) wieder deselektiert.
 Status: Init Filecopy
 Status: Kopiere Files Disk 1
 Status: Schreibe auf das Medium
 Status: Prüfe die Kopien
 Result: 2 Files, 1 Disk, 0 MB kopiert
 Status: Fertig
+Informationen: 1 File(s) wieder deselektiert.\\nempty.mp3: leer
 copied 2, deselected 1, failed 0, disks 1"
 for n in 001 002; do
   copy="$(ls "$work/out/Disk001/${n}_"*.mp3 2>/dev/null)"
@@ -124,7 +124,7 @@ copied 0, deselected 0, failed 0, disks 0" 1
 run=("$drive" --dest "$work/out" --medium 3 "$work/src/empty.mp3")
 expect "nothing to copy" "Status: Init
 Status: Hole Fileinfos
-Informationen: 1 File(s) wieder deselektiert.
+Informationen: 1 File(s) wieder deselektiert.\\nempty.mp3: leer
 Warnung: Zumindest ein File auswählen!
 Status: Kein File ausgewählt
 copied 0, deselected 1, failed 0, disks 0"
@@ -138,10 +138,10 @@ Status: Hole Fileinfos
 Status: Init Filecopy
 Status: Kopiere Files Disk 1
 Status: Schreibe auf das Medium
-Warnung: 1 File(s) konnten nicht kopiert werden.\\n$work/out/Disk001: File exists
-Result: 0 Files, 1 Disk, 0 MB kopiert, 1 nicht
+Result: 0 Files, 0 Disks, 0 MB kopiert, 1 nicht
 Status: Fertig mit Fehlern
-copied 0, deselected 0, failed 1, disks 1"
+Warnung: 1 File(s) konnten nicht kopiert werden.\\n$work/out/Disk001: File exists
+copied 0, deselected 0, failed 1, disks 0"
 
 # A folder among the paths stands for the files below it, hidden ones left out.
 rm -rf "$work/out"/* "$work/tree"
@@ -154,13 +154,13 @@ printf 'no' >"$work/tree/Album 2/.t4.mp3"
 run=("$drive" --dest "$work/out" --medium 3 --seed 2 "$work/tree" "$work/src/a.mp3")
 expect "folder among the paths" "Status: Init
 Status: Hole Fileinfos
-Informationen: 1 File(s) wieder deselektiert.
 Status: Init Filecopy
 Status: Kopiere Files Disk 1
 Status: Schreibe auf das Medium
 Status: Prüfe die Kopien
 Result: 3 Files, 1 Disk, 0 MB kopiert
 Status: Fertig
+Informationen: 1 File(s) wieder deselektiert.\\nempty.mp3: leer
 copied 3, deselected 1, failed 0, disks 1"
 [ "$(ls "$work/out/Disk001" | sed 's/^[0-9]*_//' | sort | tr '\n' ' ')" = "a.mp3 t1.mp3 t2.mp3 " ] \
   || fail "folder among the paths: copies $(ls "$work/out/Disk001")"

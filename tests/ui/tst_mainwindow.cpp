@@ -214,7 +214,7 @@ const QList<ControlRow>& ControlTable()
         {"MyDone",
          "QProgressBar",
          "GroupBox2",
-         {192, 80, 249, 17},
+         {192, 80, 513, 17},
          nullptr,
          false,
          [](TForm1& f) -> QObject* { return f.MyDone; },
@@ -228,7 +228,7 @@ const QList<ControlRow>& ControlTable()
         {"Status",
          "QLineEdit",
          "GroupBox2",
-         {192, 48, 249, 21},
+         {192, 48, 513, 21},
          "",
          true,
          [](TForm1& f) -> QObject* { return f.Status; },
@@ -782,11 +782,13 @@ void TestForm::wholeCopyFromWindow()
     TBoxRecorder boxes;
     QTest::keyClick(form->sTracks, Qt::Key_C, Qt::AltModifier);
     QTRY_COMPARE_WITH_TIMEOUT(form->Status->text(), QStringLiteral("Fertig"), 20000);
+    // The box of the deselected file comes after "Fertig"; then the run ends.
+    QTRY_VERIFY(!form->JobRunning());
 
     QCOMPARE(boxes.Boxes.size(), 1);
     QCOMPARE(boxes.Boxes[0].caption, QStringLiteral("Informationen"));
     QCOMPARE(boxes.Boxes[0].icon, QMessageBox::Information);
-    QCOMPARE(boxes.Boxes[0].text, QStringLiteral("1 File(s) wieder deselektiert."));
+    QCOMPARE(boxes.Boxes[0].text, QStringLiteral("1 File(s) wieder deselektiert.\nleer.mp3: leer"));
     QVERIFY(boxes.Boxes[0].closedByKey);
 
     // Seven copies: five in Album001 (001 to 005), 006 and 007 in Album002.
@@ -900,9 +902,10 @@ void TestForm::freeSpaceFillFromTheWindow()
     form->Go->click();
     QTRY_COMPARE_WITH_TIMEOUT(form->Status->text(), QStringLiteral("Fertig"), 20000);
 
-    QCOMPARE(boxes.Boxes.size(), 1);
-    QCOMPARE(boxes.Boxes[0].caption, QStringLiteral("Informationen"));
-    QCOMPARE(boxes.Boxes[0].text, QStringLiteral("2 File(s) passen nicht mehr auf das Medium."));
+    // What did not fit is said in the result, with no box to answer.
+    QCOMPARE(boxes.Boxes.size(), 0);
+    QVERIFY2(form->MyDone->format().contains(QStringLiteral(" kopiert, 2 passen nicht; ")),
+             qPrintable(form->MyDone->format()));
     QCOMPARE(Tree(stick).size(), 5);
     QCOMPARE(SelectedEntries(*form), 7);
 
@@ -912,7 +915,7 @@ void TestForm::freeSpaceFillFromTheWindow()
     form->Go->click();
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
     QCOMPARE(form->Status->text(), QStringLiteral("Fertig"));
-    QCOMPARE(boxes.Boxes.size(), 1);
+    QCOMPARE(boxes.Boxes.size(), 0);
     QCOMPARE(Tree(stick2).size(), 7);
     QCOMPARE(SelectedEntries(*form), 7);
 }
@@ -1046,8 +1049,8 @@ void TestForm::copyWithoutSelectionWarns()
     QVERIFY(boxes.Boxes[0].modal);
     QVERIFY(boxes.Boxes[0].closedByKey);
     QCOMPARE(form->Status->text(), QStringLiteral("Kein File ausgewählt"));
-    QCOMPARE(form->MyDone->maximum(), 3);
-    QCOMPARE(form->MyDone->value(), 3);
+    QCOMPARE(form->MyDone->maximum(), 1000);
+    QCOMPARE(form->MyDone->value(), 1000);
     QVERIFY(form->Go->isEnabled());
     QVERIFY(Tree(root.filePath("out")).isEmpty());
 }
@@ -1086,7 +1089,7 @@ void TestForm::goPressedEveryWay()
     QTRY_COMPARE(form->Status->text(), QStringLiteral("Kein File ausgewählt"));
     QCOMPARE(boxes.Boxes.size(), 1);
     QCOMPARE(boxes.Boxes[0].caption, QStringLiteral("Warnung"));
-    QCOMPARE(form->MyDone->maximum(), 0);
+    QCOMPARE(form->MyDone->maximum(), 1000);
     QVERIFY(form->Go->isEnabled());
 }
 

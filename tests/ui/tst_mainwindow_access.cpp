@@ -1,19 +1,23 @@
 // The main window as assistive technology and a user at another scale see it:
 // every control reached through the window's accessible tree has its role and
 // name (and a description where its purpose is not plain), the label after
-// the tracks field names that field, and the closed medium box and the check
-// boxes show their captions whole (CTest runs this at scale 1 and 2).
+// the tracks field names that field and tells its value and range, and the
+// closed medium box and the check boxes show their captions whole, the bar a
+// run's result (CTest runs these at scale 1 and 2).
 
 #include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QFile>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionProgressBar>
 
 #include "MainWindowFixture.h"
 #include "MediumBox.h"
@@ -55,9 +59,12 @@ private slots:
     void everyControlHasRoleAndName();
     void noNamelessControl();
     void labelNamesTheTracksField();
+    void tracksFieldTellsItsValueAndRange();
     void closedMediumBoxShowsWholeCaptions();
     void checkBoxCaptionsShowWhole_data();
     void checkBoxCaptionsShowWhole();
+    void resultFitsTheBar_data();
+    void resultFitsTheBar();
 };
 
 void TestMainWindowAccess::everyControlHasRoleAndName_data()
@@ -138,6 +145,23 @@ void TestMainWindowAccess::labelNamesTheTracksField()
     QCOMPARE(ReaderName(box), QStringLiteral("Medium"));
 }
 
+void TestMainWindowAccess::tracksFieldTellsItsValueAndRange()
+{
+    std::unique_ptr<TForm1> form = ShowForm();
+    QVERIFY(form);
+    QAccessibleValueInterface* value = QAccessible::queryAccessibleInterface(form->sTracks)->valueInterface();
+    QVERIFY(value);
+    QCOMPARE(value->currentValue().toInt(), 5);
+    QCOMPARE(value->minimumValue().toInt(), 5);
+    QCOMPARE(value->maximumValue().toInt(), 50);
+    QCOMPARE(value->minimumStepSize().toInt(), 1);
+    form->sTracks->SetValue(12);
+    QCOMPARE(value->currentValue().toInt(), 12);
+    // A screen reader may set it too, within the range.
+    value->setCurrentValue(80);
+    QCOMPARE(form->sTracks->Value(), 50);
+}
+
 void TestMainWindowAccess::closedMediumBoxShowsWholeCaptions()
 {
     std::unique_ptr<TForm1> form = ShowForm();
@@ -191,6 +215,55 @@ void TestMainWindowAccess::checkBoxCaptionsShowWhole()
     // Each box keeps its row clear of the others.
     for (QCheckBox* other : form->GroupBox2->findChildren<QCheckBox*>())
         QVERIFY2(other == box || !other->geometry().intersects(box->geometry()), qPrintable(other->objectName()));
+}
+
+void TestMainWindowAccess::resultFitsTheBar_data()
+{
+    // The font, as the window has it or from Wine's copies of the classic
+    // faces (8 pt): the design's and Windows' dialog font.
+    QTest::addColumn<QString>("fontFile");
+    QTest::addRow("the window's font") << QString();
+    QTest::addRow("MS Sans Serif 8") << QStringLiteral("/usr/share/wine/fonts/ms_sans_serif.ttf");
+    QTest::addRow("Tahoma 8") << QStringLiteral("/usr/share/wine/fonts/tahoma.ttf");
+}
+
+// The result of a run is read whole in the bar: long counts, every part.
+void TestMainWindowAccess::resultFitsTheBar()
+{
+    QFETCH(QString, fontFile);
+    std::unique_ptr<TForm1> form = ShowForm();
+    QVERIFY(form);
+    if (!fontFile.isEmpty()) {
+        if (!QFile::exists(fontFile))
+            QSKIP(qPrintable(fontFile + QStringLiteral(" is not installed (fonts-wine)")));
+        const int id = QFontDatabase::addApplicationFont(fontFile);
+        QVERIFY(id >= 0);
+        QFont font(QFontDatabase::applicationFontFamilies(id).value(0), 8);
+        form->setFont(font);
+    }
+    const QStringList results = {
+        QStringLiteral("149 Files, 1 Disk, 15 Alben, 498 MB kopiert; 8 MB frei"),
+        QStringLiteral("1277 Files, 1 Disk, 256 Alben, 14998 MB kopiert, 1511 passen nicht; 18 MB frei"),
+        QStringLiteral("277 Files, 1 Disk, 56 Alben, 1498 MB kopiert, 151 passen nicht; 8 MB frei; 35 andere Files "
+                       "übergangen"),
+        QStringLiteral("12345 Files, 183 Disks, 2469 Alben, 123456 MB kopiert, 12 nicht"),
+    };
+    for (const QString& result : results) {
+        form->ShowResult(result.toStdString());
+        QStyleOptionProgressBar option;
+        option.initFrom(form->MyDone);
+        option.rect = form->MyDone->rect();
+        const QRect room = form->MyDone->style()->subElementRect(QStyle::SE_ProgressBarLabel, &option, form->MyDone);
+        const int width = form->MyDone->fontMetrics().horizontalAdvance(form->MyDone->text());
+        QCOMPARE(form->MyDone->text(), result);
+        QVERIFY2(width <= room.width(),
+                 qPrintable(QStringLiteral("'%1' takes %2 of %3 pixels in %4 at scale %5")
+                                .arg(result)
+                                .arg(width)
+                                .arg(room.width())
+                                .arg(form->MyDone->font().family())
+                                .arg(form->devicePixelRatio())));
+    }
 }
 
 QTEST_MAIN(TestMainWindowAccess)

@@ -391,7 +391,8 @@ void TestFormRun::progressTextTitleAndResult()
     // The copy in progress comes with the bar's next turn, a quarter second on.
     QTRY_VERIFY2(form->MyDone->toolTip().startsWith(QStringLiteral("Disk001/Album001/00")),
                  qPrintable(form->MyDone->toolTip()));
-    QCOMPARE(form->windowTitle(), QStringLiteral("0 % \u2013 Vantrel"));
+    // The gathering's share of the run is behind it, no copy is.
+    QCOMPARE(form->windowTitle(), QStringLiteral("2 % \u2013 Vantrel"));
     gate.Open();
     QTRY_VERIFY(!form->JobRunning());
     QCOMPARE(form->Status->text(), QStringLiteral("Fertig"));
@@ -594,8 +595,9 @@ void TestFormRun::deselectionsFollowTheListWhenItChanges()
     QCOMPARE(copied, (QStringList{QStringLiteral("a.mp3"), QStringLiteral("c.mp3"), QStringLiteral("x.mp3")}));
 }
 
-// The bar and the list follow the job's steps and deselections a few dozen
-// times a second, also while the job goes on working and says nothing else.
+// The bar and the list follow the job's progress and deselections a few
+// dozen times a second, also while the job goes on working and says nothing
+// else.
 void TestFormRun::theWindowFollowsTheWalkWhileTheJobWorks()
 {
     THeldWindow held;
@@ -607,14 +609,13 @@ void TestFormRun::theWindowFollowsTheWalkWhileTheJobWorks()
     std::atomic<bool> stillSelected{true};
     form->JobRunner()->SetJobBody([&](TCopyJob&, const TJobSettings&, const TJobSources& sources, TJobHost& host) {
         host.SetProgressMax(10);
-        host.StepProgress();
-        // The window has shown the first step; what follows comes while the
-        // job makes no other call.
+        host.SetProgressPosition(1);
+        // The window has shown the first position; what follows comes while
+        // the job makes no other call.
         for (int wait = 0; wait < 10000 && !firstShown; ++wait)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        for (int step = 0; step < 3; ++step)
-            host.StepProgress();
         host.DeselectSource(1);
+        host.SetProgressPosition(4);
         stillSelected = sources.IsSourceSelected(1);  // the run sees its own deselection at once
         gate.Pass();
     });

@@ -131,6 +131,7 @@ private slots:
     void focusedViewShowsItsSelectionPlainly();
     void slowSecondClickDoesNotRename();
     void currentFolderStaysInView();
+    void deepFolderIsScrolledIntoViewSideways();
     void cutNamesShowWholeInToolTips();
     void listColumnsFitItsWidth();
     void propertiesDialogSpeaksOneLanguage_data();
@@ -182,7 +183,8 @@ void TestShellViewsLook::focusedViewShowsItsSelectionPlainly()
         const QModelIndex selected = view->selectionModel()->selectedIndexes().value(0);
         QVERIFY(selected.isValid());
         view->scrollTo(selected);
-        const QRect rect = view->visualRect(selected);
+        // A tree's row may reach beyond the view, which scrolls sideways.
+        const QRect rect = view->visualRect(selected) & view->viewport()->rect();
         QWidget* elsewhere = view == views.list ? static_cast<QWidget*>(views.tree) : views.list;
 
         elsewhere->setFocus();
@@ -249,7 +251,13 @@ void TestShellViewsLook::currentFolderStaysInView()
     tree.setFocus();
     QTest::keyClicks(&tree, QStringLiteral("m30"));
     QTRY_COMPARE(tree.SelectedPath(), temp.filePath("m30"));
-    auto inView = [&tree]() { return tree.viewport()->rect().contains(tree.visualRect(tree.currentIndex())); };
+    // Its row in view from top to bottom, and the start of its name; the row
+    // may reach beyond the view, which then scrolls sideways.
+    auto inView = [&tree]() {
+        const QRect row = tree.visualRect(tree.currentIndex());
+        const QRect view = tree.viewport()->rect();
+        return row.top() >= view.top() && row.bottom() <= view.bottom() && view.contains(row.topLeft());
+    };
     QTRY_VERIFY(inView());
 
     // Folders appear above it, more than a screenful: it stays in view.
@@ -258,6 +266,31 @@ void TestShellViewsLook::currentFolderStaysInView()
     QTRY_COMPARE(tree.model()->rowCount(tree.currentIndex().parent()), 70);
     QCOMPARE(tree.SelectedPath(), temp.filePath("m30"));
     QTRY_VERIFY(inView());
+}
+
+// Ten levels below the temporary folder no narrow tree shows a name at its
+// place: the tree scrolls sideways to the selected one instead of showing a
+// blank row.
+void TestShellViewsLook::deepFolderIsScrolledIntoViewSideways()
+{
+    QTemporaryDir temp;
+    QString deep = temp.path();
+    for (int level = 1; level <= 10; ++level)
+        deep += QStringLiteral("/Ebene%1").arg(level, 2, 10, QLatin1Char('0'));
+    QVERIFY(QDir().mkpath(deep));
+    TShellTreeView tree;
+    tree.resize(169, 185);
+    tree.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tree));
+    tree.SelectPath(deep);
+    QTRY_COMPARE(tree.SelectedPath(), deep);
+    QTRY_VERIFY(tree.horizontalScrollBar()->maximum() > 0);
+    const QRect view = tree.viewport()->rect();
+    QTRY_VERIFY2(view.contains(tree.visualRect(tree.currentIndex()).topLeft()),
+                 qPrintable(QStringLiteral("row at %1 in a view %2 wide")
+                                .arg(tree.visualRect(tree.currentIndex()).left())
+                                .arg(view.width())));
+    QVERIFY(tree.horizontalScrollBar()->value() > 0);
 }
 
 void TestShellViewsLook::cutNamesShowWholeInToolTips()

@@ -355,7 +355,7 @@ void TestWindows::copyThroughTheWindowIntoAFolderOnC()
     QVERIFY(form->Go->isEnabled());
     QCOMPARE(boxes.Boxes.size(), 1);
     QCOMPARE(boxes.Boxes[0].caption, QStringLiteral("Informationen"));
-    QCOMPARE(boxes.Boxes[0].text, QStringLiteral("1 File(s) wieder deselektiert."));
+    QCOMPARE(boxes.Boxes[0].text, QStringLiteral("1 File(s) wieder deselektiert.\nleer.txt: leer"));
     QCOMPARE(SelectedEntries(*form), int(names.size()));
 
     const QDir disk(destination.filePath(QStringLiteral("Disk001")));

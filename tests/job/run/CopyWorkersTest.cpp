@@ -375,8 +375,9 @@ TEST_P(ParallelTest, SameRunAsOneWorker)
         EXPECT_EQ(warnings, Calls{});
     }
     EXPECT_GT(reference.summary.Copied, 0);
+    // The disk folders that hold a copy; a blocked one holds none.
     if (c.medium == kMb32 && c.bigFiles > 0) {
-        EXPECT_GE(reference.summary.Disks, 3);
+        EXPECT_GE(reference.summary.Disks, c.inTheWay ? 2 : 3);
     }
 
     for (int workers : {2, 4, 7}) {
@@ -431,8 +432,11 @@ TEST_F(CopyJobTest, StopWithSeveralCopiesUnderWayLeavesOnlyWholeCopies)
     ASSERT_GE(underWayAtStop.size(), 2u) << "never two copies under way at once";
     EXPECT_TRUE(job.LastRun().Stopped);
     EXPECT_EQ(host.Warnings(), Calls{});
+    // The result counts the copies that were whole.
     const Calls tail(host.calls.end() - 2, host.calls.end());
     EXPECT_EQ(tail, (Calls{"ShowStatus(Abgebrochen)", "EnableCopy(true)"}));
+    EXPECT_TRUE(host.calls.end()[-3].starts_with("ShowResult(" + std::to_string(whole.size()) + " File"))
+        << host.calls.end()[-3];
     // Exactly the copies that were whole before the stop are there, each
     // complete; the ones under way removed themselves.
     EXPECT_EQ(LeftoverTemps(dest.Path()), Calls{});
@@ -444,8 +448,6 @@ TEST_F(CopyJobTest, StopWithSeveralCopiesUnderWayLeavesOnlyWholeCopies)
         expected.insert(fs::weakly_canonical(PathOf(target)).string());
     EXPECT_EQ(present, expected);
     EXPECT_EQ(job.LastRun().Copied, static_cast<std::int32_t>(whole.size()));
-    EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "StepProgress"),
-              static_cast<std::ptrdiff_t>(host.entries.size() + whole.size()));
 }
 
 }  // namespace

@@ -69,7 +69,7 @@ TEST_P(MusicOnlyTest, FoldersGiveTheirMusicAndAHandPickedFileIsTaken)
     EXPECT_EQ(job.LastRun().Copied, c.copied);
     EXPECT_EQ(job.LastRun().NotMusic, c.musicOnly ? kCollectionOthers : 0);
     EXPECT_EQ(job.LastRun().Deselected, 0);
-    const Calls calls = host.CallsWithoutSteps();
+    const Calls calls = host.calls;
     const auto result = std::find_if(calls.begin(), calls.end(),
                                      [](const std::string& call) { return call.rfind("ShowResult(", 0) == 0; });
     ASSERT_NE(result, calls.end());

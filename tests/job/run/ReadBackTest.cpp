@@ -85,9 +85,9 @@ TEST_F(VerifyTest, OffSkipsTheReadBack)
     host.entries = SelectedEntries({MakeSource("a.mp3", 100), MakeSource("b.mp3", 200)});
     settings.Verify = false;
     Run(kMb32);
-    const Calls tail(host.calls.end() - 7, host.calls.end());
+    const Calls tail(host.calls.end() - 5, host.calls.end());
     EXPECT_EQ(tail,
-              (Calls{"StepProgress", "StepProgress", "ShowStatus(Schreibe auf das Medium)", "RepaintWindow",
+              (Calls{"ShowStatus(Schreibe auf das Medium)", "RepaintWindow",
                      "ShowResult(2 Files, 1 Disk, 0 MB kopiert)", "ShowStatus(Fertig)", "EnableCopy(true)"}));
     EXPECT_FALSE(Called(host, "ShowStatus(Prüfe die Kopien)"));
     EXPECT_EQ(job.LastRun().Copied, 2);
@@ -152,7 +152,7 @@ TEST_F(VerifyTest, CopyThatDiffersOnTheMediumFails)
             EXPECT_GT(warning->size(), named.size() + 1) << c.name;  // the system's reason
         }
         EXPECT_EQ(fs::exists(PathOf(victim)), c.leftInPlace) << c.name;
-        EXPECT_EQ(damaged.calls.end()[-2], "ShowStatus(Fertig mit Fehlern)") << c.name;
+        EXPECT_EQ(damaged.LastStatus(), "Fertig mit Fehlern") << c.name;
         EXPECT_EQ(damaged.calls.back(), "EnableCopy(true)") << c.name;
     }
 }

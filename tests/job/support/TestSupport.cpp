@@ -127,13 +127,7 @@ void RecordingHost::SetProgressMax(std::int32_t count)
 void RecordingHost::SetProgressPosition(std::int32_t position)
 {
     progressPosition = position;
-    calls.push_back("SetProgressPosition(" + std::to_string(position) + ")");
-}
-
-void RecordingHost::StepProgress()
-{
-    ++progressPosition;
-    calls.push_back("StepProgress");
+    progressPositions.push_back(position);
 }
 
 void RecordingHost::ShowInformation(const std::string& text)
@@ -202,12 +196,14 @@ void RecordingHost::DeselectSource(std::int32_t index)
     calls.push_back("DeselectSource(" + std::to_string(index) + ")");
 }
 
-std::vector<std::string> RecordingHost::CallsWithoutSteps() const
+std::string RecordingHost::LastStatus() const
 {
-    std::vector<std::string> kept;
-    std::copy_if(calls.begin(), calls.end(), std::back_inserter(kept),
-                 [](const std::string& call) { return call != "StepProgress"; });
-    return kept;
+    const std::string prefix = "ShowStatus(";
+    for (auto call = calls.rbegin(); call != calls.rend(); ++call) {
+        if (call->starts_with(prefix))
+            return call->substr(prefix.size(), call->size() - prefix.size() - 1);
+    }
+    return {};
 }
 
 std::vector<std::string> RecordingHost::Warnings() const

@@ -109,7 +109,8 @@ class TestMedium {
 public:
     // Ext4FailingWrites: ext4 on an image that lies on a tmpfs of a quarter
     // of its size; writes to the device fail once that is full.
-    enum Kind { Tmpfs, ReadOnlyTmpfs, Exfat, Fat32, Ext4, Ext4FailingWrites, Ntfs };
+    // ReadOnlyExfat: exFAT mounted read-only, as a stick with its lock on.
+    enum Kind { Tmpfs, ReadOnlyTmpfs, Exfat, ReadOnlyExfat, Fat32, Ext4, Ext4FailingWrites, Ntfs };
     // Null with why set when this machine cannot mount it; the test then
     // skips with that reason. label names an exFAT volume.
     static std::unique_ptr<TestMedium> Mount(Kind kind, int megabytes, std::string& why, const std::string& label = {});
@@ -173,7 +174,6 @@ public:
     void RepaintWindow() override;
     void SetProgressMax(std::int32_t count) override;
     void SetProgressPosition(std::int32_t position) override;
-    void StepProgress() override;
     void ShowInformation(const std::string& text) override;
     void ShowWarning(const std::string& text) override;
     bool AskConfirmation(const std::string& text) override;           // records, answers answer
@@ -185,9 +185,10 @@ public:
     std::string SourcePath(std::int32_t index) const override;
     void DeselectSource(std::int32_t index) override;
 
-    // The calls without the StepProgress lines, which large runs have plenty of.
-    std::vector<std::string> CallsWithoutSteps() const;
     std::vector<std::string> Warnings() const;
+    // The text of the last ShowStatus: how the run ended. The boxes of its
+    // end come after it.
+    std::string LastStatus() const;
 
     std::vector<TSourceEntry> entries;
     std::vector<std::string> calls;
@@ -199,6 +200,9 @@ public:
     // The ShowPhase calls, each with the status shown last before it:
     // "Flushing:Schreibe auf das Medium".
     std::vector<std::string> phases;
+    // The bar's positions apart from the calls, in order: how far each one
+    // moves depends on the bytes of the files drawn.
+    std::vector<std::int32_t> progressPositions;
     std::int32_t progressMax = 0;
     std::int32_t progressPosition = 0;
     bool answer = true;                         // to every AskConfirmation

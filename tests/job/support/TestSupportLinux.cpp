@@ -174,6 +174,7 @@ const char* TestMedium::Name(Kind kind)
     case Tmpfs: return "tmpfs";
     case ReadOnlyTmpfs: return "read-only tmpfs";
     case Exfat: return "exFAT";
+    case ReadOnlyExfat: return "read-only exFAT";
     case Fat32: return "FAT32";
     case Ext4: return "ext4";
     case Ext4FailingWrites: return "failing ext4";
@@ -188,7 +189,7 @@ std::unique_ptr<TestMedium> TestMedium::Mount(Kind kind, int megabytes, std::str
         why = std::string("mounting a ") + Name(kind) + " medium needs root";
         return nullptr;
     }
-    const bool fuse = kind == Exfat || kind == Fat32 || kind == Ntfs;
+    const bool fuse = kind == Exfat || kind == ReadOnlyExfat || kind == Fat32 || kind == Ntfs;
     if (fuse && ::access("/dev/fuse", R_OK | W_OK) != 0) {
         why = "no usable /dev/fuse for the FUSE driver";
         return nullptr;
@@ -216,6 +217,7 @@ std::unique_ptr<TestMedium> TestMedium::Mount(Kind kind, int megabytes, std::str
                                     + "size=" + size + " vantrel-test" + at);
         break;
     case Exfat:
+    case ReadOnlyExfat:
         if (!Have("mkfs.exfat") || !Have("mount.exfat-fuse") || !Have("losetup")) {
             why = "exfatprogs, exfat-fuse or losetup is missing";
             return nullptr;
@@ -223,7 +225,8 @@ std::unique_ptr<TestMedium> TestMedium::Mount(Kind kind, int megabytes, std::str
         // exfat-fuse run by root wants a block device.
         if (!formatOnLoop("mkfs.exfat -c 32K" + (label.empty() ? std::string() : " -L '" + label + "'")))
             return nullptr;
-        medium->m_mounted = Quietly("mount.exfat-fuse " + medium->m_loopDevice + at);
+        medium->m_mounted = Quietly("mount.exfat-fuse " + std::string(kind == ReadOnlyExfat ? "-o ro " : "")
+                                    + medium->m_loopDevice + at);
         break;
     case Fat32:
         if (!Have("mkfs.fat") || !Have("fusefat")) {

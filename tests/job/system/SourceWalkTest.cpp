@@ -257,7 +257,7 @@ TEST_F(FolderSourceTest, FoldersAndFilesTogether)
     EXPECT_EQ(copies.size(), expected.size()) << "a source copied twice";
     EXPECT_EQ(job.LastRun().Copied, 25);
     EXPECT_EQ(job.LastRun().Deselected, 2);
-    EXPECT_EQ(CountOf("ShowInformation(2 File(s) wieder deselektiert.)"), 1u);
+    EXPECT_EQ(CountOf("ShowInformation(2 File(s) wieder deselektiert.\nempty.mp3: leer\nnothing.mp3: leer)"), 1u);
     // The folder whose only file is empty is deselected; the others stay.
     EXPECT_TRUE(host.entries[0].Selected);
     EXPECT_TRUE(host.entries[1].Selected);
@@ -335,9 +335,14 @@ TEST_F(FolderSourceTest, FolderStaysSelectedWhenItsFilesDidNotFit)
         EXPECT_EQ(copiedFrom.size(), 1u);
         for (std::size_t i = 0; i < c.folders.size(); ++i)
             EXPECT_TRUE(runHost.entries[i].Selected) << c.folders[i];
-        EXPECT_EQ(std::count(runHost.calls.begin(), runHost.calls.end(),
-                             "ShowInformation(1 File(s) passen nicht mehr auf das Medium.)"),
-                  1);
+        // Said in the result, with no box to answer.
+        const auto result = std::find_if(runHost.calls.begin(), runHost.calls.end(),
+                                         [](const std::string& call) { return call.starts_with("ShowResult("); });
+        ASSERT_NE(result, runHost.calls.end());
+        EXPECT_NE(result->find(" kopiert, 1 passen nicht; "), std::string::npos) << *result;
+        EXPECT_EQ(std::count_if(runHost.calls.begin(), runHost.calls.end(),
+                                [](const std::string& call) { return call.starts_with("ShowInformation("); }),
+                  0);
     }
 }
 
@@ -386,8 +391,11 @@ TEST_F(FolderSourceTest, UnreadableSubfolderIsCountedAndNamed)
         settings.MakeAlbums = false;
         job.Run(settings, runHost, runHost);
         const std::string first = reversed ? "Music/B" : "Music/A";
-        const Calls information = {"ShowInformation(3 File(s) wieder deselektiert.\nOrdner nicht lesbar: "
-                                   + Source(first) + ": " + SystemErrorText(EACCES) + ")"};
+        // The empty file by name and why, the first unreadable folder, and
+        // "…" for the second one.
+        const Calls information = {
+            "ShowInformation(3 File(s) wieder deselektiert.\nempty.mp3: leer\n…\nOrdner nicht lesbar: " + Source(first)
+            + ": " + SystemErrorText(EACCES) + ")"};
         Calls shown;
         std::copy_if(runHost.calls.begin(), runHost.calls.end(), std::back_inserter(shown),
                      [](const std::string& call) { return call.rfind("ShowInformation", 0) == 0; });
@@ -433,31 +441,19 @@ TEST_F(FolderSourceTest, ProgressWhileFoldersAreWalked)
     Select(Source("Tree"));
     Run(kCd74);
 
-    std::int32_t end = -1, position = 0, stepsBeforeLastMax = 0, maxes = 0;
-    bool gathering = false;
-    for (const std::string& call : host.calls) {
-        if (call == "ShowStatus(Hole Fileinfos)") {
-            gathering = true;
-        } else if (call == "ShowStatus(Init Filecopy)") {
-            break;
-        } else if (!gathering) {
-            continue;
-        } else if (call.rfind("SetProgressMax(", 0) == 0) {
-            const std::int32_t next = std::stoi(call.substr(15));
-            EXPECT_GE(next, end) << "the end moved back";
-            end = next;
-            ++maxes;
-            stepsBeforeLastMax = position;
-        } else if (call == "StepProgress") {
-            ++position;
-            EXPECT_LE(position, end) << "a step passed the end";
-        }
-    }
-    // 2 entries, 60 folders below Tree, 90 files.
-    EXPECT_EQ(end, 2 + 60 + 90);
-    EXPECT_EQ(position, end);
-    EXPECT_GE(maxes, 2);
-    EXPECT_GT(stepsBeforeLastMax, 1) << "the bar did not move while the folders were walked";
+    // The gathering's share of the bar, its first 20 of 1000 steps, fills
+    // as the walk finds and measures 2 entries, 60 folders and 90 files.
+    const std::vector<std::int32_t>& positions = host.progressPositions;
+    EXPECT_TRUE(std::adjacent_find(positions.begin(), positions.end(), std::greater_equal<>()) == positions.end())
+        << "the bar stood still or moved back";
+    std::vector<std::int32_t> gathering;
+    std::copy_if(positions.begin(), positions.end(), std::back_inserter(gathering),
+                 [](std::int32_t position) { return position > 0 && position <= 20; });
+    // The end grows as the walk finds more, so some positions are passed over.
+    EXPECT_GE(gathering.size(), 10u) << "the bar did not move while the folders were walked";
+    EXPECT_EQ(gathering.back(), 20);
+    EXPECT_EQ(host.progressMax, 1000);
+    EXPECT_EQ(positions.back(), 1000);
     EXPECT_EQ(job.LastRun().Copied, 91);
 }
 
@@ -470,9 +466,9 @@ TEST_F(FolderSourceTest, StopWhileWalking)
     struct StoppingHost : RecordingHost {
         TCopyJob* job = nullptr;
         int steps = 0;
-        void StepProgress() override
+        void SetProgressPosition(std::int32_t position) override
         {
-            RecordingHost::StepProgress();
+            RecordingHost::SetProgressPosition(position);
             if (++steps == 5)
                 job->RequestStop();
         }
@@ -484,7 +480,8 @@ TEST_F(FolderSourceTest, StopWhileWalking)
     job.Run(settings, stopping, stopping);
     EXPECT_TRUE(job.LastRun().Stopped);
     EXPECT_EQ(job.LastRun().Copied, 0);
-    EXPECT_LT(stopping.steps, 40) << "the walk went on after the stop";
+    // 81 entries, folders and files move the bar 20 times.
+    EXPECT_LT(stopping.steps, 10) << "the walk went on after the stop";
     EXPECT_TRUE(stopping.entries[0].Selected);
     EXPECT_EQ(stopping.calls.back(), "EnableCopy(true)");
     EXPECT_TRUE(ListTree(dest.Path()).empty());
