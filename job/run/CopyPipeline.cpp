@@ -18,8 +18,8 @@ struct TCopyPipeline::TCopyEnvironment {
     mutable TCopyMemo Memo;
     bool FlushEach = false;
     bool OneWriter = false;
-    mutable std::timed_mutex WriterLock;  // held while a copy's data is written, where OneWriter
-    bool Verify = false;                  // hash the bytes copied, for the read-back
+    mutable std::mutex WriterLock;  // held while a copy's data is written, where OneWriter
+    bool Verify = false;            // hash the bytes copied, for the read-back
     std::shared_ptr<const std::atomic<bool>> Stop;
     std::shared_ptr<const std::atomic<bool>> Pause;  // no copy begins while it is set
     // Set by a copy the medium refused for lack of space: the copies not
@@ -211,21 +211,26 @@ bool TCopyPipeline::DestinationLost(bool always)
     return true;
 }
 
-std::optional<std::unique_lock<std::timed_mutex>> TCopyPipeline::LockWriter()
+std::optional<std::unique_lock<std::mutex>> TCopyPipeline::LockWriter()
 {
-    std::unique_lock<std::timed_mutex> lock;
+    std::unique_lock<std::mutex> lock;
     if (!m_destination.OneWriter)
         return lock;
-    lock = std::unique_lock<std::timed_mutex>(m_environment->WriterLock, std::defer_lock);
+    lock = std::unique_lock<std::mutex>(m_environment->WriterLock, std::defer_lock);
     // A copy that holds the lock may wait for its chunk note to be seen
     // here: the notes are passed on while the job waits. It may also wait
     // for a source that stopped answering, which a stop does not wait for.
     const bool passNotes = m_observer && m_workers && m_workers->Count() > 1;
-    while (!lock.try_lock_for(std::chrono::milliseconds(passNotes ? 1 : 20))) {
+    // Polled rather than waited for with a time-out: the thread sanitizer
+    // of our compiler does not see a timed mutex's lock and reports its
+    // unlock as a fault. The workers ask for the lock only for orders this
+    // thread handed in, so it is free again once they are done.
+    while (!lock.try_lock()) {
         if (StopRequested())
             return std::nullopt;
         if (passNotes)
             m_workers->OldestDone();
+        std::this_thread::sleep_for(std::chrono::milliseconds(passNotes ? 1 : 5));
     }
     return lock;
 }

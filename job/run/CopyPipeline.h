@@ -92,7 +92,7 @@ private:
     void NoteFull(const std::string& what, const std::string& reason);
     // The writer lock, on FAT and exFAT (a free lock elsewhere); none when
     // a stop came first.
-    std::optional<std::unique_lock<std::timed_mutex>> LockWriter();
+    std::optional<std::unique_lock<std::mutex>> LockWriter();
     void ReportProgress();
     bool StopRequested() const { return m_stop->load(std::memory_order_relaxed); }
 

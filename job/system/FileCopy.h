@@ -68,7 +68,7 @@ struct TCopyRequest {
     // Where set, held while the copy's file is made and its data written:
     // one writer at a time gives each copy contiguous clusters on FAT and
     // exFAT.
-    std::timed_mutex* writerLock = nullptr;
+    std::mutex* writerLock = nullptr;
     // Given every byte of the content as the copy reads it, in order, so the
     // copy can be checked on the medium later without reading the source
     // again from its disk. Where the kernel copies by itself, the bytes of

@@ -481,9 +481,9 @@ TFsResult CopyUnderTempName(const std::string& source, const std::string& target
     const TAt to = AtOf(request.folder, FolderOf(target));
     const std::string targetName = request.folder ? FileNameOf(target) : target;
     const TAt at = stage ? AtOf(staging.get(), {}) : to;
-    std::unique_lock<std::timed_mutex> writing;
+    std::unique_lock<std::mutex> writing;
     if (request.writerLock)
-        writing = std::unique_lock<std::timed_mutex>(*request.writerLock);
+        writing = std::unique_lock<std::mutex>(*request.writerLock);
     temp.Dir = at.Dir;
     std::string& named = temp.Name;  // the temporary's name while the copy has one
     int fd = -1;

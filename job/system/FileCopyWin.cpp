@@ -138,9 +138,9 @@ TFsResult CopyFileReplacing(const std::string& source, const std::string& target
     if (stage && !staging)
         return TFsResult::Stopped();  // the run it was for has ended
     const std::string folder = stage ? staging->Path() : FolderOf(target);
-    std::unique_lock<std::timed_mutex> writing;
+    std::unique_lock<std::mutex> writing;
     if (request.writerLock)
-        writing = std::unique_lock<std::timed_mutex>(*request.writerLock);
+        writing = std::unique_lock<std::mutex>(*request.writerLock);
     std::string named;
     TUniqueHandle out(CreateTempFile(folder, named));
     if (!out.Valid())
