@@ -25,20 +25,39 @@ TFsResult CheckFolder(const std::string& path)
     return S_ISDIR(st.st_mode) ? TFsResult{} : SystemFailure(ENOTDIR);
 }
 
-// The folders a run holds are opened for use as the base of the calls
-// ending in "at" only (O_PATH): that needs no right to list them.
-TFolderRef TFolderHandle::Open(const std::string& path, TFsResult& why)
+namespace {
+
+// The folder fd was just opened on, with its id; false, with why, when the
+// open failed or fd holds no folder (fd is closed then).
+bool HoldFolder(int fd, TFileId& id, TFsResult& why)
 {
-    const int fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     struct stat st {};
     if (fd < 0 || ::fstat(fd, &st) != 0) {
         why = SystemFailure(errno);
         if (fd >= 0)
             ::close(fd);
-        return nullptr;
+        return false;
     }
-    return TFolderRef(new TFolderHandle(
-        path, fd, TFileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)}));
+    if (!S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        why = SystemFailure(ENOTDIR);
+        return false;
+    }
+    id = TFileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    return true;
+}
+
+}  // namespace
+
+// The folders a run holds are opened for use as the base of the calls
+// ending in "at" only (O_PATH): that needs no right to list them.
+TFolderRef TFolderHandle::Open(const std::string& path, TFsResult& why)
+{
+    const int fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    TFileId id;
+    if (!HoldFolder(fd, id, why))
+        return nullptr;
+    return TFolderRef(new TFolderHandle(path, fd, id));
 }
 
 TFolderRef TFolderHandle::Create(const TFolderHandle& parent, const std::string& name, bool* made, TFsResult& why)
@@ -54,24 +73,22 @@ TFolderRef TFolderHandle::Create(const TFolderHandle& parent, const std::string&
         return nullptr;
     }
     const int fd = ::openat(dir, name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0) {
+    if (fd < 0 && errno == ENOTDIR) {
         // What is in the way of the folder is the reason, not its kind.
-        why = SystemFailure(errno == ENOTDIR ? EEXIST : errno);
-        if (fd >= 0)
-            ::close(fd);
+        why = SystemFailure(EEXIST);
         return nullptr;
     }
+    TFileId id;
+    if (!HoldFolder(fd, id, why))
+        return nullptr;
     // A link or a mount there would carry the copies off the medium the
     // user chose.
-    if (static_cast<std::uint64_t>(st.st_dev) != parent.m_id.Device) {
+    if (id.Device != parent.m_id.Device) {
         ::close(fd);
         why = SystemFailure(EXDEV);
         return nullptr;
     }
-    return TFolderRef(
-        new TFolderHandle(JoinPath(parent.Path(), name), fd,
-                          TFileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)}));
+    return TFolderRef(new TFolderHandle(JoinPath(parent.Path(), name), fd, id));
 }
 
 TFolderRef TFolderHandle::CreateStaging(const TFolderRef& parent, TFsResult& why)
@@ -88,11 +105,8 @@ TFolderRef TFolderHandle::CreateStaging(const TFolderRef& parent, TFsResult& why
         // Opened to be read, not as a path only: a lock on it tells other
         // runs that this one still needs it (RemoveLeftoverTemps).
         const int fd = ::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        struct stat st {};
-        if (fd < 0 || ::fstat(fd, &st) != 0) {
-            why = SystemFailure(errno);
-            if (fd >= 0)
-                ::close(fd);
+        TFileId id;
+        if (!HoldFolder(fd, id, why)) {
             ::unlinkat(dir, name.c_str(), AT_REMOVEDIR);
             return nullptr;
         }
@@ -100,9 +114,7 @@ TFolderRef TFolderHandle::CreateStaging(const TFolderRef& parent, TFsResult& why
             ::close(fd);  // another run took it for a leftover: it goes
             continue;
         }
-        auto* folder =
-            new TFolderHandle(JoinPath(parent->Path(), name), fd,
-                              TFileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)});
+        auto* folder = new TFolderHandle(JoinPath(parent->Path(), name), fd, id);
         folder->m_removeFrom = parent;
         return TFolderRef(folder);
     }
@@ -115,21 +127,10 @@ TFolderRef TFolderHandle::OpenExisting(const TFolderHandle& parent, const std::s
     // O_NOFOLLOW: a link in the place of the folder is refused, not followed.
     const int fd =
         ::openat(static_cast<int>(parent.Native()), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0) {
-        why = SystemFailure(errno);
-        if (fd >= 0)
-            ::close(fd);
+    TFileId id;
+    if (!HoldFolder(fd, id, why))
         return nullptr;
-    }
-    if (!S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        why = SystemFailure(ENOTDIR);
-        return nullptr;
-    }
-    return TFolderRef(
-        new TFolderHandle(JoinPath(parent.Path(), name), fd,
-                          TFileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)}));
+    return TFolderRef(new TFolderHandle(JoinPath(parent.Path(), name), fd, id));
 }
 
 TFolderHandle::~TFolderHandle()
