@@ -39,6 +39,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "Median.h"
 #include "system/ContentHash.h"
 #include "system/FileCopy.h"
 
@@ -214,13 +215,6 @@ const std::map<std::string, std::pair<TCopy, bool>>& Contenders()
         {"pread+pwrite", {BufferedCopy(), true}},
     };
     return contenders;
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 double Seconds(TClock::duration d)

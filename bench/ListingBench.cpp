@@ -13,13 +13,10 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTest>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -27,79 +24,23 @@
 
 #include "Application.h"
 #include "MainWindow.h"
-#include "ShellViews.h"
+#include "Median.h"
+#include "WindowListing.h"
 
 namespace {
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-// Resident memory of this process in MiB.
-double ResidentMiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').front().toDouble() / 1024;
-    }
-    return 0;
-}
-
-// Waits until none of models has changed its rows or layout for 500 ms.
-bool Settle(const std::vector<QAbstractItemModel*>& models, int timeoutMs)
-{
-    QElapsedTimer quiet;
-    quiet.start();
-    std::vector<QMetaObject::Connection> connections;
-    for (QAbstractItemModel* model : models) {
-        const auto changed = [&quiet] { quiet.restart(); };
-        connections.push_back(QObject::connect(model, &QAbstractItemModel::layoutChanged, changed));
-        connections.push_back(QObject::connect(model, &QAbstractItemModel::rowsInserted, changed));
-        connections.push_back(QObject::connect(model, &QAbstractItemModel::dataChanged, changed));
-    }
-    const bool settled = QTest::qWaitFor([&] { return quiet.elapsed() >= 500; }, timeoutMs);
-    for (const auto& connection : connections)
-        QObject::disconnect(connection);
-    return settled;
-}
-
 // The child: lists folder in a fresh window; prints seconds and memory.
-int ListInWindow(const QString& folder, int files)
+int ListInFreshWindow(const QString& folder, int files)
 {
     TForm1 form;
-    form.show();
-    if (!QTest::qWaitForWindowExposed(&form))
+    const std::optional<TWindowListing> listing = ListInWindow(form, folder, files);
+    if (!listing)
         return 1;
-    const double before = ResidentMiB();
-    QElapsedTimer loading;
-    loading.start();
-    form.SourceDirs->SelectPath(folder);
-    if (!QTest::qWaitFor([&] { return form.SourceFiles->IsLoaded() && form.SourceFiles->EntryCount() == files; },
-                         600000)) {
-        std::fprintf(stderr, "the list did not show %d files\n", files);
-        return 1;
-    }
-    const double listed = loading.nsecsElapsed() / 1e9;
-    const double complete = ResidentMiB();
-    if (!Settle({form.SourceDirs->model(), form.SourceFiles->model()}, 600000)) {
-        std::fprintf(stderr, "the views did not settle\n");
-        return 1;
-    }
-    std::printf("%.6f %.1f %.1f %.1f\n", listed, before, complete, ResidentMiB());
+    std::printf("%.6f %.1f %.1f %.1f\n", listing->Seconds, listing->Before, listing->Complete, listing->Settled);
     return 0;
 }
 
-struct TListing {
-    double Seconds, Before, Complete, Settled;
-};
-
-std::optional<TListing> WindowRound(const QString& folder, int files)
+std::optional<TWindowListing> WindowRound(const QString& folder, int files)
 {
     QProcess child;
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--list"), folder, QString::number(files)});
@@ -107,26 +48,12 @@ std::optional<TListing> WindowRound(const QString& folder, int files)
         std::fprintf(stderr, "the listing failed: %s\n", child.readAllStandardError().constData());
         return std::nullopt;
     }
-    TListing listing{};
+    TWindowListing listing;
     if (std::sscanf(child.readAllStandardOutput().constData(), "%lf %lf %lf %lf", &listing.Seconds, &listing.Before,
                     &listing.Complete, &listing.Settled)
         != 4)
         return std::nullopt;
     return listing;
-}
-
-// `ls -l` of folder, output thrown away: what the file system costs to list
-// with every entry's details, sorted by name.
-std::optional<double> ListRound(const QString& folder)
-{
-    QProcess ls;
-    ls.setStandardOutputFile(QProcess::nullDevice());
-    QElapsedTimer clock;
-    clock.start();
-    ls.start(QStringLiteral("ls"), {QStringLiteral("-l"), folder});
-    if (!ls.waitForFinished(600000) || ls.exitCode() != 0)
-        return std::nullopt;
-    return clock.nsecsElapsed() / 1e9;
 }
 
 bool Measure(int files, int rounds)
@@ -141,12 +68,12 @@ bool Measure(int files, int rounds)
             return false;
     }
     // Once each unmeasured: the first reads the folder from the disk.
-    if (!ListRound(source) || !WindowRound(source, files))
+    if (!LsSeconds(source) || !WindowRound(source, files))
         return false;
     std::vector<double> window, ls, ratios, before, complete, settled;
     for (int r = 0; r < rounds; ++r) {
-        const std::optional<TListing> w = WindowRound(source, files);
-        const std::optional<double> l = ListRound(source);
+        const std::optional<TWindowListing> w = WindowRound(source, files);
+        const std::optional<double> l = LsSeconds(source);
         if (!w || !l)
             return false;
         window.push_back(w->Seconds);
@@ -165,32 +92,18 @@ bool Measure(int files, int rounds)
     return true;
 }
 
-// The offscreen platform warns once per shown window; keep the output readable.
-QtMessageHandler g_previousHandler = nullptr;
-
-void QuietOffscreen(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    if (message.contains(QLatin1String("propagateSizeHints")))
-        return;
-    if (g_previousHandler)
-        g_previousHandler(type, context, message);
-    else
-        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
-}
-
 }  // namespace
 
 int main(int argc, char* argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    UseOffscreenUnlessSet();
     TApplication application(argc, argv);
-    g_previousHandler = qInstallMessageHandler(QuietOffscreen);
+    QuietOffscreenWarnings();
     if (argc == 4 && QByteArray(argv[1]) == "--list")
-        return ListInWindow(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
+        return ListInFreshWindow(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
 
     const int files = argc > 1 ? std::atoi(argv[1]) : 100000;
-    const int rounds = qEnvironmentVariableIsSet("ROUNDS") ? std::max(1, qEnvironmentVariableIntValue("ROUNDS")) : 5;
+    const int rounds = Rounds();
     std::printf("listing in the window vs ls -l, median of %d rounds in turns\n", rounds);
     return files > 0 && Measure(files, rounds) ? 0 : 1;
 }

@@ -37,6 +37,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "Median.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -45,13 +47,6 @@ constexpr int kWidth = 727;
 constexpr int kHeight = 439;
 
 using TClock = std::chrono::steady_clock;
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 // Waits for the map of a top-level window of the main window's size; false
 // after 30 seconds or when the program ends first.

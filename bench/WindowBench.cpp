@@ -22,28 +22,21 @@
 #include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QTimer>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <vector>
 
 #include "Application.h"
+#include "MainWindow.h"
+#include "Median.h"
 #include "MessageBoxes.h"
 #include "ShellViews.h"
-#include "MainWindow.h"
+#include "WindowListing.h"
 
 namespace {
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 struct TRound {
     double selectAll = 0;
@@ -120,51 +113,6 @@ std::optional<double> DriveRound(const QString& list, const QString& dest)
     return seconds;
 }
 
-// Waits until none of models has changed its rows or layout for 500 ms.
-bool Settle(const std::vector<QAbstractItemModel*>& models, int timeoutMs)
-{
-    QElapsedTimer quiet;
-    quiet.start();
-    std::vector<QMetaObject::Connection> connections;
-    for (QAbstractItemModel* model : models) {
-        const auto changed = [&quiet] { quiet.restart(); };
-        connections.push_back(QObject::connect(model, &QAbstractItemModel::layoutChanged, changed));
-        connections.push_back(QObject::connect(model, &QAbstractItemModel::rowsInserted, changed));
-        connections.push_back(QObject::connect(model, &QAbstractItemModel::dataChanged, changed));
-    }
-    const bool settled = QTest::qWaitFor([&] { return quiet.elapsed() >= 500; }, timeoutMs);
-    for (const auto& connection : connections)
-        QObject::disconnect(connection);
-    return settled;
-}
-
-// Resident memory of this process in MiB.
-double ResidentMiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').front().toDouble() / 1024;
-    }
-    return 0;
-}
-
-// `ls -l` of folder, output thrown away: what the file system costs to list
-// with every entry's details.
-std::optional<double> ListRound(const QString& folder)
-{
-    QProcess ls;
-    ls.setStandardOutputFile(QProcess::nullDevice());
-    QElapsedTimer clock;
-    clock.start();
-    ls.start(QStringLiteral("ls"), {QStringLiteral("-l"), folder});
-    if (!ls.waitForFinished(600000) || ls.exitCode() != 0)
-        return std::nullopt;
-    return clock.nsecsElapsed() / 1e9;
-}
-
 bool Measure(int files, int rounds)
 {
     QTemporaryDir root(QDir::tempPath() + QStringLiteral("/vantrel-bench-window.XXXXXX"));
@@ -186,36 +134,20 @@ bool Measure(int files, int rounds)
 
     std::vector<double> lsTimes;
     for (int r = 0; r < rounds; ++r) {
-        const std::optional<double> l = ListRound(source);
+        const std::optional<double> l = LsSeconds(source);
         if (!l)
             return false;
         lsTimes.push_back(*l);
     }
 
+    // Gathering is measured once both views have settled, as when a user
+    // selects and presses Copy a moment later: while the source tree sorts
+    // 20,000 entries after each batch it reads, the UI thread is busy with it.
     TForm1 form;
-    form.show();
-    if (!QTest::qWaitForWindowExposed(&form))
+    const std::optional<TWindowListing> listing = ListInWindow(form, source, files);
+    if (!listing)
         return false;
-    const double memoryBefore = ResidentMiB();
-    QElapsedTimer loading;
-    loading.start();
-    form.SourceDirs->SelectPath(source);
-    if (!QTest::qWaitFor([&] { return form.SourceFiles->IsLoaded() && form.SourceFiles->EntryCount() == files; },
-                         600000)) {
-        std::fprintf(stderr, "the list did not show %d files\n", files);
-        return false;
-    }
-    const double listed = loading.nsecsElapsed() / 1e9;
-    const double memoryAfter = ResidentMiB();
-    // The source tree reads the same folder to find its subfolders, on the
-    // file-system model's thread; while it sorts 20,000 entries after each
-    // batch it reads, the UI thread is busy with it. Gathering is measured
-    // once both views have settled, as when a user selects and presses Copy
-    // a moment later: no change to either model for half a second.
-    if (!Settle({form.SourceDirs->model(), form.SourceFiles->model()}, 600000)) {
-        std::fprintf(stderr, "the views did not settle\n");
-        return false;
-    }
+    const double listed = listing->Seconds;
     form.DestDirs->SelectPath(root.filePath(QStringLiteral("out")));
 
     std::vector<double> selectAll, window, drive;
@@ -238,39 +170,25 @@ bool Measure(int files, int rounds)
     std::printf(
         "%6d files: listed in the window %.3f s, ls -l %.3f s, ratio window/ls %.2f; "
         "resident %.0f MiB before, %.0f MiB after the listing\n",
-        files, listed, Median(lsTimes), listed / Median(lsTimes), memoryBefore, memoryAfter);
+        files, listed, Median(lsTimes), listed / Median(lsTimes), listing->Before, listing->Complete);
     std::fflush(stdout);
     return true;
 }
 
 }  // namespace
 
-// The offscreen platform warns once per shown window; keep the table readable.
-QtMessageHandler g_previousHandler = nullptr;
-
-void QuietOffscreen(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    if (message.contains(QLatin1String("propagateSizeHints")))
-        return;
-    if (g_previousHandler)
-        g_previousHandler(type, context, message);
-    else
-        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
-}
-
 int main(int argc, char* argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    UseOffscreenUnlessSet();
     TApplication application(argc, argv);
-    g_previousHandler = qInstallMessageHandler(QuietOffscreen);
+    QuietOffscreenWarnings();
 
     std::vector<int> sizes;
     for (int i = 1; i < argc; ++i)
         sizes.push_back(std::atoi(argv[i]));
     if (sizes.empty())
         sizes = {20000, 100000};
-    const int rounds = qEnvironmentVariableIsSet("ROUNDS") ? std::max(1, qEnvironmentVariableIntValue("ROUNDS")) : 5;
+    const int rounds = Rounds();
 
     std::printf("gathering from the window vs vantrel-drive, median of %d rounds\n", rounds);
     for (int files : sizes) {
