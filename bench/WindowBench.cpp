@@ -84,8 +84,9 @@ std::optional<TRound> WindowRound(TForm1& form, int files)
         return std::nullopt;
     }
 
+    // The box names the first files and their reason after its first line.
     const QString expected = QStringLiteral("%1 File(s) wieder deselektiert.").arg(files);
-    if (!gathered || firstBox != expected) {
+    if (!gathered || firstBox.section(QLatin1Char('\n'), 0, 0) != expected) {
         std::fprintf(stderr, "window run went wrong: first box \"%s\"\n", qPrintable(firstBox));
         return std::nullopt;
     }
