@@ -285,7 +285,7 @@ void TestShellViews::treeRightClickKeepsTheSelection()
     QVERIFY(QDir(temp.path()).mkdir("a"));
     QVERIFY(QDir(temp.path()).mkdir("b"));
     TShellTreeView tree;
-    tree.resize(300, 4000);  // room below the last node
+    tree.resize(300, 400);
     tree.show();
     QVERIFY(QTest::qWaitForWindowExposed(&tree));
     tree.SelectPath(temp.path());
@@ -307,7 +307,11 @@ void TestShellViews::treeRightClickKeepsTheSelection()
     QCOMPARE(tree.SelectedPath(), temp.path());
     CloseActivePopup();
 
-    // Off every node: the selected folder's menu.
+    // Off every node: the selected folder's menu. With the computer node
+    // folded the view is free below it, however many folders lie beside
+    // the test's own.
+    tree.collapse(tree.ComputerModel()->ComputerIndex());
+    QCOMPARE(tree.SelectedPath(), temp.path());
     const QPoint offNodes(tree.viewport()->width() - 2, tree.viewport()->height() - 2);
     QVERIFY(!tree.indexAt(offNodes).isValid());
     SendContextMenu(tree, offNodes);
