@@ -900,21 +900,28 @@ TEST_F(CopyJobTest, SourceChangedSinceGatheringIsNotCopied)
 
 // ---- Stopping a run ---------------------------------------------------------------
 
+// One copy at a time, and a stop asked for at the first chunk of copy number
+// copy (1: the first); targets gets each copy's target as it begins.
+void StopInCopy(TCopyJob& job, int copy, std::vector<std::string>& targets)
+{
+    job.SetCopyWorkers(1);
+    job.SetChunkObserver([&job, copy, &targets](const std::string& target, std::int64_t) {
+        if (targets.empty() || targets.back() != target)
+            targets.push_back(target);
+        if (static_cast<int>(targets.size()) == copy)
+            job.RequestStop();
+    });
+}
+
 TEST_F(CopyJobTest, StopEndsTheRunAndRemovesTheCopyInProgress)
 {
     for (const char* name : {"a.bin", "b.bin", "c.bin"}) {
         WriteFile(Source(name), PatternBytes(3 << 20, name[0]));  // three chunks each, no holes
         host.entries.push_back(TSourceEntry{Source(name), true});
     }
-    // One copy at a time: the copy in progress is the second one alone.
-    job.SetCopyWorkers(1);
+    // The copy in progress is the second one alone.
     std::vector<std::string> targets;
-    job.SetChunkObserver([&](const std::string& target, std::int64_t) {
-        if (targets.empty() || targets.back() != target)
-            targets.push_back(target);
-        if (targets.size() == 2)
-            job.RequestStop();  // in the middle of the second copy
-    });
+    StopInCopy(job, 2, targets);
     Run(kMb32);
 
     ASSERT_EQ(targets.size(), 2u);
@@ -966,14 +973,8 @@ TEST_P(StopTest, LeavesNoEmptyFolderItMade)
         WriteFile(Source(name), PatternBytes(3 << 20, 20 + i));  // three chunks each
         host.entries.push_back(TSourceEntry{Source(name), true});
     }
-    job.SetCopyWorkers(1);
     std::vector<std::string> targets;
-    job.SetChunkObserver([&](const std::string& target, std::int64_t) {
-        if (targets.empty() || targets.back() != target)
-            targets.push_back(target);
-        if (int(targets.size()) == c.stopAtCopy)
-            job.RequestStop();
-    });
+    StopInCopy(job, c.stopAtCopy, targets);
     Run(kMb32, 5);
 
     EXPECT_TRUE(job.LastRun().Stopped);
