@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "TestSupportWin.h"
 // The Windows side of the test support: files through the wide calls, Win32
 // error codes, and a process that has ended.
 
@@ -10,6 +11,7 @@
 #include <winioctl.h>
 
 #include "system/FsResult.h"
+#include "system/Win32Text.h"
 
 void WriteSparse(const std::string& path, std::int64_t size,
                  const std::vector<std::pair<std::int64_t, std::string>>& chunks)
@@ -53,6 +55,11 @@ bool SameContent(const std::string& a, const std::string& b)
         if (!fa || !fb)
             return fa.eof() && fb.eof();
     }
+}
+
+bool MakeFolder(const std::string& path)
+{
+    return ::CreateDirectoryW(WidePath(path).c_str(), nullptr) || ::GetLastError() == ERROR_ALREADY_EXISTS;
 }
 
 bool CopiesOfHolesAreCheap()
