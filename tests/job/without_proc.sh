@@ -8,4 +8,4 @@ if ! unshare -m sh -c 'mount -t tmpfs none /proc' 2>/dev/null; then
   echo "skipped: no mount namespace for this user (needs root)"
   exit 77
 fi
-exec unshare -m sh -c 'mount -t tmpfs none /proc && exec "$0" --gtest_filter="FileCopyTest.*:FolderHandleTest.*:LeftoversTest.*:CopyJobTest.*:Runs/*"' "$tests"
+exec unshare -m sh -c 'mount -t tmpfs none /proc && exec "$0" --gtest_filter="FileCopyTest.*:FolderHandleTest.*:LeftoversTest.*:CopyJobTest.*:Runs/*:GatheringTest.*:DistributionTest.*:CopyPipelineTest.*:DestinationTest.*"' "$tests"

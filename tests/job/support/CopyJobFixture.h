@@ -12,6 +12,11 @@
 
 using Calls = std::vector<std::string>;
 
+// How a run begins once its settings and destination are taken: the bar
+// goes from 0 to 1000 once per run.
+inline const Calls kStart = {"EnableCopy(false)", "ShowStatus(Init)", "SetProgressMax(1000)",
+                             "ShowStatus(Hole Fileinfos)", "RepaintWindow"};
+
 // A source folder and a destination folder, and one run of the job.
 class CopyJobTest : public ::testing::Test {
 protected:
