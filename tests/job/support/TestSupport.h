@@ -114,6 +114,11 @@ public:
     // Null with why set when this machine cannot mount it; the test then
     // skips with that reason. label names an exFAT volume.
     static std::unique_ptr<TestMedium> Mount(Kind kind, int megabytes, std::string& why, const std::string& label = {});
+    // The same (exFAT, FAT32, NTFS, ext4) formatted on a loop device whose
+    // backing file is device, a stick's raw device (faulty_medium.py
+    // --device). owner >= 0: the FUSE driver gives every file to that uid
+    // and gid, as a desktop mounts a stick for its user.
+    static std::unique_ptr<TestMedium> MountOn(const std::string& device, Kind kind, std::string& why, int owner = -1);
     ~TestMedium();
     TestMedium(const TestMedium&) = delete;
     TestMedium& operator=(const TestMedium&) = delete;
@@ -133,7 +138,7 @@ public:
     // Whether the device of an Ext4FailingWrites medium has run out of room.
     bool DeviceFull() const;
     // The image file under a FAT32, exFAT, NTFS or ext4 medium.
-    std::string Image() const { return m_dir / "image"; }
+    const std::string& Image() const { return m_image; }
     // Unmounts the medium now and waits for its driver to have written
     // everything and ended, so the image can be read; false with why when
     // it does not.
@@ -148,8 +153,11 @@ public:
 
 private:
     TestMedium() = default;
+    static std::unique_ptr<TestMedium> Make(Kind kind, const std::string& device, int megabytes, std::string& why,
+                                            const std::string& label, int owner);
     TempDir m_dir;
     std::string m_mountPoint;
+    std::string m_image;
     std::string m_loopDevice;
     std::string m_loopImage;  // the file behind m_loopDevice
     std::string m_backing;    // the tmpfs under a failing device's image

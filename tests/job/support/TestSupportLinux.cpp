@@ -185,6 +185,21 @@ const char* TestMedium::Name(Kind kind)
 
 std::unique_ptr<TestMedium> TestMedium::Mount(Kind kind, int megabytes, std::string& why, const std::string& label)
 {
+    return Make(kind, {}, megabytes, why, label, -1);
+}
+
+std::unique_ptr<TestMedium> TestMedium::MountOn(const std::string& device, Kind kind, std::string& why, int owner)
+{
+    if (kind != Exfat && kind != Fat32 && kind != Ntfs && kind != Ext4) {
+        why = std::string("a ") + Name(kind) + " medium is not made on a device";
+        return nullptr;
+    }
+    return Make(kind, device, 0, why, {}, owner);
+}
+
+std::unique_ptr<TestMedium> TestMedium::Make(Kind kind, const std::string& device, int megabytes, std::string& why,
+                                             const std::string& label, int owner)
+{
     if (::geteuid() != 0) {
         why = std::string("mounting a ") + Name(kind) + " medium needs root";
         return nullptr;
@@ -196,13 +211,20 @@ std::unique_ptr<TestMedium> TestMedium::Mount(Kind kind, int megabytes, std::str
     }
     std::unique_ptr<TestMedium> medium(new TestMedium);
     medium->m_mountPoint = medium->m_dir / "mnt";
-    std::string image = medium->m_dir / "image";
+    medium->m_image = device.empty() ? medium->m_dir / "image" : device;
+    std::string& image = medium->m_image;
     ::mkdir(medium->m_mountPoint.c_str(), 0755);
+    if (owner >= 0)
+        ::chmod(medium->m_dir.Path().c_str(), 0755);  // owner reaches the mount point whatever the umask
     const std::string size = std::to_string(megabytes) + "M";
     const std::string at = " '" + medium->m_mountPoint + "'";
-    // A formatted image on a loop device of its own.
+    // The FUSE drivers' options for a medium of owner's.
+    const std::string owned =
+        owner < 0 ? std::string() : "uid=" + std::to_string(owner) + ",gid=" + std::to_string(owner);
+    // A formatted image (or the device given) on a loop device of its own.
     const auto formatOnLoop = [&](const std::string& mkfs) {
-        if (Quietly("truncate -s " + size + " '" + image + "' && " + mkfs + " '" + image + "'")
+        if ((!device.empty() || Quietly("truncate -s " + size + " '" + image + "'"))
+            && Quietly(mkfs + " '" + image + "'")
             && Quietly("losetup -f --show '" + image + "'", &medium->m_loopDevice)) {
             medium->m_loopImage = image;
             return true;
@@ -217,7 +239,7 @@ std::unique_ptr<TestMedium> TestMedium::Mount(Kind kind, int megabytes, std::str
                                     + "size=" + size + " vantrel-test" + at);
         break;
     case Exfat:
-    case ReadOnlyExfat:
+    case ReadOnlyExfat: {
         if (!Have("mkfs.exfat") || !Have("mount.exfat-fuse") || !Have("losetup")) {
             why = "exfatprogs, exfat-fuse or losetup is missing";
             return nullptr;
@@ -225,16 +247,27 @@ std::unique_ptr<TestMedium> TestMedium::Mount(Kind kind, int megabytes, std::str
         // exfat-fuse run by root wants a block device.
         if (!formatOnLoop("mkfs.exfat -c 32K" + (label.empty() ? std::string() : " -L '" + label + "'")))
             return nullptr;
-        medium->m_mounted = Quietly("mount.exfat-fuse " + std::string(kind == ReadOnlyExfat ? "-o ro " : "")
+        std::string options = kind == ReadOnlyExfat ? "ro" : owned;
+        medium->m_mounted = Quietly("mount.exfat-fuse " + (options.empty() ? std::string() : "-o " + options + " ")
                                     + medium->m_loopDevice + at);
         break;
+    }
     case Fat32:
         if (!Have("mkfs.fat") || !Have("fusefat")) {
             why = "dosfstools or fusefat is missing";
             return nullptr;
         }
-        medium->m_mounted = Quietly("truncate -s " + size + " '" + image + "' && mkfs.fat -F 32 '" + image + "'")
-            && Quietly("fusefat '" + image + "'" + at + " -o rw+");
+        // On an image of its own, fusefat reads the image; a device given
+        // it reads through a loop device, as a stick's. It lets owner in
+        // only with allow_other, which the other drivers add themselves.
+        if (device.empty()) {
+            medium->m_mounted = Quietly("truncate -s " + size + " '" + image + "' && mkfs.fat -F 32 '" + image + "'")
+                && Quietly("fusefat '" + image + "'" + at + " -o rw+");
+        } else {
+            medium->m_mounted = formatOnLoop("mkfs.fat -F 32")
+                && Quietly("fusefat " + medium->m_loopDevice + at + " -o rw+"
+                           + (owned.empty() ? std::string() : ",allow_other," + owned));
+        }
         break;
     case Ntfs:
         if (!Have("mkntfs") || !Have("ntfs-3g") || !Have("losetup")) {
@@ -244,7 +277,8 @@ std::unique_ptr<TestMedium> TestMedium::Mount(Kind kind, int megabytes, std::str
         // Through FUSE on a block device, as exFAT: the same mount type.
         if (!formatOnLoop("mkntfs -F -Q"))
             return nullptr;
-        medium->m_mounted = Quietly("ntfs-3g " + medium->m_loopDevice + at);
+        medium->m_mounted =
+            Quietly("ntfs-3g " + (owned.empty() ? std::string() : "-o " + owned + " ") + medium->m_loopDevice + at);
         break;
     case Ext4:
     case Ext4FailingWrites:

@@ -2,6 +2,7 @@
 """A medium in memory, mounted through FUSE, that can misbehave like real ones.
 
   faulty_medium.py MOUNTPOINT [--lose-after BYTES] [--flip TEXT]
+  faulty_medium.py MOUNTPOINT --device BYTES [--flip TEXT]
 
 --lose-after  acknowledges every write, but keeps only the first BYTES written
               to the whole medium; what comes after reads back as zeros (a
@@ -11,7 +12,16 @@
 Without either, an honest medium. The kernel is told to keep a file's cached
 pages from one open to the next, as it does for a file system on a block
 device: a read-back that is served from that cache sees what was written, not
-what the medium kept. Runs in the foreground until unmounted.
+what the medium kept.
+
+--device      the medium is a stick's raw device instead: one file, "device",
+              of BYTES, for a loop device under a file system and its driver.
+              It is read and written past the system's cache of the file
+              (direct I/O), so each read of the loop device reaches it, as one
+              of a stick reaches the stick. With --flip, the byte after TEXT in
+              every 512-byte sector that begins with TEXT is inverted whenever
+              it is read.
+Runs in the foreground until unmounted.
 """
 import argparse
 import errno
@@ -159,14 +169,75 @@ class FaultyMedium(fuse.Operations):
         return 0
 
 
+class FaultyDevice(fuse.Operations):
+    use_ns = True
+    name = '/device'
+    sector = 512
+
+    def __init__(self, size, flip):
+        self.data = bytearray(size)
+        self.flip = flip.encode() if flip else None
+        self.time = time.time_ns()
+
+    def getattr(self, path, fi=None):
+        if path == '/':
+            mode, size = stat.S_IFDIR | 0o755, 0
+        elif path == self.name:
+            mode, size = stat.S_IFREG | 0o600, len(self.data)
+        else:
+            raise fuse.FuseOSError(errno.ENOENT)
+        return dict(st_mode=mode, st_nlink=1, st_size=size, st_uid=os.getuid(), st_gid=os.getgid(),
+                    st_atime=self.time, st_mtime=self.time, st_ctime=self.time)
+
+    def readdir(self, path, fi):
+        return ['.', '..', self.name[1:]]
+
+    def open(self, path, fi):
+        fi.direct_io = 1
+        return 0
+
+    def read(self, path, size, offset, fi):
+        data = bytearray(self.data[offset:offset + size])
+        if self.flip:
+            at = len(self.flip)
+            for start in range(-offset % self.sector, len(data) - at, self.sector):
+                if data.startswith(self.flip, start):
+                    data[start + at] ^= 0xFF
+        return bytes(data)
+
+    def write(self, path, data, offset, fi):
+        if offset + len(data) > len(self.data):
+            raise fuse.FuseOSError(errno.ENOSPC)
+        self.data[offset:offset + len(data)] = data
+        return len(data)
+
+    def truncate(self, path, length, fi=None):
+        if length != len(self.data):
+            raise fuse.FuseOSError(errno.EINVAL)
+
+    def flush(self, path, fi):
+        return 0
+
+    def release(self, path, fi):
+        return 0
+
+    def fsync(self, path, datasync, fi):
+        return 0
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument('mountpoint')
     parser.add_argument('--lose-after', type=int)
     parser.add_argument('--flip')
+    parser.add_argument('--device', type=int, metavar='BYTES')
     args = parser.parse_args()
-    fuse.FUSE(FaultyMedium(args.lose_after, args.flip), args.mountpoint, raw_fi=True, foreground=True,
-              nothreads=True, fsname='faultymedium')
+    if args.device is not None and args.lose_after is not None:
+        parser.error('--lose-after is for the medium of files, not --device')
+    operations = (FaultyDevice(args.device, args.flip) if args.device is not None
+                  else FaultyMedium(args.lose_after, args.flip))
+    fuse.FUSE(operations, args.mountpoint, raw_fi=True, foreground=True, nothreads=True,
+              fsname='faultydevice' if args.device is not None else 'faultymedium')
 
 
 if __name__ == '__main__':
