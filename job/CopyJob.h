@@ -145,6 +145,7 @@ struct TRunSummary {
     bool Refused = false;             // ended before anything was done: settings or destination unusable
     std::int32_t Differing = 0;       // copies the medium gave back otherwise (also in Failed, not in Copied)
     std::int64_t DataLostAfter = -1;  // bytes of the run the medium kept before it lost data; -1: no such point
+    bool ComparedWithCache = false;   // the read-back could not reach the medium: it got what the system holds
     bool Finished = false;            // ended "Fertig": nothing to warn of, the medium holds what the run made
 };
 

@@ -38,7 +38,7 @@ void TReadBack::Run(std::vector<TCopyOrder> copies, TJobHost& host, TRunMeter& m
             CheckText(filesDone, filesAll, finished, total, timeLeft.Update(elapsed, finished, total)), {});
     };
     show();
-    PrepareReadBack(m_destination);
+    summary.ComparedWithCache = PrepareReadBack(m_destination) == TReadBackSource::SystemCache && !copies.empty();
 
     // Read by the copy workers, as many at a time as copied: a medium that
     // serves several reads at once is read back that much sooner.

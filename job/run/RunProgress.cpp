@@ -159,6 +159,8 @@ std::string ResultText(const TRunResult& result)
         text += "; " + Megabytes(result.FreeBytes) + " frei";
     if (result.NotMusic > 0)
         text += "; " + NotMusicText(result.NotMusic);
+    if (result.ComparedWithCache)
+        text += "; verglichen mit dem Zwischenspeicher des Systems, nicht vom Medium gelesen";
     return text;
 }
 

@@ -75,7 +75,8 @@ private:
 // What a run made, for the bar at the end: "340 Files, 2 Disks, 68 Alben,
 // 649 MB kopiert", with the copies not made, the files that did not fit
 // any more, where the medium is the free space of the destination what is
-// left free (freeBytes >= 0), and the files left out as no music.
+// left free (freeBytes >= 0), the files left out as no music, and a
+// read-back that could not reach the medium.
 struct TRunResult {
     std::int32_t Files = 0;
     std::int32_t Failed = 0;  // drawn and not written
@@ -84,7 +85,8 @@ struct TRunResult {
     std::int64_t Bytes = 0;
     std::int64_t FreeBytes = -1;
     std::int32_t NotMusic = 0;
-    std::int32_t NotFitting = 0;  // left when the free space was filled
+    std::int32_t NotFitting = 0;     // left when the free space was filled
+    bool ComparedWithCache = false;  // the copies were read back from the system's cache, not from the medium
 };
 std::string ResultText(const TRunResult& result);
 

@@ -72,6 +72,7 @@ TRunResult MadeResult(const TRunSummary& summary)
     result.Albums = summary.Albums;
     result.Bytes = summary.BytesCopied;
     result.NotMusic = summary.NotMusic;
+    result.ComparedWithCache = summary.ComparedWithCache;
     return result;
 }
 

@@ -11,9 +11,16 @@
 
 #include "system/FsResult.h"
 
+// Where the read-back of the copies under a folder gets their bytes.
+enum class TReadBackSource {
+    Medium,       // from the medium itself
+    SystemCache,  // from what the system still holds of it: a change on the medium goes unseen
+};
+
 // Before the copies under folder are read back: drops what the system still
-// caches of the medium beyond the copies' own pages, where it can.
-void PrepareReadBack(const std::string& folder);
+// caches of the medium beyond the copies' own pages, where it can, and tells
+// whether the read-back then reaches the medium.
+TReadBackSource PrepareReadBack(const std::string& folder);
 
 // Reads the file at path from the medium, not from the system's cache of it,
 // and hashes its content as TContentHash does; bytes receives how many it
@@ -36,6 +43,7 @@ struct TVerifiedCopy {
 std::optional<std::int64_t> DataLostAfter(const std::vector<TVerifiedCopy>& copies, int overlap);
 
 // Test seam: the read-back takes what the system still has cached (as a
-// plain read would), to show what the cache drop catches.
+// plain read would), to show what the cache drop catches, and
+// PrepareReadBack says so.
 void InjectReadBackFromCache(bool fromCache);
 bool ReadBackFromCacheInjected();

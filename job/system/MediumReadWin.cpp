@@ -7,9 +7,10 @@
 #include "system/ContentHash.h"
 #include "system/Win32Text.h"
 
-void PrepareReadBack(const std::string&)
+TReadBackSource PrepareReadBack(const std::string&)
 {
     // Unbuffered reads pass every cache of the system.
+    return ReadBackFromCacheInjected() ? TReadBackSource::SystemCache : TReadBackSource::Medium;
 }
 
 TFsResult ReadBackHash(const std::string& path, const std::function<bool(std::int64_t)>& proceed, std::uint64_t& hash,

@@ -12,6 +12,8 @@
 #include <sstream>
 #include <thread>
 
+#include <grp.h>
+#include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -113,6 +115,19 @@ private:
 
 constexpr std::int64_t kMiB = 1 << 20;
 
+// What command writes to stdout and stderr.
+std::string OutputOf(const std::string& command)
+{
+    std::string output;
+    if (FILE* pipe = ::popen((command + " 2>&1").c_str(), "r")) {
+        char buffer[4096];
+        while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+            output.append(buffer, n);
+        ::pclose(pipe);
+    }
+    return output;
+}
+
 class VerifyMediaTest : public CopyJobTest {
 protected:
     // Ten songs of 1 MiB, one of them x.mp3, copied to dest; a 64 MB medium.
@@ -154,6 +169,8 @@ TEST_F(VerifyMediaTest, HonestMediumNoFalseAlarm)
     EXPECT_EQ(job.LastRun().Copied, 10);
     EXPECT_EQ(job.LastRun().Failed, 0);
     EXPECT_EQ(Warning(), "");
+    // The driver answers every read itself: read from the medium.
+    EXPECT_EQ(host.calls.end()[-3], "ShowResult(10 Files, 1 Disk, 10 MB kopiert)");
     EXPECT_EQ(host.calls.end()[-2], "ShowStatus(Fertig)");
 }
 
@@ -208,6 +225,7 @@ TEST_F(VerifyMediaTest, ReadBackFromTheCacheWouldMissTheCounterfeit)
     EXPECT_TRUE(ReadBack());
     EXPECT_EQ(job.LastRun().Failed, 0);
     EXPECT_EQ(Warning(), "");
+    EXPECT_TRUE(job.LastRun().ComparedWithCache);
 }
 
 TEST_F(VerifyMediaTest, ByteFlippedOnReadFailsThatCopyOnly)
@@ -245,6 +263,7 @@ TEST_F(VerifyMediaTest, KernelMediaPass)
             EXPECT_TRUE(ReadBack()) << TestMedium::Name(kind);
             EXPECT_EQ(job.LastRun().Failed, 0) << TestMedium::Name(kind);
             EXPECT_EQ(Warning(), "") << TestMedium::Name(kind);
+            EXPECT_EQ(host.calls.end()[-3], "ShowResult(10 Files, 1 Disk, 10 MB kopiert)") << TestMedium::Name(kind);
             EXPECT_EQ(host.calls.end()[-2], "ShowStatus(Fertig)") << TestMedium::Name(kind);
         }
     }
@@ -265,15 +284,9 @@ TEST_F(VerifyMediaTest, DriverVerifiesUnlessTold)
             WriteFile(path, PatternBytes(kMiB, 500 + i));
             list += " '" + path + "'";
         }
-        const std::string command = std::string(VANTREL_DRIVE) + " --dest '" + medium->Path()
-            + "' --medium 3 --seed 1 --workers 1" + (verify ? "" : " --no-verify") + list + " 2>&1";
-        std::string output;
-        if (FILE* pipe = ::popen(command.c_str(), "r")) {
-            char buffer[4096];
-            while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-                output.append(buffer, n);
-            ::pclose(pipe);
-        }
+        const std::string output =
+            OutputOf(std::string(VANTREL_DRIVE) + " --dest '" + medium->Path() + "' --medium 3 --seed 1 --workers 1"
+                     + (verify ? "" : " --no-verify") + list);
         if (verify) {
             EXPECT_NE(output.find("Status: Prüfe die Kopien\n"), std::string::npos) << output;
             EXPECT_NE(output.find(kHoldsLess), std::string::npos) << output;
@@ -356,6 +369,99 @@ TEST_F(VerifyMediaTest, ChangeOnTheDeviceUnderExfatFuseIsSeen)
     const Calls warnings = damaging.Warnings();
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings[0].find("001_one.mp3: Inhalt auf dem Medium weicht ab"), std::string::npos) << warnings[0];
+}
+
+// Who runs vantrel-drive onto a stick that root mounted for a user, as a
+// desktop does.
+enum class Runner {
+    Root,
+    User,         // may not read the stick's device
+    UserOfDisks,  // in the group that may read block devices
+};
+
+struct DeviceCase {
+    const char* name;
+    TestMedium::Kind kind;
+    Runner runner;
+    bool caught;  // false: the result says the copies were not read from the medium
+};
+const DeviceCase kDeviceCases[] = {
+    {"exFAT as root", TestMedium::Exfat, Runner::Root, true},
+    {"FAT32 as root", TestMedium::Fat32, Runner::Root, true},
+    {"NTFS as root", TestMedium::Ntfs, Runner::Root, true},
+    {"exFAT as a user", TestMedium::Exfat, Runner::User, false},
+    {"FAT32 as a user", TestMedium::Fat32, Runner::User, false},
+    {"NTFS as a user", TestMedium::Ntfs, Runner::User, false},
+    {"exFAT as a user who may read the device", TestMedium::Exfat, Runner::UserOfDisks, true},
+    {"NTFS as a user who may read the device", TestMedium::Ntfs, Runner::UserOfDisks, true},
+    // The mount table does not name fusefat's device, and root's driver
+    // does not show its files to a user.
+    {"FAT32 as a user who may read the device", TestMedium::Fat32, Runner::UserOfDisks, false},
+};
+
+const std::string kFromCache = "; verglichen mit dem Zwischenspeicher des Systems, nicht vom Medium gelesen\n";
+
+// A stick whose raw device inverts a byte of flip.mp3's copy whenever the
+// copy is read from the device (faulty_medium.py --device under a loop
+// device), under each FUSE driver: where the read-back claims to read the
+// medium, it catches the byte; where it cannot reach the medium, the run
+// ends "Fertig" and its result says so.
+TEST_F(VerifyMediaTest, ByteFlippedOnTheDeviceUnderEachDriver)
+{
+    const passwd* const user = ::getpwnam("nobody");
+    const group* const disks = ::getgrnam("disk");
+    // The driver is copied where the user can run it, beside the sources,
+    // which anyone may read.
+    const fs::perms anyone = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec
+        | fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(PathOf(src.Path()), anyone);
+    const std::string drive = src / "vantrel-drive";
+    fs::copy_file(PathOf(VANTREL_DRIVE), PathOf(drive));
+    fs::permissions(PathOf(drive), anyone);
+    std::string sources;
+    for (const auto& [name, content] : {std::pair<std::string, std::string>{"flip.mp3", "FLIP" + PatternBytes(kMiB, 1)},
+                                        {"a.mp3", PatternBytes(kMiB, 2)},
+                                        {"b.mp3", PatternBytes(kMiB, 3)}}) {
+        WriteFile(Source(name), content);
+        fs::permissions(PathOf(Source(name)), anyone);
+        sources += " '" + Source(name) + "'";
+    }
+    for (const DeviceCase& c : kDeviceCases) {
+        SCOPED_TRACE(c.name);
+        if (c.runner != Runner::Root && (!user || (c.runner == Runner::UserOfDisks && !disks))) {
+            std::printf("note: \"%s\" left out: no user nobody or group disk\n", c.name);
+            continue;
+        }
+        std::string why;
+        const auto device = FaultyMedium::Mount({"--device", std::to_string(64 * kMiB), "--flip", "FLIP"}, why);
+        if (!device)
+            GTEST_SKIP() << why;
+        const int owner = c.runner == Runner::Root ? -1 : static_cast<int>(user->pw_uid);
+        const auto medium = TestMedium::MountOn(device->Path() + "/device", c.kind, why, owner);
+        if (!medium)
+            GTEST_SKIP() << why;
+        std::string as;
+        if (c.runner != Runner::Root) {
+            as = "setpriv --reuid=" + std::to_string(user->pw_uid) + " --regid=" + std::to_string(user->pw_gid)
+                + (c.runner == Runner::UserOfDisks ? " --groups=" + std::to_string(disks->gr_gid)
+                                                   : std::string(" --clear-groups"))
+                + " ";
+        }
+        const std::string output =
+            OutputOf(as + "'" + drive + "' --dest '" + medium->Path() + "' --medium 2 --seed 1" + sources);
+        if (c.caught) {
+            EXPECT_NE(output.find("Warnung: 1 File(s) konnten nicht kopiert werden.\\n" + medium->Path()
+                                  + "/Disk001/003_flip.mp3: Inhalt auf dem Medium weicht ab\n"),
+                      std::string::npos)
+                << output;
+            EXPECT_NE(output.find("copied 2, deselected 0, failed 1, disks 1\n"), std::string::npos) << output;
+            EXPECT_EQ(output.find(kFromCache), std::string::npos) << output;
+        } else {
+            EXPECT_NE(output.find("Result: 3 Files, 1 Disk, 3 MB kopiert" + kFromCache), std::string::npos) << output;
+            EXPECT_NE(output.find("Status: Fertig\n"), std::string::npos) << output;
+            EXPECT_NE(output.find("copied 3, deselected 0, failed 0, disks 1\n"), std::string::npos) << output;
+        }
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "CopyJobFixture.h"
+#include "system/MediumRead.h"
 #include "system/Paths.h"
 
 namespace {
@@ -93,6 +94,24 @@ TEST_F(VerifyTest, OffSkipsTheReadBack)
     EXPECT_EQ(job.LastRun().Copied, 2);
 }
 
+// Where the read-back gets only what the system holds of the copies, nothing
+// it finds is wrong, yet the result says the copies were not read from the
+// medium.
+TEST_F(VerifyTest, ReadBackFromTheSystemsCacheSaysSo)
+{
+    host.entries = SelectedEntries({MakeSource("a.mp3", 100), MakeSource("b.mp3", 200)});
+    InjectReadBackFromCache(true);
+    Run(kMb32);
+    InjectReadBackFromCache(false);
+    EXPECT_TRUE(Called(host, "ShowStatus(Prüfe die Kopien)"));
+    EXPECT_TRUE(job.LastRun().ComparedWithCache);
+    const Calls tail(host.calls.end() - 3, host.calls.end());
+    EXPECT_EQ(tail,
+              (Calls{"ShowResult(2 Files, 1 Disk, 0 MB kopiert; verglichen mit dem Zwischenspeicher des Systems, "
+                     "nicht vom Medium gelesen)",
+                     "ShowStatus(Fertig)", "EnableCopy(true)"}));
+}
+
 // A copy the medium gives back otherwise fails, is named, and stays where it is.
 struct DamageCase {
     const char* name;
@@ -174,6 +193,7 @@ TEST_F(VerifyTest, NoFalseAlarm)
     EXPECT_EQ(fine.Warnings(), Calls{});
     EXPECT_TRUE(Called(fine, "ShowStatus(Prüfe die Kopien)"));
     EXPECT_EQ(fine.progressPosition, 1000);
+    EXPECT_FALSE(job.LastRun().ComparedWithCache);
     EXPECT_EQ(fine.calls.end()[-2], "ShowStatus(Fertig)");
 }
 

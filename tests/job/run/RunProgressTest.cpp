@@ -56,6 +56,7 @@ TEST(RunTextsTest, ProgressAndResult)
     TRunResult one{1, 0, 1, 0, kMiB / 2, -1};
     TRunResult failed{7, 2, 1, 0, 3 * kMiB, -1};
     TRunResult freeSpace{12, 0, 1, 3, 40 * kMiB, 12 * kMiB + 1};
+    TRunResult fromCache{12, 0, 1, 3, 40 * kMiB, 12 * kMiB + 1, 0, 0, true};
     const Case cases[] = {
         {ProgressText(0, 4, 0, 4 * kMiB, -1), "0/4 Files, 0/4 MB"},
         {ProgressText(12, 340, 45 * kMiB + 10, 650 * kMiB, 120), "12/340 Files, 45/650 MB, noch 2 min"},
@@ -67,6 +68,9 @@ TEST(RunTextsTest, ProgressAndResult)
         {ResultText(one), "1 File, 1 Disk, 1 MB kopiert"},
         {ResultText(failed), "7 Files, 1 Disk, 3 MB kopiert, 2 nicht"},
         {ResultText(freeSpace), "12 Files, 1 Disk, 3 Alben, 40 MB kopiert; 12 MB frei"},
+        {ResultText(fromCache),
+         "12 Files, 1 Disk, 3 Alben, 40 MB kopiert; 12 MB frei; verglichen mit dem "
+         "Zwischenspeicher des Systems, nicht vom Medium gelesen"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.text, c.expected);
