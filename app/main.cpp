@@ -18,6 +18,7 @@
 #include "VantrelVersion.h"
 #include "HelpControl.h"
 #include "HelpHook.h"
+#include "system/OpenFiles.h"
 
 int main(int argc, char* argv[])
 {
@@ -30,6 +31,9 @@ int main(int argc, char* argv[])
     // After the locale is set: the thread reads files in it.
     const TWarmUp fontConfig(ReadFontConfiguration);
 #endif
+    // A large run holds a file per copy under way and folders beside the
+    // window's own; the usual soft limit of 1,024 is lower than it need be.
+    RaiseOpenFileLimit();
 #ifdef SIGXFSZ
     // Under a file-size limit a copy must fail and be reported, not end the program.
     std::signal(SIGXFSZ, SIG_IGN);

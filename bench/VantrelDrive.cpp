@@ -15,6 +15,7 @@
 
 #include "CopyJob.h"
 #include "DrivePlatform.h"
+#include "system/OpenFiles.h"
 
 namespace {
 
@@ -150,6 +151,8 @@ int Unusable(const std::string& why)
 
 int Drive(const std::vector<std::string>& argv)
 {
+    // Like the window: a large run must not meet a soft limit it may raise.
+    RaiseOpenFileLimit();
     const int argc = static_cast<int>(argv.size());
     TJobSettings settings;
     bool haveDest = false, haveMedium = false;

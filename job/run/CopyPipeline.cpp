@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <thread>
+#include <utility>
 
 #include "system/ContentHash.h"
 #include "system/FileCopy.h"
@@ -251,6 +252,8 @@ void TCopyPipeline::EndDisk()
 {
     RetireAll();
     m_openFolders.clear();
+    m_newestAlbum.clear();
+    m_olderAlbum.clear();
 }
 
 void TCopyPipeline::Finish()
@@ -330,6 +333,14 @@ void TCopyPipeline::Retire(TCopyWorkers::TDone done)
 
 void TCopyPipeline::OpenFolder(const std::string& folder, const std::string& parent)
 {
+    if (parent != m_settings.DestinationPath) {
+        // A disk folder of thousands of albums must not hold a handle for
+        // each. The draw that opens an album may still go into the one before
+        // it; the copies handed in hold their folder themselves.
+        if (!m_olderAlbum.empty())
+            m_openFolders.erase(m_olderAlbum);
+        m_olderAlbum = std::exchange(m_newestAlbum, folder);
+    }
     TOpenFolder& open = m_openFolders[folder];
     open = {};
     // Made in the folder held open, never by a path that may lead

@@ -116,11 +116,14 @@ private:
         TFsResult Made;  // why Handle is null
     };
     std::unordered_map<std::string, TOpenFolder> m_openFolders;  // of the current disk folder
-    std::unordered_set<std::string> m_newFolders;                // disk and album folders this run made
-    TFolderRef m_staging;                                        // where copies wait to go into place in order
-    std::vector<TCopyOrder> m_madeCopies;                        // for the read-back
-    std::string m_lastAlbum;                                     // the album folder of the last copy written
-    std::string m_lastDisk;                                      // the disk folder of the last copy written
+    // The disk folder's two newest album folders, the only ones kept open.
+    std::string m_newestAlbum;
+    std::string m_olderAlbum;
+    std::unordered_set<std::string> m_newFolders;  // disk and album folders this run made
+    TFolderRef m_staging;                          // where copies wait to go into place in order
+    std::vector<TCopyOrder> m_madeCopies;          // for the read-back
+    std::string m_lastAlbum;                       // the album folder of the last copy written
+    std::string m_lastDisk;                        // the disk folder of the last copy written
     // What the progress text counts: all that the distribution may copy, and
     // what of it is done (copied or failed).
     std::int32_t m_filesAll = 0;

@@ -61,6 +61,38 @@ TEST_F(CopyJobTest, CopyFailingHalfWayLeavesNoPartialTarget)
     EXPECT_TRUE(SameContent(Source("small.bin"), dest / *smallCopy));
 }
 
+// ---- Many album folders under a limit of open files ---------------------------
+
+TEST_F(CopyJobTest, ThousandsOfAlbumFoldersUnderTheUsualLimitOfOpenFiles)
+{
+    std::string why;
+    const auto medium = TestMedium::Mount(TestMedium::Tmpfs, 64, why);
+    if (!medium)
+        GTEST_SKIP() << why;
+    // 1,200 album folders of 5 in one disk folder, more than the limit;
+    // tiny files on tmpfs keep it quick.
+    constexpr int kFiles = 6000;
+    for (int i = 0; i < kFiles; ++i)
+        host.entries.push_back(TSourceEntry{MakeSource("t" + std::to_string(i) + ".mp3", 3), true});
+    // The limit stays in the forked child; as the hard limit too, the run
+    // cannot raise it.
+    const auto limitedRun = [&] {
+        const struct rlimit limit {
+            1024, 1024
+        };
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+        job.SetCopyWorkers(4);
+        job.SetSeed(1);
+        job.Run(TJobSettings{medium->Path(), kMb32, true, 5}, host, host);
+        for (const auto& warning : host.Warnings())
+            std::fprintf(stderr, "%s\n", warning.c_str());
+        ::_exit(job.LastRun().Copied == kFiles && job.LastRun().Failed == 0 ? 0 : 1);
+    };
+    EXPECT_EXIT(limitedRun(), ::testing::ExitedWithCode(0), "");
+    EXPECT_TRUE(fs::is_directory(*medium / "Disk001/Album1200"));
+    EXPECT_FALSE(fs::exists(*medium / "Disk001/Album1201"));
+}
+
 // ---- Destinations ----------------------------------------------------------------
 
 TEST_F(CopyJobTest, ALinkToAFolderIsADestination)
