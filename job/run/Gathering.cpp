@@ -63,11 +63,16 @@ std::string DeselectionText(const TGathered& gathered)
     std::string text = std::to_string(gathered.Deselected) + " File(s) wieder deselektiert.";
     for (const TDeselection& file : gathered.FirstDeselected)
         text += "\n" + file.Name + ": " + file.Reason;
-    // More were deselected than named: the unreadable folders count too.
-    if (std::size_t(gathered.Deselected) > gathered.FirstDeselected.size() + (gathered.FirstUnreadable.empty() ? 0 : 1))
+    // More were deselected than named: the unreadable folders and the
+    // selected disk folders count too.
+    const std::size_t named = gathered.FirstDeselected.size() + (gathered.FirstUnreadable.empty() ? 0 : 1)
+        + (gathered.FirstDiskFolder.empty() ? 0 : 1);
+    if (std::size_t(gathered.Deselected) > named)
         text += "\n…";
     if (!gathered.FirstUnreadable.empty())
         text += "\nOrdner nicht lesbar: " + gathered.FirstUnreadable;
+    if (!gathered.FirstDiskFolder.empty())
+        text += "\nOrdner ist einer der Diskordner dieses Laufs: " + gathered.FirstDiskFolder;
     return text;
 }
 
@@ -177,16 +182,25 @@ std::string TGathering::Unplaceable(const std::string& path, std::int64_t size) 
 void TGathering::GatherFolder(std::int32_t entry, const std::string& folder)
 {
     if (!m_walk) {
-        std::int32_t before = 0;
         m_walk = std::make_unique<TSourceWalk>([this](std::vector<std::string>& names) { m_sources.OrderNames(names); },
                                                [this] { return StopRequested(); },
-                                               [this, before](const TSourceWalk::TProgress& counts) mutable {
-                                                   const std::int32_t found = counts.FoldersFound + counts.FilesFound;
-                                                   m_progressEnd += found - before;
-                                                   before = found;
+                                               [this](const TSourceWalk::TProgress& counts) {
+                                                   CountFound(counts);
                                                    Step();
                                                });
-        SkipDiskFolders(*m_walk);
+        // The disk folders of the destination are written into by this run:
+        // a copy must never become a source of the same run.
+        m_diskFolders = DiskFolderIds();
+        for (const TFileId& id : m_diskFolders)
+            m_walk->Skip(id);
+    }
+    if (TFileId id; FolderIdOf(folder, id) && m_diskFolders.contains(id)) {
+        // Said, not dropped silently: the user chose it.
+        if (m_gathered.FirstDiskFolder.empty())
+            m_gathered.FirstDiskFolder = folder;
+        m_host.DeselectSource(entry);
+        ++m_gathered.Deselected;
+        return;
     }
 
     // The files in batches, taken while the walk goes on: the paths of a
@@ -214,6 +228,9 @@ void TGathering::GatherFolder(std::int32_t entry, const std::string& folder)
         }
     };
     m_walk->Walk(folder, [&](std::vector<std::string>& files) {
+        // The walk tells of each subfolder; the files of a folder without
+        // any come only here, and the end must take them in before they step.
+        CountFound(m_walk->Counts());
         if (m_settings.MusicOnly)
             notMusic += LeaveOutNotMusic(files);
         for (std::string& file : files) {
@@ -245,20 +262,26 @@ std::int32_t TGathering::LeaveOutNotMusic(std::vector<std::string>& files)
     return count;
 }
 
+void TGathering::CountFound(const TSourceWalk::TProgress& counts)
+{
+    const std::int32_t found = counts.FoldersFound + counts.FilesFound;
+    m_progressEnd += found - m_walkFound;
+    m_walkFound = found;
+}
+
 void TGathering::Step()
 {
     ++m_progressPosition;
     m_meter.Gathered(m_progressPosition, m_progressEnd);
 }
 
-void TGathering::SkipDiskFolders(TSourceWalk& walk) const
+std::set<TFileId> TGathering::DiskFolderIds() const
 {
-    // The disk folders of the destination are written into by this run: a
-    // copy must never become a source of the same run.
+    std::set<TFileId> ids;
     TFolderListing destination;
     std::string reason;
     if (!ListFolder(m_settings.DestinationPath, destination, reason))
-        return;
+        return ids;
     for (const std::string& name : destination.Folders) {
         if (name.size() < 7
             || (name.compare(0, 4, "Disk") != 0 && name.compare(0, 4, "DISK") != 0 && name.compare(0, 4, "disk") != 0))
@@ -267,6 +290,7 @@ void TGathering::SkipDiskFolders(TSourceWalk& walk) const
             continue;
         TFileId id;
         if (FolderIdOf(JoinPath(m_settings.DestinationPath, name), id))
-            walk.Skip(id);
+            ids.insert(id);
     }
+    return ids;
 }

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,9 +19,8 @@
 #include "run/SpaceBudget.h"
 #include "system/ContentHash.h"
 #include "system/FileId.h"
+#include "system/SourceWalk.h"
 #include "threads/SliceCrew.h"
-
-class TSourceWalk;
 
 // A file that lost its selection, and why, for the box that names the first few.
 struct TDeselection {
@@ -38,12 +38,14 @@ struct TGathered {
     std::int32_t NotMusic = 0;                  // files below selected folders left out as no music
     std::string FirstUnreadable;                // the first folder that could not be read; empty: none
     std::vector<TDeselection> FirstDeselected;  // the first kNamedDeselections files deselected
+    std::string FirstDiskFolder;                // the first selected folder that is one of the run's disk folders
 };
 
 inline constexpr std::size_t kNamedDeselections = 3;
 
 // The information box after a run whose gathering deselected files: their
-// count, the first few by name with the reason, and the first unreadable folder.
+// count, the first few by name with the reason, the first unreadable folder
+// and the first selected disk folder of the run.
 std::string DeselectionText(const TGathered& gathered);
 
 class TGathering {
@@ -70,8 +72,9 @@ private:
     void GatherFolder(std::int32_t entry, const std::string& folder);
     // Takes every file that is no music out of files, counted; the rest keep their order.
     std::int32_t LeaveOutNotMusic(std::vector<std::string>& files);
-    void SkipDiskFolders(TSourceWalk& walk) const;
-    void Step();  // one entry, folder or file further
+    std::set<TFileId> DiskFolderIds() const;
+    void CountFound(const TSourceWalk::TProgress& counts);  // into the bar's end
+    void Step();                                            // one entry, folder or file further
     bool StopRequested() const { return m_stop.load(std::memory_order_relaxed); }
 
     const TJobSettings& m_settings;
@@ -88,11 +91,13 @@ private:
     std::string m_copyFolder;             // of the first copy: the first disk or album folder
     bool m_makeKeys = false;              // the pool's collation keys, made on the probing threads
     std::unique_ptr<TSourceWalk> m_walk;  // made at the first selected folder
+    std::set<TFileId> m_diskFolders;      // of the destination, read with the first selected folder
     TFileIdSet m_folderFiles;             // taken from folders: a file reached twice is one source
     // The bar's share: one step per entry, per folder walked and per file
     // found below a selected folder; its end grows as the walk finds more.
     std::int32_t m_progressEnd = 0;
     std::int32_t m_progressPosition = 0;
-    TSliceCrew m_probers;  // beside the job's thread
+    std::int32_t m_walkFound = 0;  // folders and files the walk had found when last counted
+    TSliceCrew m_probers;          // beside the job's thread
     TGathered m_gathered;
 };

@@ -62,6 +62,9 @@ public:
     // Folders that could not be read, the selected ones included, and the
     // first of them with the system's reason ("path: reason").
     std::int32_t Unreadable() const { return m_unreadable; }
+    // What the walks have found so far; progress hears of it only at each
+    // subfolder, the files of a selected folder itself come with its end.
+    const TProgress& Counts() const { return m_counts; }
     const std::string& FirstUnreadable() const { return m_firstUnreadable; }
 
 private:

@@ -362,6 +362,28 @@ TEST_F(FolderSourceTest, DiskFoldersOfTheRunAreNoSources)
     EXPECT_TRUE(host.entries[0].Selected);
 }
 
+// The destination's own disk folders chosen as sources, directly or through
+// a link: not gathered, and the box says why rather than nothing.
+TEST_F(FolderSourceTest, ADiskFolderOfTheRunSelectedIsCountedAndNamed)
+{
+    Touch(dest / "Disk001/001_old.mp3", "earlier copy");
+    Touch(dest / "Disk002/001_older.mp3", "earlier copy");
+    fs::create_directory_symlink(PathOf(dest / "Disk002"), PathOf(Source("second disk")));
+    Select(dest / "Disk001");
+    Select(Source("second disk"));
+    Run(kCd74);
+    EXPECT_EQ(host.calls,
+              (Calls{"EnableCopy(false)", "ShowStatus(Init)", "SetProgressMax(1000)", "ShowStatus(Hole Fileinfos)",
+                     "RepaintWindow", "DeselectSource(0)", "DeselectSource(1)",
+                     "ShowInformation(2 File(s) wieder deselektiert.\n…\nOrdner ist einer der Diskordner dieses Laufs: "
+                         + dest / "Disk001" + ")",
+                     "ShowWarning(Zumindest ein File auswählen!)", "EnableCopy(true)",
+                     "ShowStatus(Kein File ausgewählt)", "RepaintWindow"}));
+    EXPECT_EQ(job.LastRun().Deselected, 2);
+    EXPECT_EQ(ReadFile(dest / "Disk001/001_old.mp3"), "earlier copy");
+    EXPECT_EQ(ListTree(dest.Path()).size(), 4u);
+}
+
 // An unreadable subfolder is counted with the deselected files and named in
 // the box; the folder's other files are copied. The order the host gives is
 // the order walked, so the one it names is the first in the list's order.
@@ -426,35 +448,76 @@ TEST_F(FolderSourceTest, UnreadableSelectedFolder)
     EXPECT_EQ(job.LastRun().Copied, 1);
 }
 
-// The bar while a tree is gathered: its end grows as the walk finds folders
-// and files, no step ever passes it, it moves during the walk, and it ends
-// full.
+// The bar while folders are gathered: the gathering's share grows with what
+// the walk finds, moves during the walk and is full only once the walk has
+// read every folder; also where the selected folders have no subfolders,
+// whose files the walk finds all at once.
+struct WalkProgressCase {
+    const char* name;
+    int folders;  // selected: "Tree" holds this many, each with sub/; otherwise each is selected
+    bool tree;
+    int read;  // folders the walk reads
+};
+
+const WalkProgressCase kWalkProgressCases[] = {
+    // 2 entries, 60 folders below Tree, 90 files.
+    {"a tree", 30, true, 1 + 30 + 30},
+    // 1 file and 6 album folders of 3 files each, no folder below them.
+    {"album folders", 6, false, 6},
+};
+
 TEST_F(FolderSourceTest, ProgressWhileFoldersAreWalked)
 {
-    for (int folder = 0; folder < 30; ++folder)
-        for (int file = 0; file < 3; ++file)
-            Make("Tree/f" + std::to_string(folder) + "/sub/t" + std::to_string(folder) + "_" + std::to_string(file)
-                     + ".mp3",
-                 10);
-    Make("one.mp3", 10);
-    Select(Source("one.mp3"));
-    Select(Source("Tree"));
-    Run(kCd74);
+    for (const WalkProgressCase& c : kWalkProgressCases) {
+        SCOPED_TRACE(c.name);
+        // Counts the folders read: the walk orders each one's folders and files.
+        struct WalkHost : RecordingHost {
+            mutable int foldersRead = 0;
+            int readAtFullShare = -1;  // when the gathering's share was first full
+            void OrderNames(std::vector<std::string>&) const override { ++foldersRead; }
+            void SetProgressPosition(std::int32_t position) override
+            {
+                RecordingHost::SetProgressPosition(position);
+                if (position == 20 && readAtFullShare < 0)
+                    readAtFullShare = foldersRead;
+            }
+        } runHost;
+        const std::string top = std::string(c.name) + "/";
+        runHost.entries.push_back(TSourceEntry{Make(top + "one_" + std::to_string(c.folders) + ".mp3", 10), true});
+        if (c.tree)
+            runHost.entries.push_back(TSourceEntry{Source(top + "Tree"), true});
+        for (int folder = 0; folder < c.folders; ++folder) {
+            const std::string album =
+                top + (c.tree ? "Tree/f" + std::to_string(folder) + "/sub" : "A" + std::to_string(folder));
+            for (int file = 0; file < 3; ++file)
+                Make(album + "/t" + std::to_string(folder) + "_" + std::to_string(file) + (c.tree ? "t" : "a") + ".mp3",
+                     10);
+            if (!c.tree)
+                runHost.entries.push_back(TSourceEntry{Source(album), true});
+        }
+        fs::remove_all(PathOf(dest / "Disk001"));
+        settings = {dest.Path(), kCd74, false, 5};
+        job.Run(settings, runHost, runHost);
 
-    // The gathering's share of the bar, its first 20 of 1000 steps, fills
-    // as the walk finds and measures 2 entries, 60 folders and 90 files.
-    const std::vector<std::int32_t>& positions = host.progressPositions;
-    EXPECT_TRUE(std::adjacent_find(positions.begin(), positions.end(), std::greater_equal<>()) == positions.end())
-        << "the bar stood still or moved back";
-    std::vector<std::int32_t> gathering;
-    std::copy_if(positions.begin(), positions.end(), std::back_inserter(gathering),
-                 [](std::int32_t position) { return position > 0 && position <= 20; });
-    // The end grows as the walk finds more, so some positions are passed over.
-    EXPECT_GE(gathering.size(), 10u) << "the bar did not move while the folders were walked";
-    EXPECT_EQ(gathering.back(), 20);
-    EXPECT_EQ(host.progressMax, 1000);
-    EXPECT_EQ(positions.back(), 1000);
-    EXPECT_EQ(job.LastRun().Copied, 91);
+        // The gathering's share of the bar, its first 20 of 1000 steps, fills
+        // as the walk finds and measures the entries, folders and files.
+        const std::vector<std::int32_t>& positions = runHost.progressPositions;
+        EXPECT_TRUE(std::adjacent_find(positions.begin(), positions.end(), std::greater_equal<>()) == positions.end())
+            << "the bar stood still or moved back";
+        std::vector<std::int32_t> gathering;
+        std::copy_if(positions.begin(), positions.end(), std::back_inserter(gathering),
+                     [](std::int32_t position) { return position > 0 && position <= 20; });
+        // The end grows as the walk finds more, so some positions are passed over.
+        EXPECT_GE(gathering.size(), 10u) << "the bar did not move while the folders were walked";
+        EXPECT_EQ(gathering.back(), 20);
+        // Full only once every folder is read: the files of a folder without
+        // subfolders count before they step.
+        EXPECT_EQ(runHost.readAtFullShare, runHost.foldersRead) << "the share was full before the walk ended";
+        EXPECT_EQ(runHost.foldersRead, 2 * c.read);
+        EXPECT_EQ(runHost.progressMax, 1000);
+        EXPECT_EQ(positions.back(), 1000);
+        EXPECT_EQ(job.LastRun().Copied, 1 + 3 * c.folders);
+    }
 }
 
 // A stop while a tree is walked ends the run there: nothing copied, the
