@@ -134,6 +134,9 @@ TGathered TGathering::Run()
                 ++selected;
                 if (probe.Size < 0 && IsFolder(path)) {
                     GatherFolder(i, path);
+                } else if (probe.Size > 0 && !m_reached.Insert(probe.Id)) {
+                    // Selected once more, or reached through a link in a
+                    // folder before: copied once, and it stays selected.
                 } else if (!TakeProbed(path, probe.Size, probe.Id, probe.LinkTarget, probe.SortKey, i)) {
                     m_host.DeselectSource(i);
                     ++m_gathered.Deselected;
@@ -217,7 +220,7 @@ void TGathering::GatherFolder(std::int32_t entry, const std::string& folder)
         ProbeAll(m_probers, paths, probes, m_makeKeys);
         for (std::size_t i = 0; i < paths.size(); ++i) {
             TProbe& probe = probes[i];
-            if (probe.Size > 0 && !m_folderFiles.Insert(probe.Id)) {
+            if (probe.Size > 0 && !m_reached.Insert(probe.Id)) {
                 // The same file once more, through a link or a second way in.
             } else if (TakeProbed(paths[i], probe.Size, probe.Id, probe.LinkTarget, probe.SortKey, entry)) {
                 ++taken;

@@ -92,7 +92,7 @@ private:
     bool m_makeKeys = false;              // the pool's collation keys, made on the probing threads
     std::unique_ptr<TSourceWalk> m_walk;  // made at the first selected folder
     std::set<TFileId> m_diskFolders;      // of the destination, read with the first selected folder
-    TFileIdSet m_folderFiles;             // taken from folders: a file reached twice is one source
+    TFileIdSet m_reached;                 // files taken or tried: a file reached twice is one source
     // The bar's share: one step per entry, per folder walked and per file
     // found below a selected folder; its end grows as the walk finds more.
     std::int32_t m_progressEnd = 0;

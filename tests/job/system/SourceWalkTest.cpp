@@ -290,6 +290,49 @@ TEST_F(FolderSourceTest, AFileReachedThreeWaysIsCopiedOnce)
     EXPECT_EQ(songs, 1u);
 }
 
+// A file selected on its own and reached again, through a link or a hard
+// link in a selected folder, in either order: one source, one copy, and
+// both entries stay selected, as both went onto the medium.
+struct ReachedTwiceCase {
+    const char* name;
+    bool hardLink;
+    bool folderFirst;
+};
+
+const ReachedTwiceCase kReachedTwiceCases[] = {
+    {"file, then a link to it in a folder", false, false},
+    {"folder with a link, then the file", false, true},
+    {"file, then a hard link in a folder", true, false},
+    {"folder with a hard link, then the file", true, true},
+};
+
+TEST_F(FolderSourceTest, AFileReachedTwiceIsCopiedOnce)
+{
+    for (const ReachedTwiceCase& c : kReachedTwiceCases) {
+        SCOPED_TRACE(c.name);
+        const std::string top = std::string(c.name) + "/";
+        const std::string file = Make(top + "song.mp3", 1000);
+        Make(top + "Album/other " + std::to_string(c.hardLink) + std::to_string(c.folderFirst) + ".mp3", 500);
+        if (c.hardLink)
+            fs::create_hard_link(PathOf(file), PathOf(Source(top + "Album/same.mp3")));
+        else
+            fs::create_symlink(PathOf(file), PathOf(Source(top + "Album/same.mp3")));
+        RecordingHost runHost;
+        runHost.entries = SelectedEntries({file, Source(top + "Album")});
+        if (c.folderFirst)
+            std::swap(runHost.entries[0], runHost.entries[1]);
+        fs::remove_all(PathOf(dest / "Disk001"));
+        settings = {dest.Path(), kCd74, false, 5};
+        job.Run(settings, runHost, runHost);
+        const std::vector<std::string> copies = ListTree(dest / "Disk001");
+        EXPECT_EQ(copies.size(), 2u) << testing::PrintToString(copies);
+        EXPECT_EQ(job.LastRun().Copied, 2);
+        EXPECT_EQ(job.LastRun().Deselected, 0);
+        EXPECT_TRUE(runHost.entries[0].Selected);
+        EXPECT_TRUE(runHost.entries[1].Selected);
+    }
+}
+
 // Files left over when the medium is full: a folder stays selected whether
 // some of its files went onto the medium or none did, so the next run draws
 // from it again.
