@@ -175,8 +175,7 @@ void TCopyJob::RunSteps(const TJobSettings& settings, const TJobSources& sources
     // A destination that went away cannot be read back by its path.
     std::vector<TCopyOrder> made = pipeline.TakeMadeCopies();
     if (settings.Verify && !made.empty() && !end.Lost) {
-        TReadBack(settings.DestinationPath, CopyWorkers(), m_stopRequested, m_pauseRequested)
-            .Run(std::move(made), host, meter, report);
+        TReadBack(settings, CopyWorkers(), m_stopRequested, m_pauseRequested).Run(std::move(made), host, meter, report);
         if (StopRequested()) {
             EndStopped({pipeline.NewFolders().begin(), pipeline.NewFolders().end()}, true, host);
             return;

@@ -2,14 +2,17 @@
 
 #include <algorithm>
 #include <chrono>
+#include <unordered_map>
 #include <utility>
 
 #include "system/MediumRead.h"
+#include "system/Paths.h"
 #include "threads/Pause.h"
 
-TReadBack::TReadBack(const std::string& destination, int readers, std::shared_ptr<const std::atomic<bool>> stop,
+TReadBack::TReadBack(const TJobSettings& settings, int readers, std::shared_ptr<const std::atomic<bool>> stop,
                      std::shared_ptr<const std::atomic<bool>> pause)
-    : m_destination(destination),
+    : m_destination(settings.DestinationPath),
+      m_albums(settings.MakeAlbums),
       m_readers(readers),
       m_stop(std::move(stop)),
       m_pause(std::move(pause))
@@ -58,6 +61,19 @@ void TReadBack::Run(std::vector<TCopyOrder> copies, TJobHost& host, TRunMeter& m
         // steps it: the same with any number of readers.
         nullptr, m_stop);
 
+    // The copies of each disk and album folder: a copy that fails leaves the
+    // result with its bytes, and with the folders it was the last copy of.
+    const auto foldersOf = [this](const std::string& target) {
+        const std::string folder = FolderOf(target);
+        return m_albums ? std::pair{FolderOf(folder), folder} : std::pair{folder, std::string()};
+    };
+    std::unordered_map<std::string, std::int32_t> inFolder;
+    for (const TCopyOrder& copy : copies) {
+        const auto [disk, album] = foldersOf(copy.Target);
+        ++inFolder[disk];
+        if (!album.empty())
+            ++inFolder[album];
+    }
     std::vector<TVerifiedCopy> seen;
     seen.reserve(copies.size());
     const auto takeBack = [&](TCopyWorkers::TDone done) {
@@ -71,6 +87,13 @@ void TReadBack::Run(std::vector<TCopyOrder> copies, TJobHost& host, TRunMeter& m
         if (result.ok)
             return;
         --summary.Copied;
+        summary.BytesCopied -= done.Order.Bytes;
+        // Disks and albums count the folders that hold a copy.
+        const auto [disk, album] = foldersOf(done.Order.Target);
+        if (--inFolder[disk] == 0)
+            --summary.Disks;
+        if (!album.empty() && --inFolder[album] == 0)
+            --summary.Albums;
         ++summary.Failed;
         ++summary.Differing;
         report.NoteFailure(done.Order.Target, result.error);

@@ -176,6 +176,46 @@ TEST_F(VerifyTest, CopyThatDiffersOnTheMediumFails)
     }
 }
 
+// A copy that fails its read-back leaves the result with its bytes, and
+// its album or disk folder when it was the folder's only copy.
+struct DroppedCase {
+    const char* name;
+    std::int32_t tracks;  // 0: no albums
+    int files;            // of 1 MiB; the last in the order of the numbers is damaged
+    const char* result;
+};
+const DroppedCase kDroppedCases[] = {
+    {"no albums", 0, 3, "ShowResult(2 Files, 1 Disk, 2 MB kopiert, 1 nicht)"},
+    {"the only copy of a disk folder", 0, 1, "ShowResult(0 Files, 0 Disks, 0 MB kopiert, 1 nicht)"},
+    {"the only copy of an album", 5, 6, "ShowResult(5 Files, 1 Disk, 1 Album, 5 MB kopiert, 1 nicht)"},
+    {"one of an album's copies", 5, 4, "ShowResult(3 Files, 1 Disk, 1 Album, 3 MB kopiert, 1 nicht)"},
+};
+
+TEST_F(VerifyTest, CopyThatDiffersLeavesTheResult)
+{
+    for (const DroppedCase& c : kDroppedCases) {
+        SCOPED_TRACE(c.name);
+        TempDir out;
+        ReadBackHost damaged;
+        MakeSelectedSources(damaged, c.files, 1 << 20, "track", ".mp3");
+        damaged.atReadBack = [&] {
+            std::vector<std::string> copies;
+            for (const std::string& entry : ListTree(out.Path()))
+                if (entry.back() != '/')
+                    copies.push_back(out / entry);
+            std::sort(copies.begin(), copies.end());
+            std::string bytes = ReadFile(copies.back());
+            bytes[bytes.size() / 2] ^= 0x01;
+            WriteFile(copies.back(), bytes);
+        };
+        settings = {out.Path(), kMb64, c.tracks > 0, c.tracks > 0 ? c.tracks : 5};
+        job.SetSeed(5);
+        job.Run(settings, damaged, damaged);
+        EXPECT_TRUE(Called(damaged, c.result)) << testing::PrintToString(damaged.calls);
+        EXPECT_EQ(job.LastRun().BytesCopied, (c.files - 1) << 20);
+    }
+}
+
 TEST_F(VerifyTest, NoFalseAlarm)
 {
     // Small, large, sparse and several disk folders: every copy reads back.
