@@ -21,6 +21,10 @@ TFsResult CheckFolder(const std::string& path);
 // are made relative to this handle, so they land on the file system it was
 // opened on, whatever its path comes to lead to (a stick unmounted under a
 // mount point that stays).
+// Why a folder the run makes is not used: a link there would put the copies
+// wherever it leads, over the files there.
+inline constexpr const char* kFolderIsLink = "ist ein Link; Disk- und Albumordner werden nie über einen Link benutzt";
+
 class TFolderHandle;
 using TFolderRef = std::shared_ptr<const TFolderHandle>;
 class TFolderHandle {
@@ -28,8 +32,10 @@ public:
     // Opens the folder at path; null, with why, when it cannot be opened.
     static TFolderRef Open(const std::string& path, TFsResult& why);
     // Makes one folder level name in parent, or opens the folder that is
-    // there; null, with why, when neither works or the folder found lies
-    // on another file system than parent. made tells whether this call made it.
+    // there; null, with why, when neither works, when what is there is a
+    // link (kFolderIsLink; on Windows a reparse point), which is never
+    // followed, or when the folder found lies on another file system than
+    // parent. made tells whether this call made it.
     static TFolderRef Create(const TFolderHandle& parent, const std::string& name, bool* made, TFsResult& why);
     // Makes a hidden folder of this process in parent (a temporary name), to
     // stage copies in; it is removed, with the temporary files left in it,

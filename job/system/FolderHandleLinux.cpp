@@ -72,7 +72,13 @@ TFolderRef TFolderHandle::Create(const TFolderHandle& parent, const std::string&
         why = SystemFailure(errno);
         return nullptr;
     }
-    const int fd = ::openat(dir, name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    struct stat st {};
+    if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
+        why = TFsResult::Failed(TFsError::Other, kFolderIsLink);
+        return nullptr;
+    }
+    // Not followed either should a link have taken the folder's place since.
+    const int fd = ::openat(dir, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0 && errno == ENOTDIR) {
         // What is in the way of the folder is the reason, not its kind.
         why = SystemFailure(EEXIST);
@@ -81,8 +87,7 @@ TFolderRef TFolderHandle::Create(const TFolderHandle& parent, const std::string&
     TFileId id;
     if (!HoldFolder(fd, id, why))
         return nullptr;
-    // A link or a mount there would carry the copies off the medium the
-    // user chose.
+    // A mount there would carry the copies off the medium the user chose.
     if (id.Device != parent.m_id.Device) {
         ::close(fd);
         why = SystemFailure(EXDEV);

@@ -15,28 +15,34 @@ TFsResult Failure(DWORD code)
 }
 
 // Opens a folder for its identity alone; others may do anything with it.
-HANDLE OpenFolderHandle(const std::string& path)
+// With FILE_FLAG_OPEN_REPARSE_POINT in flags a reparse point there (a link,
+// a junction) is opened itself, not what it leads to.
+HANDLE OpenFolderHandle(const std::string& path, DWORD flags = 0)
 {
     return ::CreateFileW(WidePath(path).c_str(), FILE_READ_ATTRIBUTES,
                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+                         FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr);
 }
 
-bool FolderIdOf(HANDLE folder, TFileId& id)
+// The id of the folder held, and where asked whether it is a reparse point.
+bool FolderIdOf(HANDLE folder, TFileId& id, bool* reparsePoint = nullptr)
 {
     BY_HANDLE_FILE_INFORMATION info{};
     if (!::GetFileInformationByHandle(folder, &info))
         return false;
     id = IdOf(info);
+    if (reparsePoint)
+        *reparsePoint = (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
     return true;
 }
 
 // The folder at path held open, with its id, for a TFolderHandle; false,
-// with why, when either cannot be had.
-bool HoldFolder(const std::string& path, HANDLE& handle, TFileId& id, TFsResult& why)
+// with why, when either cannot be had. With reparsePoint given, a reparse
+// point there is held itself, and reparsePoint tells whether it is one.
+bool HoldFolder(const std::string& path, HANDLE& handle, TFileId& id, TFsResult& why, bool* reparsePoint = nullptr)
 {
-    handle = OpenFolderHandle(path);
-    if (handle != INVALID_HANDLE_VALUE && FolderIdOf(handle, id))
+    handle = OpenFolderHandle(path, reparsePoint ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
+    if (handle != INVALID_HANDLE_VALUE && FolderIdOf(handle, id, reparsePoint))
         return true;
     why = Failure(::GetLastError());
     if (handle != INVALID_HANDLE_VALUE)
@@ -97,8 +103,19 @@ TFolderRef TFolderHandle::Create(const TFolderHandle& parent, const std::string&
     why = MakeFolder(path, made);
     if (!why.ok)
         return nullptr;
-    TFolderRef folder = Open(path, why);
-    if (folder && folder->m_id.Device != parent.m_id.Device) {
+    // A reparse point there is held itself, never what it leads to.
+    HANDLE handle;
+    TFileId id;
+    bool link = false;
+    if (!HoldFolder(path, handle, id, why, &link))
+        return nullptr;
+    if (link) {
+        ::CloseHandle(handle);
+        why = TFsResult::Failed(TFsError::Other, kFolderIsLink);
+        return nullptr;
+    }
+    TFolderRef folder(new TFolderHandle(path, reinterpret_cast<std::intptr_t>(handle), id));
+    if (folder->m_id.Device != parent.m_id.Device) {
         why = Failure(ERROR_NOT_SAME_DEVICE);
         return nullptr;
     }

@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include "CopyJobFixture.h"
+#include "system/FolderHandle.h"
+#include "system/Paths.h"
 
 namespace {
 
@@ -135,6 +137,40 @@ TEST(CopyWorkers, CountOnlyTheProcessorsTheProcessMayUse)
         const int workers = TCopyJob::AutomaticCopyWorkers();
         ::sched_setaffinity(0, sizeof previous, &previous);
         EXPECT_EQ(workers, test.Workers) << test.Cpus << " processor(s)";
+    }
+}
+
+// A disk or album folder that is a link is never followed: the copies
+// would land in the folder it leads to and replace its 001_ files. The
+// run says why it cannot use it.
+struct LinkedFolderCase {
+    const char* name;
+    const char* link;  // below the destination
+    std::int32_t tracks;
+};
+
+const LinkedFolderCase kLinkedFolderCases[] = {
+    {"disk folder", "Disk001", 0},
+    {"album folder", "Disk001/Album001", 5},
+};
+
+TEST_F(CopyJobTest, ADiskOrAlbumFolderThatIsALinkIsNotFollowed)
+{
+    for (const LinkedFolderCase& c : kLinkedFolderCases) {
+        SCOPED_TRACE(c.name);
+        TempDir elsewhere;
+        WriteFile(elsewhere / "001_a.mp3", "the user's own file");
+        fs::remove_all(PathOf(dest / "Disk001"));
+        fs::create_directories(PathOf(FolderOf(dest / c.link)));
+        fs::create_directory_symlink(PathOf(elsewhere.Path()), PathOf(dest / c.link));
+        RecordingHost runHost(SelectedEntries({MakeSource(std::string("a.mp3"), 100)}));
+        settings = {dest.Path(), kMb32, c.tracks > 0, c.tracks > 0 ? c.tracks : 5};
+        job.Run(settings, runHost, runHost);
+        EXPECT_EQ(ReadFile(elsewhere / "001_a.mp3"), "the user's own file");
+        EXPECT_EQ(ListTree(elsewhere.Path()), std::vector<std::string>{"001_a.mp3"});
+        EXPECT_EQ(runHost.Warnings(),
+                  Calls{"1 File(s) konnten nicht kopiert werden.\n" + dest / c.link + ": " + kFolderIsLink});
+        EXPECT_EQ(job.LastRun().Copied, 0);
     }
 }
 

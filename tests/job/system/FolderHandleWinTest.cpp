@@ -37,6 +37,31 @@ TEST_F(FolderHandleWinTest, FoldersAreMadeOneLevelWithTheSystemsReason)
     EXPECT_EQ(ReadFile(In("file")), "x");
 }
 
+// A disk or album folder that is a link is never followed: the copies would
+// land in the folder it leads to, over its files.
+TEST_F(FolderHandleWinTest, AFolderThatIsALinkIsNotUsed)
+{
+    TFsResult why;
+    const TFolderRef root = TFolderHandle::Open(dir.Path(), why);
+    ASSERT_TRUE(root) << why.error;
+    ASSERT_TRUE(TFolderHandle::Create(*root, "elsewhere", nullptr, why)) << why.error;
+    // Wine says it made the link and makes none, nor any other reparse point.
+    const bool made =
+        ::CreateSymbolicLinkW(WidePath(In("Disk001")).c_str(), WidePath(In("elsewhere")).c_str(),
+                              SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
+    const DWORD attributes = ::GetFileAttributesW(WidePath(In("Disk001")).c_str());
+    const bool linked =
+        made && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    if (!linked)
+        GTEST_SKIP()
+            << "no link to a folder can be made here (developer mode or the right to make links is off, or Wine)";
+    bool madeNow = true;
+    EXPECT_FALSE(TFolderHandle::Create(*root, "Disk001", &madeNow, why));
+    EXPECT_FALSE(madeNow);
+    EXPECT_EQ(why.error, kFolderIsLink);
+    EXPECT_TRUE(TFolderHandle::Create(*root, "elsewhere", &madeNow, why)) << why.error;
+}
+
 // Where the copies wait for their turn on FAT and exFAT: a hidden folder of
 // a temporary name, gone with its last reference.
 TEST_F(FolderHandleWinTest, StagingFolderIsHiddenAndRemovedAtTheEnd)
