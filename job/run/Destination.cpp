@@ -47,7 +47,7 @@ TSpaceBudget DiskBudget(const TJobSettings& settings, const TFreeSpace& freeSpac
 {
     if (!FillsFreeSpace(settings))
         return TSpaceBudget::Fixed(MediumCapacity(settings.MediumIndex));
-    return TSpaceBudget::Allocated(std::max<std::int64_t>(freeSpace.FreeBytes, 0), freeSpace.Unit, freeSpace.Folders);
+    return TSpaceBudget::Allocated(freeSpace);
 }
 
 TFreeSpace FreeSpaceAtMost(const TDestination& destination)

@@ -6,6 +6,7 @@
 #include "run/Names.h"
 #include "run/FileKey.h"
 #include "system/FolderHandle.h"
+#include "system/Leftovers.h"
 #include "system/Locale.h"
 #include "system/Paths.h"
 #include "system/SizeProbe.h"
@@ -90,6 +91,13 @@ TGathering::TGathering(const TJobSettings& settings, const TDestination& destina
 {
     const std::string diskFolder = DiskFolder(settings.DestinationPath, 1);
     m_copyFolder = diskFolder;
+    // Where copies are staged, the staging folder takes its room first (on
+    // exFAT a cluster): a file that fits only without it fits nowhere. Named
+    // as long as such a folder's name can be.
+    constexpr unsigned long kLargestProcessId = 4194304;
+    if (destination.OneWriter)
+        m_emptyDisk.OpenFolder(JoinPath(settings.DestinationPath, NextTempName(kLargestProcessId)),
+                               settings.DestinationPath);
     m_emptyDisk.OpenFolder(diskFolder, settings.DestinationPath);
     if (settings.MakeAlbums) {
         m_copyFolder = AlbumFolder(diskFolder, 1);

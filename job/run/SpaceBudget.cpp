@@ -1,5 +1,6 @@
 #include "run/SpaceBudget.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "run/Names.h"
@@ -47,37 +48,59 @@ TSpaceBudget TSpaceBudget::Fixed(std::int64_t capacity)
     return budget;
 }
 
-TSpaceBudget TSpaceBudget::Allocated(std::int64_t freeBytes, std::int64_t unit, TFolderCost folders)
+TSpaceBudget TSpaceBudget::Allocated(std::int64_t freeBytes, std::int64_t unit, TFolderCost folders,
+                                     std::int64_t freeFiles, std::int64_t maxEntryBytes)
 {
     TSpaceBudget budget;
     budget.m_remaining = freeBytes;
     budget.m_unit = unit > 0 ? unit : 1;
     budget.m_folderCost = folders;
+    budget.m_filesLeft = freeFiles < 0 ? -1 : freeFiles;
+    budget.m_maxEntryBytes = maxEntryBytes;
     return budget;
+}
+
+TSpaceBudget TSpaceBudget::Allocated(const TFreeSpace& space)
+{
+    return Allocated(std::max<std::int64_t>(space.FreeBytes, 0), space.Unit, space.Folders, space.FreeFiles,
+                     space.MaxEntryBytes);
 }
 
 void TSpaceBudget::OpenFolder(const std::string& folder, const std::string& parent)
 {
-    if (m_unit == 0 || m_folderCost == TFolderCost::None || m_folders.contains(folder))
+    if (m_unit == 0 || m_folders.contains(folder))
+        return;
+    // A folder is one more file, on tmpfs too.
+    if (m_filesLeft > 0)
+        --m_filesLeft;
+    m_folders[folder] = TFolder{};
+    if (m_folderCost == TFolderCost::None)
         return;
     if (!parent.empty())
         Charge(parent, CostOf(0, parent, FileNameOf(folder)));
-    m_folders[folder] = TFolder{};
     m_remaining -= m_unit;
 }
 
 bool TSpaceBudget::Fits(std::int64_t bytes, const std::string& folder, const std::string& name) const
 {
-    return CostOf(bytes, folder, name).Bytes <= m_remaining;
+    return Allows(CostOf(bytes, folder, name));
 }
 
 bool TSpaceBudget::Take(std::int64_t bytes, const std::string& folder, const std::string& name)
 {
     const TCost cost = CostOf(bytes, folder, name);
-    if (cost.Bytes > m_remaining)
+    if (!Allows(cost))
         return false;
     Charge(folder, cost);
+    if (m_filesLeft > 0)
+        --m_filesLeft;
     return true;
+}
+
+bool TSpaceBudget::Allows(const TCost& cost) const
+{
+    return cost.Bytes <= m_remaining && m_filesLeft != 0
+        && (m_maxEntryBytes == 0 || cost.EntryBytes <= m_maxEntryBytes);
 }
 
 TSpaceBudget::TCost TSpaceBudget::CostOf(std::int64_t bytes, const std::string& folder, const std::string& name) const

@@ -17,8 +17,12 @@ class TSpaceBudget {
 public:
     // A disk folder of capacity bytes, nothing else counted.
     static TSpaceBudget Fixed(std::int64_t capacity);
-    // freeBytes of a file system that allocates in units of unit bytes.
-    static TSpaceBudget Allocated(std::int64_t freeBytes, std::int64_t unit, TFolderCost folders);
+    // freeBytes of a file system that allocates in units of unit bytes,
+    // which can make freeFiles more files and folders (-1: no limit) and
+    // names at most maxEntryBytes of entries in a folder (0: no limit).
+    static TSpaceBudget Allocated(std::int64_t freeBytes, std::int64_t unit, TFolderCost folders,
+                                  std::int64_t freeFiles = -1, std::int64_t maxEntryBytes = 0);
+    static TSpaceBudget Allocated(const TFreeSpace& space);
 
     // Counts a new folder and its entry in parent (empty: none of ours).
     void OpenFolder(const std::string& folder, const std::string& parent);
@@ -42,10 +46,13 @@ private:
         std::int64_t EntryBytes = 0;  // of the folder's entries, name's included
     };
     TCost CostOf(std::int64_t bytes, const std::string& folder, const std::string& name) const;
+    bool Allows(const TCost& cost) const;
     void Charge(const std::string& folder, const TCost& cost);
 
     std::int64_t m_remaining = 0;
     std::int64_t m_unit = 0;  // 0: a fixed medium
     TFolderCost m_folderCost = TFolderCost::None;
+    std::int64_t m_filesLeft = -1;  // -1: not counted
+    std::int64_t m_maxEntryBytes = 0;
     std::map<std::string, TFolder> m_folders;
 };

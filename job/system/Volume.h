@@ -42,13 +42,19 @@ TNameRules NameRulesOf(const std::string& folder);
 // The space the user may still fill on the file system that holds folder
 // (without the root reserve), and the unit it allocates in. FreeBytes is -1
 // when it cannot be told (Unknown then says why), and at most INT64_MAX
-// whatever the file system reports.
+// whatever the file system reports. Files and folders may run out before
+// the bytes: a file system with a fixed number of inodes (ext4, tmpfs)
+// tells how many it can still make, and a FAT folder holds 65,536 entries.
 struct TFreeSpace {
     std::int64_t FreeBytes = -1;
     std::int64_t Unit = 1;
     TFolderCost Folders = TFolderCost::Linux;
     std::string Unknown;
+    std::int64_t FreeFiles = -1;     // files and folders it can still make; -1: it sets no such limit
+    std::int64_t MaxEntryBytes = 0;  // of the entries naming a folder's files (TFolderCost::Fat); 0: no limit
 };
+// A FAT folder's 65,536 entries of 32 bytes, less "." and "..".
+inline constexpr std::int64_t kFatFolderEntryBytes = std::int64_t{65536 - 2} * 32;
 TFreeSpace FreeSpaceOf(const std::string& folder);
 
 // Why nothing can be written into folder, as the system says it, without

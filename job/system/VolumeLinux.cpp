@@ -1,5 +1,6 @@
 #include "system/Volume.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -120,12 +121,20 @@ TFreeSpace FreeSpaceOf(const std::string& folder)
             ? INT64_MAX
             : static_cast<std::int64_t>(blocks) * unit;
     }
+    // Where the file system counts its files (f_files > 0; btrfs and FAT
+    // drivers report none); statfs has no root reserve of inodes to leave.
+    if (fsInfo.f_files > 0)
+        space.FreeFiles =
+            static_cast<std::int64_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(fsInfo.f_ffree), INT64_MAX));
     constexpr long kTmpfs = 0x01021994, kRamfs = 0x858458f6;
     const auto type = static_cast<long>(fsInfo.f_type);
+    const TFsFamily family = FamilyOf(folder, fsInfo);
     if (type == kTmpfs || type == kRamfs)
         space.Folders = TFolderCost::None;
-    else if (FamilyOf(folder, fsInfo) != TFsFamily::Linux)
+    else if (family != TFsFamily::Linux)
         space.Folders = TFolderCost::Fat;
+    if (family == TFsFamily::Fat)
+        space.MaxEntryBytes = kFatFolderEntryBytes;
     return space;
 }
 

@@ -72,6 +72,9 @@ TFreeSpace FreeSpaceOf(const std::string& folder)
         && ::GetDiskFreeSpaceW(volume.c_str(), &sectorsPerCluster, &bytesPerSector, &freeClusters, &clusters)
         && sectorsPerCluster > 0 && bytesPerSector > 0)
         space.Unit = static_cast<std::int64_t>(sectorsPerCluster) * bytesPerSector;
+    const std::wstring type = FileSystemNameOf(folder);
+    if (type == L"FAT32" || type == L"FAT")
+        space.MaxEntryBytes = kFatFolderEntryBytes;
     return space;
 }
 

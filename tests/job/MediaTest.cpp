@@ -420,17 +420,22 @@ struct FillCase {
     int megabytes;
     int sources;
     bool albums;
+    std::size_t smallest = 1024, largest = 40 * 1024;  // of the sources
+    bool filesRunOut = false;                          // its inodes, before its bytes
 };
 const FillCase kFills[] = {
     {TestMedium::Tmpfs, 64, 4000, false},
     {TestMedium::Exfat, 16, 1200, false},  // 32 KiB clusters: most files take one or two
     {TestMedium::Exfat, 16, 1200, true},
+    // 1,024 inodes, about 2 MB free when they are used up.
+    {TestMedium::Ext4, 4, 1100, false, 1, 100, true},
 };
 
 TEST(MediaFreeSpace, FillsTheMediumWithoutAFailedCopy)
 {
     for (const auto& c : kFills) {
-        const std::string label = std::string(TestMedium::Name(c.kind)) + (c.albums ? ", albums" : "");
+        const std::string label = std::string(TestMedium::Name(c.kind)) + (c.albums ? ", albums" : "")
+            + (c.filesRunOut ? ", files run out" : "");
         std::string why;
         const auto medium = TestMedium::Mount(c.kind, c.megabytes, why);
         if (!medium) {
@@ -442,7 +447,7 @@ TEST(MediaFreeSpace, FillsTheMediumWithoutAFailedCopy)
         std::mt19937 random(9);
         std::size_t largest = 0;
         for (int i = 0; i < c.sources; ++i) {
-            const std::size_t size = 1024 + random() % (39 * 1024 + 1);  // 1 to 40 KiB
+            const std::size_t size = c.smallest + random() % (c.largest - c.smallest + 1);
             largest = std::max(largest, size);
             host.entries.push_back(
                 TSourceEntry{MakeFile(src / ("track " + std::to_string(i) + ".mp3"), size, i), true});
@@ -474,12 +479,44 @@ TEST(MediaFreeSpace, FillsTheMediumWithoutAFailedCopy)
                 copied.insert(FileNameOf(name).substr(FileNameOf(name).find('_') + 1));
         }
         EXPECT_EQ(static_cast<int>(copied.size()), job.LastRun().Copied) << label;
-        // At most one file's worth of space stays unused.
+        // At most one file's worth of space stays unused, or no inode.
         struct statvfs after {};
         ASSERT_EQ(::statvfs(medium->Path().c_str(), &after), 0);
         const std::uint64_t freeAfter = after.f_bavail * after.f_frsize;
-        EXPECT_LT(freeAfter, largest + after.f_frsize) << label;
+        if (c.filesRunOut) {
+            EXPECT_EQ(after.f_favail, 0u) << label;
+            EXPECT_GT(freeAfter, 1u << 20) << label;
+        } else {
+            EXPECT_LT(freeAfter, largest + after.f_frsize) << label;
+        }
     }
+}
+
+// On exFAT the staging folder takes a cluster before Disk001 does: a file
+// within a cluster of the free space fits nowhere and is deselected at
+// gathering, instead of leaving "0 Files" and an empty Disk001.
+TEST(MediaFreeSpace, AFileThatFitsOnlyWithoutTheStagingFolderIsDeselected)
+{
+    MOUNT_OR_SKIP(medium, TestMedium::Exfat, 16);
+    struct statvfs space {};
+    ASSERT_EQ(::statvfs(medium->Path().c_str(), &space), 0);
+    const auto unit = static_cast<std::int64_t>(space.f_frsize);
+    const auto freeBytes = static_cast<std::int64_t>(space.f_bavail) * unit;
+    TempDir src;
+    const std::string big = src / "big.flac";
+    WriteSparse(big, freeBytes - unit, {{0, PatternBytes(100, 1)}});
+    const std::string small = MakeFile(src / "small.mp3", 1000, 2);
+    RecordingHost host(SelectedEntries({big, small}));
+    TCopyJob job;
+    job.SetSeed(1);
+    job.Run(TJobSettings{medium->Path(), kFreeSpaceMedium, false, 5}, host, host);
+    EXPECT_NE(std::find(host.calls.begin(), host.calls.end(),
+                        "ShowInformation(1 File(s) wieder deselektiert.\nbig.flac: zu groß für das Medium)"),
+              host.calls.end())
+        << testing::PrintToString(host.calls);
+    EXPECT_EQ(job.LastRun().Copied, 1);
+    EXPECT_FALSE(host.entries[0].Selected);
+    EXPECT_EQ(ListTree(medium->Path()), (std::vector<std::string>{"Disk001/", "Disk001/001_small.mp3"}));
 }
 
 // Filled by several workers at once, the medium gets what one worker gives

@@ -48,6 +48,21 @@ const BudgetCase kBudgets[] = {
      [] { return TSpaceBudget::Allocated(INT64_MAX, 4096, TFolderCost::Linux); },
      {INT64_MAX, INT64_MAX - 1, 1},
      {false, false, true}},
+    // Three inodes left: the folder takes one, two files the others.
+    {"allocated: the files run out before the bytes",
+     [] { return TSpaceBudget::Allocated(1 << 20, 4096, TFolderCost::Linux, 3); },
+     {1, 1, 1},
+     {true, true, false}},
+    {"tmpfs: the files run out, folders count",
+     [] { return TSpaceBudget::Allocated(1 << 20, 4096, TFolderCost::None, 2); },
+     {1, 1},
+     {true, false}},
+    // "001_song.mp3" takes three entries of 32 bytes: a folder of 300 bytes
+    // of entries holds three such names.
+    {"FAT: a folder's entries run out",
+     [] { return TSpaceBudget::Allocated(1 << 30, 512, TFolderCost::Fat, -1, 300); },
+     {1, 1, 1, 1},
+     {true, true, true, false}},
     {"FAT: the largest size never fits",
      [] { return TSpaceBudget::Allocated(8 << 20, 32768, TFolderCost::Fat); },
      {INT64_MAX, 1},
