@@ -66,6 +66,9 @@ TCopyPipeline::TCopyPipeline(const TJobSettings& settings, const TDestination& d
         TFsResult why;
         m_staging = TFolderHandle::CreateStaging(destination.Folder, why);
     }
+    // Measured once the staging folder has taken its room.
+    if (const TFreeSpace space = FreeSpaceOf(settings.DestinationPath); space.FreeBytes >= 0)
+        m_sureRoom = TSpaceBudget::Allocated(space);
     // The draws, names and folders are made by the distribution, in order;
     // the workers only move bytes, and their outcomes are counted in the
     // order of the draws.
@@ -104,6 +107,11 @@ void TCopyPipeline::Copy(const TCandidate& candidate, const std::string& folder,
         order.Folder = open->second.Handle;
     if (m_staging)
         order.Staged = std::make_shared<TStagedCopy>(m_staging);
+    m_alone = m_alone || (m_sureRoom && !m_sureRoom->Take(candidate.Bytes, folder, copyName));
+    if (m_alone && m_workers->Count() > 1) {
+        RetireAll();
+        order.Alone = true;
+    }
     if (m_workers->Full()) {
         m_workers->WaitForRoom();
         RetireDone();
@@ -271,7 +279,7 @@ void TCopyPipeline::Retire(TCopyWorkers::TDone done)
         // needed. Made alone, after those drawn before it, as a copy made one
         // after the other would have been, it may still fit. The copies held
         // back meanwhile are made alone too, until one is refused again.
-        if ((OutOfSpace(result) && done.Overlapped) || result.kind == TFsError::Stopped) {
+        if ((OutOfSpace(result) && done.Overlapped && !done.Order.Alone) || result.kind == TFsError::Stopped) {
             result = MakeAlone(done.Order);
             if (!OutOfSpace(result))
                 m_environment->Full.store(false);
@@ -341,6 +349,8 @@ void TCopyPipeline::OpenFolder(const std::string& folder, const std::string& par
             m_openFolders.erase(m_olderAlbum);
         m_olderAlbum = std::exchange(m_newestAlbum, folder);
     }
+    if (m_sureRoom)
+        m_sureRoom->OpenFolder(folder, parent);
     TOpenFolder& open = m_openFolders[folder];
     open = {};
     // Made in the folder held open, never by a path that may lead

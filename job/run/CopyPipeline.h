@@ -26,6 +26,7 @@
 #include "run/Gathering.h"
 #include "run/RunProgress.h"
 #include "run/RunReport.h"
+#include "run/SpaceBudget.h"
 #include "system/FsResult.h"
 #include "system/FolderHandle.h"
 #include "system/MountTable.h"
@@ -106,6 +107,13 @@ private:
     std::vector<TTextHash> m_sourceKeys;  // sorted
     // What the copies read, shared with copies that a stop left behind.
     std::shared_ptr<TCopyEnvironment> m_environment;
+    // The room the destination surely has, counted as the copies are handed
+    // in: while a copy fits into it, copies made side by side all fit as
+    // they would one after the other. From the first that does not (a medium
+    // larger than the free space, after Ja), copies are made one at a time,
+    // in the order of the draws, so any number of workers gives one result.
+    std::optional<TSpaceBudget> m_sureRoom;
+    bool m_alone = false;
     std::unique_ptr<TMountWatch> m_mountWatch;
     std::chrono::steady_clock::time_point m_lastPlaceCheck;
     std::string m_lostReason;  // why the destination is no longer the one opened

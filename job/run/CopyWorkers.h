@@ -29,6 +29,7 @@ struct TCopyOrder {
     // file, staged by the copier and placed when the job takes it back.
     std::shared_ptr<TStagedCopy> Staged;
     std::uint64_t ContentHash = 0;  // of the bytes copied, once made, for the read-back
+    bool Alone = false;             // made while no other copy was under way
 };
 
 class TCopyWorkers {

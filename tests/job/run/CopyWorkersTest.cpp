@@ -228,6 +228,7 @@ struct ParallelCase {
     const char* inTheWay;      // a file of this name, below the destination, blocks a folder
     bool earlierCopies;        // the destination holds 30 copies of s0 of an earlier run, selected again
     const char* firstFailure;  // how the reference run's report names its first failure
+    int destMegabytes = 0;     // the destination is a tmpfs this small, larger media after Ja; 0: a folder
 };
 
 const ParallelCase kParallelCases[] = {
@@ -242,6 +243,9 @@ const ParallelCase kParallelCases[] = {
     {"free space, album blocked, sources gone", kFreeSpaceMedium, 5, 40, 2, 5, true, "Disk001/Album003", false,
      nullptr},
     {"earlier copies selected again", kMb32, 0, 1, 0, 0, false, nullptr, true, ": Ziel ist eine der Quelldateien"},
+    // 2 MB of copies onto 1 MB: the medium is full before the copies end,
+    // and copies made side by side would take the room of earlier draws.
+    {"32 MB onto 1 MB after Ja", kMb32, 0, 70, 0, 0, false, nullptr, false, nullptr, 1},
 };
 
 void PrintTo(const ParallelCase& c, std::ostream* os)
@@ -262,10 +266,10 @@ class ParallelTest : public CopyJobTest, public ::testing::WithParamInterface<Pa
 protected:
     // Makes the same sources and destination again, runs with workers
     // copies at a time and checks that every copy equals its source.
-    RunOutcome RunWith(int workers)
+    RunOutcome RunWith(int workers, const std::string& destination)
     {
         const ParallelCase& c = GetParam();
-        for (const auto& folder : {src.Path(), dest.Path()})
+        for (const auto& folder : {src.Path(), destination})
             for (const auto& entry : fs::directory_iterator(PathOf(folder)))
                 fs::remove_all(entry.path());
 
@@ -275,7 +279,7 @@ protected:
         std::set<std::string> others;
         // With copies of an earlier run selected, the sources lie beside
         // them, so the pool's order (by path) is the same in every test run.
-        const std::string sourceFolder = c.earlierCopies ? dest / "zz sources" : src.Path();
+        const std::string sourceFolder = c.earlierCopies ? destination + "/zz sources" : src.Path();
         fs::create_directories(PathOf(sourceFolder));
         std::uint32_t seed = 1;
         const auto add = [&](const std::string& name, std::int64_t size) {
@@ -296,15 +300,15 @@ protected:
         for (int i = 0; i < c.bigFiles; ++i)
             add("b" + std::to_string(i) + ".flac", (5LL << 20) + (i * 786433LL) % (7LL << 20));
         if (c.inTheWay) {
-            fs::create_directories(PathOf(FolderOf(dest / c.inTheWay)));
-            WriteFile(dest / c.inTheWay, "in the way");
+            fs::create_directories(PathOf(FolderOf(destination + "/" + c.inTheWay)));
+            WriteFile(destination + "/" + c.inTheWay, "in the way");
             others.insert(c.inTheWay);
         }
         if (c.earlierCopies) {
             // Copies of s0 an earlier run made under every number s0 may get
             // now, spelt as the job spells its targets: wherever s0 is drawn,
             // its target is one of them.
-            const std::string disk = JoinPath(dest.Path(), "Disk001");
+            const std::string disk = JoinPath(destination, "Disk001");
             fs::create_directories(PathOf(disk));
             for (int i = 1; i <= 30; ++i) {
                 const std::string name = (i < 10 ? "00" : "0") + std::to_string(i) + "_s0.mp3";
@@ -322,7 +326,7 @@ protected:
                 std::ofstream(PathOf(sources[1]), std::ios::app) << "more";
         };
 
-        settings = {dest.Path(), c.medium, c.tracks > 0, c.tracks > 0 ? c.tracks : 5};
+        settings = {destination, c.medium, c.tracks > 0, c.tracks > 0 ? c.tracks : 5};
         job.SetSeed(11);
         job.SetCopyWorkers(workers);
         job.Run(settings, run, run);
@@ -335,15 +339,15 @@ protected:
             if (call.rfind("ShowResult(", 0) == 0 && left != std::string::npos)
                 call = call.substr(0, call.rfind("; ", left)) + "; ? MB frei)";
         }
-        CheckCopies(dest.Path(), byName, others);
-        for (const auto& name : ListTree(dest.Path())) {
-            const std::string path = dest / name;
+        CheckCopies(destination, byName, others);
+        for (const auto& name : ListTree(destination)) {
+            const std::string path = destination + "/" + name;
             outcome.tree.push_back(name.back() == '/' ? name
                                                       : name + " " + std::to_string(fs::file_size(PathOf(path))));
         }
         for (const auto& entry : run.entries)
             outcome.selected.push_back(entry.Selected);
-        EXPECT_EQ(LeftoverTemps(dest.Path()), Calls{});
+        EXPECT_EQ(LeftoverTemps(destination), Calls{});
         return outcome;
     }
 };
@@ -351,7 +355,19 @@ protected:
 TEST_P(ParallelTest, SameRunAsOneWorker)
 {
     const ParallelCase& c = GetParam();
-    const RunOutcome reference = RunWith(1);
+    std::unique_ptr<TestMedium> small;
+    if (c.destMegabytes > 0) {
+#ifdef _WIN32
+        GTEST_SKIP() << "no small medium to mount here";
+#else
+        std::string why;
+        small = TestMedium::Mount(TestMedium::Tmpfs, c.destMegabytes, why);
+        if (!small)
+            GTEST_SKIP() << why;
+#endif
+    }
+    const std::string destination = small ? small->Path() : dest.Path();
+    const RunOutcome reference = RunWith(1, destination);
     // The case shows what it is meant to.
     const Calls warnings = [&] {
         Calls found;
@@ -369,7 +385,10 @@ TEST_P(ParallelTest, SameRunAsOneWorker)
             EXPECT_EQ(first.find("Album002: "), std::string::npos) << report;
         }
     }
-    if (c.removeEvery || c.inTheWay || c.earlierCopies) {
+    if (c.destMegabytes) {
+        EXPECT_TRUE(reference.summary.MediumFull);
+        EXPECT_GT(reference.summary.Unplaced, 0);
+    } else if (c.removeEvery || c.inTheWay || c.earlierCopies) {
         EXPECT_GT(reference.summary.Failed, 0);
     } else {
         EXPECT_EQ(warnings, Calls{});
@@ -381,7 +400,7 @@ TEST_P(ParallelTest, SameRunAsOneWorker)
     }
 
     for (int workers : {2, 4, 7}) {
-        const RunOutcome parallel = RunWith(workers);
+        const RunOutcome parallel = RunWith(workers, destination);
         EXPECT_EQ(parallel.calls, reference.calls) << workers << " workers";
         EXPECT_EQ(parallel.tree, reference.tree) << workers << " workers";
         EXPECT_EQ(parallel.selected, reference.selected) << workers << " workers";
@@ -389,6 +408,7 @@ TEST_P(ParallelTest, SameRunAsOneWorker)
         EXPECT_EQ(parallel.summary.Failed, reference.summary.Failed) << workers << " workers";
         EXPECT_EQ(parallel.summary.Deselected, reference.summary.Deselected) << workers << " workers";
         EXPECT_EQ(parallel.summary.Disks, reference.summary.Disks) << workers << " workers";
+        EXPECT_EQ(parallel.summary.Unplaced, reference.summary.Unplaced) << workers << " workers";
     }
 }
 
