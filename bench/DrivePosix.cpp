@@ -5,7 +5,9 @@
 #include <chrono>
 #include <clocale>
 #include <csignal>
+#include <cstdint>
 #include <iostream>
+#include <memory>
 #include <system_error>
 #include <thread>
 
@@ -33,18 +35,20 @@ void StopOnSignal(int signal)
         runningJob->RequestStop();
 }
 
-// A run that has not ended this long after a stop is blocked where the stop
-// cannot reach (a copy on the job's own thread reading a source that no
+// A stopped run that has made no step for this long is blocked where the
+// stop cannot reach (a copy on the job's own thread reading a source that no
 // longer answers): the program then ends as the signal asks, leaving that
 // copy behind. Its temporary, if it has a name, goes with the next run into
-// its folder.
+// its folder. A clean-up that makes steps, on a slow medium or under strace,
+// is waited for: cut short, it would leave its folders behind.
 constexpr auto kStopLimit = std::chrono::milliseconds(1700);
 std::atomic<bool> runEnded{false};
 
 // On a thread of its own, looking a few times a second: a thread blocked in
 // a FUSE read runs no handler, its signal stays pending, but a signal left
-// to its default action still ends the process.
-void WatchTheStop()
+// to its default action still ends the process. steps is the job's
+// (TCopyJob::Steps).
+void WatchTheStop(const std::shared_ptr<const std::atomic<std::uint64_t>>& steps)
 {
     int signal = 0;
     while (!signal) {
@@ -58,9 +62,17 @@ void WatchTheStop()
                 signal = candidate;
         }
     }
-    std::this_thread::sleep_for(kStopLimit);
-    if (runEnded.load())
-        return;
+    std::uint64_t stepsSeen = steps->load();
+    auto lastStep = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - lastStep < kStopLimit) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (runEnded.load())
+            return;
+        if (const std::uint64_t now = steps->load(); now != stepsSeen) {
+            stepsSeen = now;
+            lastStep = std::chrono::steady_clock::now();
+        }
+    }
     static const char kText[] = "vantrel-drive: the run did not end after the stop; ended without it\n";
     [[maybe_unused]] const auto written = ::write(2, kText, sizeof kText - 1);
     std::signal(signal, SIG_DFL);
@@ -87,7 +99,7 @@ void WatchStopRequests(TCopyJob& job)
         sigaction(signal, &action, nullptr);
     runningJob = &job;
     try {
-        StartQuietThread(WatchTheStop).detach();
+        StartQuietThread([steps = job.Steps()] { WatchTheStop(steps); }).detach();
     } catch (const std::system_error&) {
         // No thread to be had: a run blocked after a stop waits for its source.
     }

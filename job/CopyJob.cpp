@@ -134,7 +134,8 @@ void TCopyJob::RunSteps(const TJobSettings& settings, const TJobSources& sources
     TRunReport report(m_summary);
     TCopyPipeline pipeline(settings, destination,
                            {std::move(gathered.SourceFiles), std::move(gathered.SourceKeys), pool.Count(), bytesAll},
-                           host, report, meter, CopyWorkers(), m_chunkObserver, m_stopRequested, m_pauseRequested);
+                           host, report, meter, *m_steps, CopyWorkers(), m_chunkObserver, m_stopRequested,
+                           m_pauseRequested);
     // The staging folder takes a cluster of the free space.
     if (pipeline.Stages() && FillsFreeSpace(settings))
         destination.FreeSpace = FreeSpaceOf(settings.DestinationPath);
@@ -260,8 +261,10 @@ void TCopyJob::EndStopped(std::vector<std::string> newFolders, bool copied, TJob
     // Albums first: they lie in the disk folders.
     std::sort(newFolders.begin(), newFolders.end(),
               [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
-    for (const auto& folder : newFolders)
+    for (const auto& folder : newFolders) {
         RemoveFolderIfEmpty(folder);
+        m_steps->fetch_add(1, std::memory_order_relaxed);
+    }
     // In place of the progress text, whose time left no longer stands: the
     // copies made stay on the medium.
     if (copied)

@@ -183,6 +183,14 @@ public:
     // RequestPause(false); a stop still ends it. Safe from any thread.
     void RequestPause(bool pause) { m_pauseRequested->store(pause, std::memory_order_relaxed); }
 
+    // How far the run has come, for a watch on another thread: the count
+    // grows with every copy taken back, after a stop too, and with every
+    // step of the clean-up a stop leaves (the staging folder, each empty
+    // folder removed). A stopped run whose count stands still is held where
+    // the stop cannot reach; one whose count moves is still cleaning up.
+    // Shared, so a watch may read it after the job has gone.
+    std::shared_ptr<const std::atomic<std::uint64_t>> Steps() const { return m_steps; }
+
     // Test seam: called as each copy goes on, with its target and the bytes
     // written so far. Always on the thread that runs Run, one call at a
     // time; the copy waits for it, others may go on meanwhile.
@@ -217,4 +225,5 @@ private:
     // Shared with copies that a stop left behind, which may outlive the job.
     const std::shared_ptr<std::atomic<bool>> m_stopRequested = std::make_shared<std::atomic<bool>>(false);
     const std::shared_ptr<std::atomic<bool>> m_pauseRequested = std::make_shared<std::atomic<bool>>(false);
+    const std::shared_ptr<std::atomic<std::uint64_t>> m_steps = std::make_shared<std::atomic<std::uint64_t>>(0);
 };

@@ -29,14 +29,16 @@ struct TCopyPipeline::TCopyEnvironment {
 };
 
 TCopyPipeline::TCopyPipeline(const TJobSettings& settings, const TDestination& destination, TInputs inputs,
-                             TJobHost& host, TRunReport& report, TRunMeter& meter, int workers,
-                             TCopyJob::TChunkObserver observer, std::shared_ptr<const std::atomic<bool>> stop,
+                             TJobHost& host, TRunReport& report, TRunMeter& meter, std::atomic<std::uint64_t>& steps,
+                             int workers, TCopyJob::TChunkObserver observer,
+                             std::shared_ptr<const std::atomic<bool>> stop,
                              std::shared_ptr<const std::atomic<bool>> pause)
     : m_settings(settings),
       m_destination(destination),
       m_host(host),
       m_report(report),
       m_meter(meter),
+      m_steps(steps),
       m_observer(std::move(observer)),
       m_stop(std::move(stop)),
       m_sourceKeys(std::move(inputs.SourceKeys)),
@@ -268,10 +270,12 @@ void TCopyPipeline::Finish()
 {
     EndDisk();
     m_staging.reset();  // the staging folder goes before the flush
+    m_steps.fetch_add(1, std::memory_order_relaxed);
 }
 
 void TCopyPipeline::Retire(TCopyWorkers::TDone done)
 {
+    m_steps.fetch_add(1, std::memory_order_relaxed);
     TFsResult& result = done.Outcome;
     TRunSummary& summary = m_report.Summary();
     if (!MediumFull() && !StopRequested()) {

@@ -41,10 +41,12 @@ public:
     };
     // workers: copies made at the same time (1: on this thread); no copy
     // begins while pause is set. The copying's share of the bar goes to
-    // meter. Shows the first progress text.
+    // meter; steps counts every copy taken back and the staging folder's
+    // removal (TCopyJob::Steps). Shows the first progress text.
     TCopyPipeline(const TJobSettings& settings, const TDestination& destination, TInputs inputs, TJobHost& host,
-                  TRunReport& report, TRunMeter& meter, int workers, TCopyJob::TChunkObserver observer,
-                  std::shared_ptr<const std::atomic<bool>> stop, std::shared_ptr<const std::atomic<bool>> pause);
+                  TRunReport& report, TRunMeter& meter, std::atomic<std::uint64_t>& steps, int workers,
+                  TCopyJob::TChunkObserver observer, std::shared_ptr<const std::atomic<bool>> stop,
+                  std::shared_ptr<const std::atomic<bool>> pause);
     ~TCopyPipeline();
     TCopyPipeline(const TCopyPipeline&) = delete;
     TCopyPipeline& operator=(const TCopyPipeline&) = delete;
@@ -102,6 +104,7 @@ private:
     TJobHost& m_host;
     TRunReport& m_report;
     TRunMeter& m_meter;
+    std::atomic<std::uint64_t>& m_steps;
     TCopyJob::TChunkObserver m_observer;
     std::shared_ptr<const std::atomic<bool>> m_stop;
     std::vector<TTextHash> m_sourceKeys;  // sorted

@@ -183,6 +183,57 @@ TEST(FaultFsStop, ASignalEndsTheRunAbgebrochenWithNothingLeftWhileASourceHangs)
     }
 }
 
+// SIGINT to the driver in the middle of a copy onto a medium whose removals
+// are slow: the clean-up (the copy's temporary, the album and the disk
+// folder, 0.8 s each) outlasts the driver's stop watch, but it makes steps,
+// so the watch lets it end: "Abgebrochen", with nothing left on the medium.
+// The medium removes a file at once, also one still open: each step of the
+// clean-up is then one slow removal.
+TEST(FaultFsStop, ASlowCleanUpAfterASignalIsNotCutShort)
+{
+    std::string why;
+    const auto fs = FaultFs::Mount(why, FaultFs::OpenRemoval::AtOnce);
+    if (!fs)
+        GTEST_SKIP() << why;
+    TempDir src;
+    const std::string source = src / "a.mp3";
+    WriteFile(source, PatternBytes(2 << 20, 3));
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::dup2(out[1], 1);
+        ::dup2(out[1], 2);
+        ::close(out[0]);
+        ::execl(VANTREL_DRIVE, "vantrel-drive", "--dest", fs->Path().c_str(), "--medium", "2", "--albums", "5",
+                "--workers", "1", "--pause-at", "262144", source.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    FILE* output = ::fdopen(out[0], "r");
+    std::string lines;
+    char line[512];
+    while (std::fgets(line, sizeof line, output) && std::string(line) != "Paused\n")
+        lines += line;
+    // The copy under a temporary name in Album001 of Disk001: three removals.
+    const std::vector<std::string> made = ListTree(fs->Path());
+    EXPECT_EQ(made.size(), 3u) << testing::PrintToString(made) << "\n" << lines;
+    fs->Set("slow-remove", true);
+    ::kill(child, SIGINT);
+    while (std::fgets(line, sizeof line, output))
+        lines += line;
+    std::fclose(output);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    fs->Set("slow-remove", false);
+
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << lines;
+    EXPECT_NE(lines.find("Status: Abgebrochen\n"), std::string::npos) << lines;
+    EXPECT_EQ(lines.find("did not end"), std::string::npos) << lines;
+    EXPECT_EQ(ListTree(fs->Path()), std::vector<std::string>{});
+}
+
 // ---- Flushing a FUSE destination ------------------------------------------------------
 
 TEST(TFlushMethod, FuseDriversOfTheirOwnAreFlushedCopyByCopy)

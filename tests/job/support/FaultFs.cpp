@@ -28,7 +28,7 @@ bool MountedAt(const std::string& mountPoint)
 
 }  // namespace
 
-std::unique_ptr<FaultFs> FaultFs::Mount(std::string& why)
+std::unique_ptr<FaultFs> FaultFs::Mount(std::string& why, OpenRemoval removal)
 {
     if (::geteuid() != 0) {
         why = "mounting the tests' FUSE file system needs root";
@@ -58,6 +58,7 @@ std::unique_ptr<FaultFs> FaultFs::Mount(std::string& why)
         ::dup2(null, 1);
         ::dup2(null, 2);
         ::execl(kPython, kPython, VANTREL_FAULTFS, backing.c_str(), fs->m_mountPoint.c_str(), fs->m_control.c_str(),
+                removal == OpenRemoval::AtOnce ? "hard-remove" : static_cast<char*>(nullptr),
                 static_cast<char*>(nullptr));
         ::_exit(127);
     }

@@ -10,9 +10,13 @@
 
 class FaultFs {
 public:
+    // What the driver does with a file removed while it is open: keeps it
+    // under a hidden name until its last close (libfuse's way), or removes
+    // it at once.
+    enum class OpenRemoval { Hidden, AtOnce };
     // Null with why set when this machine cannot mount it (no root, no
     // /dev/fuse, no python3-fusepy); the test then skips with that reason.
-    static std::unique_ptr<FaultFs> Mount(std::string& why);
+    static std::unique_ptr<FaultFs> Mount(std::string& why, OpenRemoval removal = OpenRemoval::Hidden);
     ~FaultFs();  // lets every held call go and unmounts
     FaultFs(const FaultFs&) = delete;
     FaultFs& operator=(const FaultFs&) = delete;
@@ -21,7 +25,7 @@ public:
     std::string operator/(const std::string& name) const { return m_mountPoint + "/" + name; }
 
     // "hold-read", "hold-fsync", "hold-fsyncdir", "hold-all", "fail-read", "fail-fsync",
-    // "fail-close", "eperm-write", "no-size", "huge-size": see faultfs.py.
+    // "fail-close", "eperm-write", "slow-remove", "no-size", "huge-size": see faultfs.py.
     void Set(const std::string& fault, bool on);
     // "eperm-unlink" for the file of that name: see faultfs.py.
     void SetFor(const std::string& fault, const std::string& name);

@@ -2,7 +2,7 @@
 """A FUSE file system for the job tests that passes every call to a backing
 folder and fails or holds some of them while a control file says so.
 
-    faultfs.py BACKING MOUNTPOINT CONTROL
+    faultfs.py BACKING MOUNTPOINT CONTROL [hard-remove]
 
 Files in CONTROL switch the faults on for as long as they exist:
   hold-read    reads wait (as on a share that stopped answering); "read-held"
@@ -20,9 +20,14 @@ Files in CONTROL switch the faults on for as long as they exist:
   eperm-with-room  writes fail with EPERM, with the free space as it is
   eperm-unlink removing the file whose name the control file holds fails
                with EPERM (as on a medium that refuses to let it go)
+  slow-remove  removing a file or a folder takes 0.8 s (a slow medium, or a
+               run under strace)
   no-size      statfs reports no blocks at all (as fusefat does)
   huge-size    statfs reports 2^63 - 1 free blocks
 CONTROL/fsyncs counts the fsyncs seen. The mount's type is "fuse.vantrelfault".
+A file removed while it is open stays under a hidden name (.fuse_hidden...)
+until its last close, as libfuse does by default; with hard-remove it goes
+at once.
 """
 
 import errno
@@ -105,10 +110,16 @@ class FaultFs(Operations):
     def mkdir(self, path, mode):
         os.mkdir(self._real(path), mode)
 
+    def _slow_remove(self):
+        if self._on("slow-remove"):
+            time.sleep(0.8)
+
     def rmdir(self, path):
+        self._slow_remove()
         os.rmdir(self._real(path))
 
     def unlink(self, path):
+        self._slow_remove()
         refused = os.path.join(self.control, "eperm-unlink")
         if os.path.exists(refused):
             with open(refused) as f:
@@ -191,8 +202,9 @@ class FaultFs(Operations):
 
 def main():
     backing, mountpoint, control = sys.argv[1:4]
+    hard_remove = sys.argv[4:5] == ["hard-remove"]
     FUSE(FaultFs(backing, control), mountpoint, foreground=True, nothreads=False,
-         fsname="vantrelfault", subtype="vantrelfault", default_permissions=True)
+         fsname="vantrelfault", subtype="vantrelfault", default_permissions=True, hard_remove=hard_remove)
 
 
 if __name__ == "__main__":
