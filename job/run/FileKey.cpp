@@ -44,21 +44,31 @@ std::string TFileKeys::LinkTarget(const std::string& path)
     return LinkTargetOf(path);
 }
 
-std::string TFileKeys::OfFile(const std::string& path, const std::string& linkTarget)
+std::string TFileKeys::OfFile(const std::string& path, const std::string& linkTarget, std::string_view resolvedFolder)
 {
-    const std::string& file = linkTarget.empty() ? path : linkTarget;
-    return OfName(FolderOf(file), FileNameOf(file));
+    if (!linkTarget.empty())
+        return OfName(FolderOf(linkTarget), FileNameOf(linkTarget));
+    if (!resolvedFolder.empty())
+        return OfResolvedName(resolvedFolder, FileNameOf(path));
+    return OfName(FolderOf(path), FileNameOf(path));
 }
 
 std::string TFileKeys::OfName(const std::string& folder, const std::string& name)
 {
     // Sources mostly share a folder, and copies fill one folder after the
     // other: resolving the last folder once is enough.
-    if (folder != m_folder || m_folderKey.empty()) {
+    if (folder != m_folder || m_folderResolved.empty()) {
         m_folder = folder;
-        m_folderKey = CanonicalFolder(folder);
-        if (!m_mounts.empty())
-            m_folderKey = InFileSystem(m_mounts, m_folderKey);
+        m_folderResolved = CanonicalFolder(folder);
     }
-    return NameKey(JoinPath(m_folderKey, name), m_rules);
+    return OfResolvedName(m_folderResolved, name);
+}
+
+std::string TFileKeys::OfResolvedName(std::string_view resolved, const std::string& name)
+{
+    if (resolved != m_resolved || m_resolvedKey.empty()) {
+        m_resolved = resolved;
+        m_resolvedKey = m_mounts.empty() ? m_resolved : InFileSystem(m_mounts, m_resolved);
+    }
+    return NameKey(JoinPath(m_resolvedKey, name), m_rules);
 }

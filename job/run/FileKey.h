@@ -4,6 +4,7 @@
 // the same file system (a bind mount) give the key of the file itself.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "run/Names.h"
@@ -21,7 +22,9 @@ public:
     static std::string LinkTarget(const std::string& path);
     // The key of an existing file: every link on its way resolved, its own
     // name too when it is a link (linkTarget: what LinkTarget gave for path).
-    std::string OfFile(const std::string& path, const std::string& linkTarget);
+    // resolvedFolder: path's folder with its links resolved, where the
+    // caller knows it already; empty: resolved here.
+    std::string OfFile(const std::string& path, const std::string& linkTarget, std::string_view resolvedFolder = {});
     // The key of name in folder, whether a file has that name or not: the
     // folder resolved, the name as given.
     std::string OfName(const std::string& folder, const std::string& name);
@@ -33,8 +36,13 @@ public:
     static std::string InFileSystem(const std::vector<TMount>& mounts, const std::string& resolved);
 
 private:
+    // The same for a folder whose links are resolved already.
+    std::string OfResolvedName(std::string_view resolved, const std::string& name);
+
     TNameRules m_rules;
     std::vector<TMount> m_mounts;
-    std::string m_folder;  // the last folder resolved, and its key
-    std::string m_folderKey;
+    std::string m_folder;  // the last folder resolved, and what it resolved to
+    std::string m_folderResolved;
+    std::string m_resolved;  // the last resolved folder, and its key
+    std::string m_resolvedKey;
 };

@@ -9,7 +9,6 @@
 #include "system/Leftovers.h"
 #include "system/Locale.h"
 #include "system/Paths.h"
-#include "system/SizeProbe.h"
 #include "system/SourceWalk.h"
 #include "threads/Cores.h"
 #include "threads/Pause.h"
@@ -23,27 +22,22 @@ std::size_t ProbeThreads()
     return std::clamp<std::size_t>(UsableCores(), 1, 4);
 }
 
-struct TProbe {
-    std::int64_t Size = -1;
-    TFileId Id;
-    std::string SortKey;     // the pool's collation key, for a file it may take
-    std::string LinkTarget;  // the file it leads to when the path is a link
-};
-
 // Measures every path, on one thread per core: a large selection spends most
 // of its gathering in the kernel's look-ups, which run side by side. The
 // pool's collation keys are made here too, beside the look-ups, instead of
-// one after the other when the first candidate is drawn.
-void ProbeAll(TSliceCrew& crew, const std::vector<std::string>& paths, std::vector<TProbe>& probes, bool makeKeys)
+// one after the other when the first candidate is drawn. folders: where the
+// walk found each path, or none for the selected entries.
+void ProbeAll(TSliceCrew& crew, const std::vector<std::string>& paths,
+              const std::vector<const TWalkedFolder*>& folders, std::vector<TProbe>& probes, bool makeKeys)
 {
     probes.assign(paths.size(), TProbe{});
     const auto probeRange = [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
-            probes[i].Size = FileSizeByName(paths[i], &probes[i].Id);
-            if (probes[i].Size > 0)
-                probes[i].LinkTarget = TFileKeys::LinkTarget(paths[i]);
-            if (makeKeys && probes[i].Size > 0)
-                probes[i].SortKey = CollationKey(paths[i]);
+            TProbe& probe = probes[i];
+            probe.Folder = folders.empty() ? nullptr : folders[i];
+            probe.Size = MeasureFile(probe.Folder, paths[i], probe.Id, probe.LinkTarget);
+            if (makeKeys && probe.Size > 0)
+                probe.SortKey = CollationKey(paths[i]);
         }
     };
     // Below a few hundred files a thread costs more than it saves. An error
@@ -133,7 +127,7 @@ TGathered TGathering::Run()
                 paths.push_back(m_sources.SourcePath(i));
             }
         }
-        ProbeAll(m_probers, paths, probes, m_makeKeys);
+        ProbeAll(m_probers, paths, {}, probes, m_makeKeys);
         std::size_t selected = 0;
         for (std::int32_t i = first; i < end && !StopRequested(); ++i) {
             if (selected < indices.size() && indices[selected] == i) {
@@ -145,7 +139,7 @@ TGathered TGathering::Run()
                 } else if (probe.Size > 0 && !m_reached.Insert(probe.Id)) {
                     // Selected once more, or reached through a link in a
                     // folder before: copied once, and it stays selected.
-                } else if (!TakeProbed(path, probe.Size, probe.Id, probe.LinkTarget, probe.SortKey, i)) {
+                } else if (!TakeProbed(path, probe, i)) {
                     m_host.DeselectSource(i);
                     ++m_gathered.Deselected;
                 }
@@ -160,18 +154,18 @@ TGathered TGathering::Run()
     return std::move(m_gathered);
 }
 
-bool TGathering::TakeProbed(std::string& path, std::int64_t size, const TFileId& id, const std::string& linkTarget,
-                            std::string& sortKey, std::int32_t entry)
+bool TGathering::TakeProbed(std::string& path, TProbe& probe, std::int32_t entry)
 {
-    if (std::string reason = Unplaceable(path, size); !reason.empty()) {
+    if (std::string reason = Unplaceable(path, probe.Size); !reason.empty()) {
         if (m_gathered.FirstDeselected.size() < kNamedDeselections)
             m_gathered.FirstDeselected.push_back({FileNameOf(path), std::move(reason)});
         return false;
     }
-    m_gathered.SourceFiles.push_back(id);
-    m_gathered.SourceKeys.push_back(TextHashOf(m_destination.FileKeys->OfFile(path, linkTarget)));
-    m_gathered.PoolBytes += size;
-    m_gathered.Pool.Append(TCandidate{std::move(path), size, entry}, std::move(sortKey));
+    m_gathered.SourceFiles.push_back(probe.Id);
+    const std::string_view resolvedFolder = probe.Folder ? std::string_view(probe.Folder->Resolved) : "";
+    m_gathered.SourceKeys.push_back(TextHashOf(m_destination.FileKeys->OfFile(path, probe.LinkTarget, resolvedFolder)));
+    m_gathered.PoolBytes += probe.Size;
+    m_gathered.Pool.Append(TCandidate{std::move(path), probe.Size, entry}, std::move(probe.SortKey));
     return true;
 }
 
@@ -215,42 +209,53 @@ void TGathering::GatherFolder(std::int32_t entry, const std::string& folder)
     }
 
     // The files in batches, taken while the walk goes on: the paths of a
-    // large tree are never held in a list of their own beside the pool.
+    // large tree are never held in a list of their own beside the pool. A
+    // batch also ends with its 256th folder, each of which it holds open
+    // until its files are measured.
     std::int32_t notMusic = 0;
     std::int32_t taken = 0;
     std::vector<std::string> paths;
+    std::vector<const TWalkedFolder*> folders;  // of each path
+    std::vector<TWalkedFolderRef> held;
     std::vector<TProbe> probes;
     constexpr std::size_t kBatch = 4096;
+    constexpr std::size_t kFoldersPerBatch = 256;
     const auto takeBatch = [&] {
-        if (paths.empty() || StopRequested())
-            return;
-        WaitWhilePaused(m_pause, m_stop);
-        ProbeAll(m_probers, paths, probes, m_makeKeys);
-        for (std::size_t i = 0; i < paths.size(); ++i) {
-            TProbe& probe = probes[i];
-            if (probe.Size > 0 && !m_reached.Insert(probe.Id)) {
-                // The same file once more, through a link or a second way in.
-            } else if (TakeProbed(paths[i], probe.Size, probe.Id, probe.LinkTarget, probe.SortKey, entry)) {
-                ++taken;
-            } else {
-                ++m_gathered.Deselected;
+        if (!paths.empty() && !StopRequested()) {
+            WaitWhilePaused(m_pause, m_stop);
+            ProbeAll(m_probers, paths, folders, probes, m_makeKeys);
+            for (std::size_t i = 0; i < paths.size(); ++i) {
+                TProbe& probe = probes[i];
+                if (probe.Size > 0 && !m_reached.Insert(probe.Id)) {
+                    // The same file once more, through a link or a second way in.
+                } else if (TakeProbed(paths[i], probe, entry)) {
+                    ++taken;
+                } else {
+                    ++m_gathered.Deselected;
+                }
+                Step();
             }
-            Step();
         }
+        paths.clear();
+        folders.clear();
+        held.clear();
     };
-    m_walk->Walk(folder, [&](std::vector<std::string>& files) {
+    m_walk->Walk(folder, [&](TWalkedFiles& found) {
         // The walk tells of each subfolder; the files of a folder without
         // any come only here, and the end must take them in before they step.
         CountFound(m_walk->Counts());
         if (m_settings.MusicOnly)
-            notMusic += LeaveOutNotMusic(files);
-        for (std::string& file : files) {
+            notMusic += LeaveOutNotMusic(found.Paths);
+        for (std::string& file : found.Paths) {
+            if (folders.empty() || folders.back() != found.Folder.get())
+                held.push_back(found.Folder);
             paths.push_back(std::move(file));
-            if (paths.size() == kBatch) {
+            folders.push_back(found.Folder.get());
+            if (paths.size() == kBatch)
                 takeBatch();
-                paths.clear();
-            }
         }
+        if (held.size() == kFoldersPerBatch)
+            takeBatch();
     });
     takeBatch();
     // A folder of which nothing could ever be placed is no longer selected;

@@ -22,6 +22,15 @@
 #include "system/SourceWalk.h"
 #include "threads/SliceCrew.h"
 
+// What the probing threads find of one file.
+struct TProbe {
+    std::int64_t Size = -1;
+    TFileId Id;
+    std::string SortKey;                    // the pool's collation key, for a file it may take
+    std::string LinkTarget;                 // the file it leads to when the path is a link
+    const TWalkedFolder* Folder = nullptr;  // where the walk found it, if it did
+};
+
 // A file that lost its selection, and why, for the box that names the first few.
 struct TDeselection {
     std::string Name;    // the file's name
@@ -65,8 +74,7 @@ public:
 private:
     // Takes a measured file into the pool; false, with the file named
     // among the first deselected, when it cannot be placed.
-    bool TakeProbed(std::string& path, std::int64_t size, const TFileId& id, const std::string& linkTarget,
-                    std::string& sortKey, std::int32_t entry);
+    bool TakeProbed(std::string& path, TProbe& probe, std::int32_t entry);
     // Why a file of size cannot be placed; empty when it can.
     std::string Unplaceable(const std::string& path, std::int64_t size) const;
     void GatherFolder(std::int32_t entry, const std::string& folder);

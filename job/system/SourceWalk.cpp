@@ -4,6 +4,8 @@
 #include <iterator>
 
 #include "system/Paths.h"
+#include "system/SizeProbe.h"
+#include "system/Volume.h"
 
 namespace {
 
@@ -70,71 +72,96 @@ TSourceWalk::TSourceWalk(TNameOrder order, std::function<bool()> stop, std::func
       m_progress(std::move(progress))
 {}
 
-bool TSourceWalk::Open(const std::string& folder, TFolderListing& listing)
+namespace {
+
+// Folders this deep and deeper are let go once read, their subfolders and
+// files reached by their paths: a deep tree must not use up the process's
+// descriptors, of which each folder held takes one.
+constexpr std::size_t kHeldLevels = 64;
+
+}  // namespace
+
+TWalkedFolderRef TSourceWalk::Open(const TWalkedFolder* parent, const std::string& name, std::size_t depth,
+                                   TFolderListing& listing)
 {
     std::string reason;
-    if (ListFolder(folder, listing, reason))
-        return true;
+    if (TWalkedFolderRef folder = ReadWalkedFolder(parent, name, depth < kHeldLevels, listing, reason))
+        return folder;
     ++m_unreadable;
     if (m_firstUnreadable.empty())
-        m_firstUnreadable = folder + ": " + reason;
-    return false;
+        m_firstUnreadable = (parent ? JoinPath(parent->Path, name) : name) + ": " + reason;
+    return nullptr;
 }
 
 bool TSourceWalk::Walk(const std::string& folder, std::vector<std::string>& files)
 {
-    return Walk(folder, [&files](std::vector<std::string>& found) {
-        files.insert(files.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+    return Walk(folder, [&files](TWalkedFiles& found) {
+        files.insert(files.end(), std::make_move_iterator(found.Paths.begin()),
+                     std::make_move_iterator(found.Paths.end()));
     });
 }
 
-bool TSourceWalk::Walk(const std::string& folder, const std::function<void(std::vector<std::string>& files)>& take)
+bool TSourceWalk::Walk(const std::string& folder, const std::function<void(TWalkedFiles& files)>& take)
 {
     // A stack instead of recursion: a deep tree must not end the thread's stack.
     struct TFrame {
-        std::string Path;
+        TWalkedFolderRef Folder;
         std::vector<std::string> Folders;
         std::vector<std::string> Files;
         std::size_t Next = 0;
     };
     std::vector<TFrame> stack;
-    const auto push = [&](const std::string& path, TFolderListing& listing) {
+    const auto push = [&](TWalkedFolderRef walked, TFolderListing& listing) {
         // Only a folder not seen before is walked: a link back up the tree
         // ends here instead of going round for ever.
-        if (!m_walked.insert(listing.Id).second)
+        if (!m_walked.Insert(listing.Id))
             return;
         m_order(listing.Folders);
         m_order(listing.Files);
         m_counts.FoldersFound += static_cast<std::int32_t>(listing.Folders.size());
         m_counts.FilesFound += static_cast<std::int32_t>(listing.Files.size());
-        stack.push_back(TFrame{path, std::move(listing.Folders), std::move(listing.Files), 0});
+        stack.push_back(TFrame{std::move(walked), std::move(listing.Folders), std::move(listing.Files), 0});
     };
 
     TFolderListing listing;
-    if (!Open(folder, listing))
+    TWalkedFolderRef selected = Open(nullptr, folder, 0, listing);
+    if (!selected)
         return false;
-    push(folder, listing);
+    push(std::move(selected), listing);
     while (!stack.empty()) {
         TFrame& top = stack.back();
         if (top.Next < top.Folders.size()) {
-            const std::string path = JoinPath(top.Path, top.Folders[top.Next++]);
             if (m_stop && m_stop())
                 return true;
             TFolderListing sub;
-            if (Open(path, sub))
-                push(path, sub);
+            if (TWalkedFolderRef walked = Open(top.Folder.get(), top.Folders[top.Next++], stack.size(), sub))
+                push(std::move(walked), sub);
             ++m_counts.FoldersWalked;
             if (m_progress)
                 m_progress(m_counts);
             continue;
         }
-        std::vector<std::string> files;
-        files.reserve(top.Files.size());
+        TWalkedFiles found{std::move(top.Folder), {}};
+        found.Paths.reserve(top.Files.size());
         for (const std::string& name : top.Files)
-            files.push_back(JoinPath(top.Path, name));
+            found.Paths.push_back(JoinPath(found.Folder->Path, name));
         stack.pop_back();
-        if (!files.empty())
-            take(files);
+        if (!found.Paths.empty())
+            take(found);
     }
     return true;
+}
+
+std::int64_t MeasureFile(const TWalkedFolder* folder, const std::string& path, TFileId& id, std::string& linkTarget)
+{
+    if (folder) {
+        if (const std::int64_t size = MeasureInFolder(*folder, path, id); size >= 0)
+            return size;
+    }
+    // A link, a file that changed since the walk read its folder, or one
+    // selected on its own: by its whole path.
+    const std::int64_t size = FileSizeByName(path, &id);
+    if (size > 0)
+        linkTarget = LinkTargetOf(path);
+    return size;
 }

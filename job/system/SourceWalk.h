@@ -1,11 +1,11 @@
 #pragma once
 // The files a selected folder of the source list stands for: every file below
 // it that the list would show, folder by folder in the list's order. Plain
-// C++; the platform lists a folder (SourceWalkPosix.cpp, SourceWalkWin.cpp).
+// C++; the platform lists a folder (SourceWalkLinux.cpp, SourceWalkWin.cpp).
 
 #include <cstdint>
 #include <functional>
-#include <set>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,6 +32,45 @@ using TNameOrder = std::function<void(std::vector<std::string>& names)>;
 // ASCII letters folded to lower case.
 void NaturalOrder(std::vector<std::string>& names);
 
+// A folder the walk has read. On Linux it stays open while its subfolders
+// are read and its files measured, relative to it: a file then costs the
+// kernel the look-up of its name, not of every folder on its path.
+struct TWalkedFolder {
+    std::string Path;                // as the walk reached it
+    std::string Resolved;            // Path with every link resolved; empty: not known
+    std::vector<std::string> Links;  // of its names, those that are links, sorted (Linux)
+    std::intptr_t Handle = -1;       // Linux: a descriptor of it; -1: none held
+    TWalkedFolder() = default;
+    ~TWalkedFolder();  // lets the handle go
+    TWalkedFolder(const TWalkedFolder&) = delete;
+    TWalkedFolder& operator=(const TWalkedFolder&) = delete;
+};
+using TWalkedFolderRef = std::shared_ptr<const TWalkedFolder>;
+
+// The files of one folder as the walk hands them on.
+struct TWalkedFiles {
+    TWalkedFolderRef Folder;
+    std::vector<std::string> Paths;  // in the list's order
+};
+
+// Reads the folder name in parent, or the folder at the path name when
+// parent is null, as ListFolder does; keepOpen holds it open (where the
+// system allows) for its subfolders and files. Null, with the system's
+// reason, when it cannot be read.
+TWalkedFolderRef ReadWalkedFolder(const TWalkedFolder* parent, const std::string& name, bool keepOpen,
+                                  TFolderListing& listing, std::string& reason);
+
+// The size of the file at path as FileSizeByName gives it (-1: no regular
+// file we may read), which file it is, and, where path is a link, the file
+// it leads to (LinkTargetOf); left alone otherwise. folder: where the walk
+// found it, if it did, so it is measured relative to that folder.
+std::int64_t MeasureFile(const TWalkedFolder* folder, const std::string& path, TFileId& id, std::string& linkTarget);
+
+// The platform's part of MeasureFile: path, found in folder and no link
+// there, measured relative to folder; -1 when that cannot tell (then path
+// is measured as any other).
+std::int64_t MeasureInFolder(const TWalkedFolder& folder, const std::string& path, TFileId& id);
+
 // Walks selected folders one after the other. A folder reached a second way
 // (a link to a parent, a bind mount, a folder selected twice) is walked once.
 class TSourceWalk {
@@ -48,16 +87,16 @@ public:
 
     // Folders that are left out with all below them, by identity (the disk
     // folders a run writes into).
-    void Skip(const TFileId& folder) { m_walked.insert(folder); }
+    void Skip(const TFileId& folder) { m_walked.Insert(folder); }
 
     // Appends every file below folder to files, each folder's subfolders
     // (walked in turn) before its own files, both in the list's order.
     // False when folder itself cannot be read (counted as unreadable).
     bool Walk(const std::string& folder, std::vector<std::string>& files);
     // The same, handing each folder's files (their paths, in the list's
-    // order) to take as soon as they are known: a large tree's paths need
-    // not all be held at once.
-    bool Walk(const std::string& folder, const std::function<void(std::vector<std::string>& files)>& take);
+    // order, with the folder held) to take as soon as they are known: a
+    // large tree's paths need not all be held at once.
+    bool Walk(const std::string& folder, const std::function<void(TWalkedFiles& files)>& take);
 
     // Folders that could not be read, the selected ones included, and the
     // first of them with the system's reason ("path: reason").
@@ -68,12 +107,13 @@ public:
     const std::string& FirstUnreadable() const { return m_firstUnreadable; }
 
 private:
-    bool Open(const std::string& folder, TFolderListing& listing);
+    TWalkedFolderRef Open(const TWalkedFolder* parent, const std::string& name, std::size_t depth,
+                          TFolderListing& listing);
 
     TNameOrder m_order;
     std::function<bool()> m_stop;
     std::function<void(const TProgress&)> m_progress;
-    std::set<TFileId> m_walked;
+    TFileIdSet m_walked;
     TProgress m_counts;
     std::int32_t m_unreadable = 0;
     std::string m_firstUnreadable;

@@ -57,6 +57,25 @@ bool ListFolder(const std::string& folder, TFolderListing& listing, std::string&
     return true;
 }
 
+TWalkedFolder::~TWalkedFolder() = default;
+
+// Win32 has no calls relative to a folder's handle: a folder is read by its
+// path and each file measured by its own, and the walk holds nothing open.
+TWalkedFolderRef ReadWalkedFolder(const TWalkedFolder* parent, const std::string& name, bool /*keepOpen*/,
+                                  TFolderListing& listing, std::string& reason)
+{
+    auto folder = std::make_shared<TWalkedFolder>();
+    folder->Path = parent ? JoinPath(parent->Path, name) : name;
+    if (!ListFolder(folder->Path, listing, reason))
+        return nullptr;
+    return folder;
+}
+
+std::int64_t MeasureInFolder(const TWalkedFolder& /*folder*/, const std::string& /*path*/, TFileId& /*id*/)
+{
+    return -1;
+}
+
 bool FolderIdOf(const std::string& folder, TFileId& id)
 {
     const HANDLE handle = ::CreateFileW(WidePath(folder).c_str(), FILE_READ_ATTRIBUTES,
