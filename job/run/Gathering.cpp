@@ -1,6 +1,8 @@
 #include "run/Gathering.h"
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
 
 #include "run/MusicFiles.h"
 #include "run/Names.h"
@@ -26,28 +28,39 @@ std::size_t ProbeThreads()
 // of its gathering in the kernel's look-ups, which run side by side. The
 // pool's collation keys are made here too, beside the look-ups, instead of
 // one after the other when the first candidate is drawn. folders: where the
-// walk found each path, or none for the selected entries.
+// walk found each path, or none for the selected entries. This thread does
+// alongside first (the walk's next batch), and then joins the helpers.
 void ProbeAll(TSliceCrew& crew, const std::vector<std::string>& paths,
-              const std::vector<const TWalkedFolder*>& folders, std::vector<TProbe>& probes, bool makeKeys)
+              const std::vector<const TWalkedFolder*>& folders, std::vector<TProbe>& probes, bool makeKeys,
+              const std::function<void()>& alongside = {})
 {
     probes.assign(paths.size(), TProbe{});
-    const auto probeRange = [&](std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i) {
-            TProbe& probe = probes[i];
-            probe.Folder = folders.empty() ? nullptr : folders[i];
-            probe.Size = MeasureFile(probe.Folder, paths[i], probe.Id, probe.LinkTarget);
-            if (makeKeys && probe.Size > 0)
-                probe.SortKey = CollationKey(paths[i]);
+    // In pieces, each taken by whichever thread is free: what this thread
+    // does alongside takes as long as it takes.
+    constexpr std::size_t kPiece = 64;
+    std::atomic<std::size_t> next{0};
+    const auto probePieces = [&] {
+        for (std::size_t begin; (begin = next.fetch_add(kPiece, std::memory_order_relaxed)) < paths.size();) {
+            for (std::size_t i = begin; i < std::min(paths.size(), begin + kPiece); ++i) {
+                TProbe& probe = probes[i];
+                probe.Folder = folders.empty() ? nullptr : folders[i];
+                probe.Size = MeasureFile(probe.Folder, paths[i], probe.Id, probe.LinkTarget);
+                if (makeKeys && probe.Size > 0)
+                    probe.SortKey = CollationKey(paths[i]);
+            }
         }
     };
     // Below a few hundred files a thread costs more than it saves. An error
     // on a helper (no memory for a key) ends the run as it would on this
     // thread, not the program.
     constexpr std::size_t kFilesPerThread = 256;
-    const std::size_t threads = std::clamp<std::size_t>(paths.size() / kFilesPerThread, 1, ProbeThreads());
-    const std::size_t slice = (paths.size() + threads - 1) / threads;
+    std::size_t threads = std::clamp<std::size_t>(paths.size() / kFilesPerThread, 1, ProbeThreads());
+    if (alongside)
+        threads = std::max<std::size_t>(threads, 2);
     crew.Run(threads, [&](std::size_t t) {
-        probeRange(std::min(paths.size(), t * slice), std::min(paths.size(), (t + 1) * slice));
+        if (t == 0 && alongside)
+            alongside();
+        probePieces();
     });
 }
 
@@ -209,55 +222,40 @@ void TGathering::GatherFolder(std::int32_t entry, const std::string& folder)
     }
 
     // The files in batches, taken while the walk goes on: the paths of a
-    // large tree are never held in a list of their own beside the pool. A
-    // batch also ends with its 256th folder, each of which it holds open
-    // until its files are measured.
+    // large tree are never held in a list of their own beside the pool.
+    // While the helpers measure one batch, this thread walks on for the next.
     std::int32_t notMusic = 0;
     std::int32_t taken = 0;
-    std::vector<std::string> paths;
-    std::vector<const TWalkedFolder*> folders;  // of each path
-    std::vector<TWalkedFolderRef> held;
-    std::vector<TProbe> probes;
-    constexpr std::size_t kBatch = 4096;
-    constexpr std::size_t kFoldersPerBatch = 256;
-    const auto takeBatch = [&] {
-        if (!paths.empty() && !StopRequested()) {
-            WaitWhilePaused(m_pause, m_stop);
-            ProbeAll(m_probers, paths, folders, probes, m_makeKeys);
-            for (std::size_t i = 0; i < paths.size(); ++i) {
-                TProbe& probe = probes[i];
-                if (probe.Size > 0 && !m_reached.Insert(probe.Id)) {
-                    // The same file once more, through a link or a second way in.
-                } else if (TakeProbed(paths[i], probe, entry)) {
-                    ++taken;
-                } else {
-                    ++m_gathered.Deselected;
-                }
-                Step();
-            }
-        }
-        paths.clear();
-        folders.clear();
-        held.clear();
-    };
-    m_walk->Walk(folder, [&](TWalkedFiles& found) {
+    const auto keep = [&](std::vector<std::string>& files) {
         // The walk tells of each subfolder; the files of a folder without
         // any come only here, and the end must take them in before they step.
         CountFound(m_walk->Counts());
         if (m_settings.MusicOnly)
-            notMusic += LeaveOutNotMusic(found.Paths);
-        for (std::string& file : found.Paths) {
-            if (folders.empty() || folders.back() != found.Folder.get())
-                held.push_back(found.Folder);
-            paths.push_back(std::move(file));
-            folders.push_back(found.Folder.get());
-            if (paths.size() == kBatch)
-                takeBatch();
+            notMusic += LeaveOutNotMusic(files);
+    };
+    constexpr std::size_t kBatch = 4096;
+    TWalkedBatch batch;
+    TWalkedBatch next;
+    std::vector<TProbe> probes;
+    if (m_walk->Begin(folder))
+        m_walk->Next(batch, kBatch, keep);
+    while (!batch.Paths.empty() && !StopRequested()) {
+        WaitWhilePaused(m_pause, m_stop);
+        ProbeAll(m_probers, batch.Paths, batch.Folders, probes, m_makeKeys,
+                 [&] { m_walk->Next(next, kBatch, keep); });
+        for (std::size_t i = 0; i < batch.Paths.size(); ++i) {
+            TProbe& probe = probes[i];
+            if (probe.Size > 0 && !m_reached.Insert(probe.Id)) {
+                // The same file once more, through a link or a second way in.
+            } else if (TakeProbed(batch.Paths[i], probe, entry)) {
+                ++taken;
+            } else {
+                ++m_gathered.Deselected;
+            }
+            Step();
         }
-        if (held.size() == kFoldersPerBatch)
-            takeBatch();
-    });
-    takeBatch();
+        std::swap(batch, next);
+    }
     // A folder of which nothing could ever be placed is no longer selected;
     // files left out as no music could be, with the filter off. A stopped
     // run leaves the selection as it was.

@@ -103,53 +103,95 @@ bool TSourceWalk::Walk(const std::string& folder, std::vector<std::string>& file
 
 bool TSourceWalk::Walk(const std::string& folder, const std::function<void(TWalkedFiles& files)>& take)
 {
-    // A stack instead of recursion: a deep tree must not end the thread's stack.
-    struct TFrame {
-        TWalkedFolderRef Folder;
-        std::vector<std::string> Folders;
-        std::vector<std::string> Files;
-        std::size_t Next = 0;
-    };
-    std::vector<TFrame> stack;
-    const auto push = [&](TWalkedFolderRef walked, TFolderListing& listing) {
-        // Only a folder not seen before is walked: a link back up the tree
-        // ends here instead of going round for ever.
-        if (!m_walked.Insert(listing.Id))
-            return;
-        m_order(listing.Folders);
-        m_order(listing.Files);
-        m_counts.FoldersFound += static_cast<std::int32_t>(listing.Folders.size());
-        m_counts.FilesFound += static_cast<std::int32_t>(listing.Files.size());
-        stack.push_back(TFrame{std::move(walked), std::move(listing.Folders), std::move(listing.Files), 0});
-    };
+    if (!Begin(folder))
+        return false;
+    for (TWalkedFiles found; NextFolder(found);)
+        take(found);
+    return true;
+}
 
+void TSourceWalk::Push(TWalkedFolderRef folder, TFolderListing& listing)
+{
+    // Only a folder not seen before is walked: a link back up the tree ends
+    // here instead of going round for ever.
+    if (!m_walked.Insert(listing.Id))
+        return;
+    m_order(listing.Folders);
+    m_order(listing.Files);
+    m_counts.FoldersFound += static_cast<std::int32_t>(listing.Folders.size());
+    m_counts.FilesFound += static_cast<std::int32_t>(listing.Files.size());
+    m_stack.push_back(TFrame{std::move(folder), std::move(listing.Folders), std::move(listing.Files), 0});
+}
+
+bool TSourceWalk::Begin(const std::string& folder)
+{
+    m_stack.clear();
+    m_drawing = {};
+    m_drawn = 0;
     TFolderListing listing;
     TWalkedFolderRef selected = Open(nullptr, folder, 0, listing);
     if (!selected)
         return false;
-    push(std::move(selected), listing);
-    while (!stack.empty()) {
-        TFrame& top = stack.back();
+    Push(std::move(selected), listing);
+    return true;
+}
+
+bool TSourceWalk::NextFolder(TWalkedFiles& found)
+{
+    while (!m_stack.empty()) {
+        TFrame& top = m_stack.back();
         if (top.Next < top.Folders.size()) {
-            if (m_stop && m_stop())
-                return true;
+            if (m_stop && m_stop()) {
+                m_stack.clear();
+                return false;
+            }
             TFolderListing sub;
-            if (TWalkedFolderRef walked = Open(top.Folder.get(), top.Folders[top.Next++], stack.size(), sub))
-                push(std::move(walked), sub);
+            if (TWalkedFolderRef walked = Open(top.Folder.get(), top.Folders[top.Next++], m_stack.size(), sub))
+                Push(std::move(walked), sub);
             ++m_counts.FoldersWalked;
             if (m_progress)
                 m_progress(m_counts);
             continue;
         }
-        TWalkedFiles found{std::move(top.Folder), {}};
-        found.Paths.reserve(top.Files.size());
-        for (const std::string& name : top.Files)
+        TFrame done = std::move(top);
+        m_stack.pop_back();
+        if (done.Files.empty())
+            continue;
+        found.Folder = std::move(done.Folder);
+        found.Paths.clear();
+        found.Paths.reserve(done.Files.size());
+        for (const std::string& name : done.Files)
             found.Paths.push_back(JoinPath(found.Folder->Path, name));
-        stack.pop_back();
-        if (!found.Paths.empty())
-            take(found);
+        return true;
     }
-    return true;
+    return false;
+}
+
+bool TSourceWalk::Next(TWalkedBatch& batch, std::size_t files,
+                       const std::function<void(std::vector<std::string>&)>& keep)
+{
+    batch.Paths.clear();
+    batch.Folders.clear();
+    batch.Held.clear();
+    while (batch.Paths.size() < files && batch.Held.size() < kHeldFolders) {
+        if (m_drawn == m_drawing.Paths.size()) {
+            m_drawn = 0;
+            if (!NextFolder(m_drawing)) {
+                m_drawing = {};
+                break;
+            }
+            if (keep)
+                keep(m_drawing.Paths);
+            if (m_drawing.Paths.empty())
+                continue;
+        }
+        batch.Held.push_back(m_drawing.Folder);
+        for (; m_drawn < m_drawing.Paths.size() && batch.Paths.size() < files; ++m_drawn) {
+            batch.Paths.push_back(std::move(m_drawing.Paths[m_drawn]));
+            batch.Folders.push_back(m_drawing.Folder.get());
+        }
+    }
+    return !batch.Paths.empty();
 }
 
 std::int64_t MeasureFile(const TWalkedFolder* folder, const std::string& path, TFileId& id, std::string& linkTarget)

@@ -53,6 +53,13 @@ struct TWalkedFiles {
     std::vector<std::string> Paths;  // in the list's order
 };
 
+// Files of a walk drawn together, with the folders they lie in held.
+struct TWalkedBatch {
+    std::vector<std::string> Paths;             // in the order walked
+    std::vector<const TWalkedFolder*> Folders;  // of each path
+    std::vector<TWalkedFolderRef> Held;         // each of those once
+};
+
 // Reads the folder name in parent, or the folder at the path name when
 // parent is null, as ListFolder does; keepOpen holds it open (where the
 // system allows) for its subfolders and files. Null, with the system's
@@ -97,6 +104,16 @@ public:
     // order, with the folder held) to take as soon as they are known: a
     // large tree's paths need not all be held at once.
     bool Walk(const std::string& folder, const std::function<void(TWalkedFiles& files)>& take);
+    // The same in batches, for a caller that works on the files beside the
+    // walk: Begin reads folder (false as Walk gives it); each Next walks on
+    // until batch (emptied first) holds files paths, or files from
+    // kHeldFolders folders (each held open until the batch is emptied), or
+    // the walk is done or stopped; false when nothing was left. A folder's
+    // files may be split between two batches; keep takes out of each
+    // folder's paths, before they are drawn, those not wanted.
+    static constexpr std::size_t kHeldFolders = 256;
+    bool Begin(const std::string& folder);
+    bool Next(TWalkedBatch& batch, std::size_t files, const std::function<void(std::vector<std::string>&)>& keep);
 
     // Folders that could not be read, the selected ones included, and the
     // first of them with the system's reason ("path: reason").
@@ -107,13 +124,30 @@ public:
     const std::string& FirstUnreadable() const { return m_firstUnreadable; }
 
 private:
+    // A folder being walked: its subfolders are walked in turn, then its
+    // files handed on.
+    struct TFrame {
+        TWalkedFolderRef Folder;
+        std::vector<std::string> Folders;
+        std::vector<std::string> Files;
+        std::size_t Next = 0;  // of Folders, the next to walk
+    };
+
     TWalkedFolderRef Open(const TWalkedFolder* parent, const std::string& name, std::size_t depth,
                           TFolderListing& listing);
+    void Push(TWalkedFolderRef folder, TFolderListing& listing);
+    // Walks on to the next folder with files; false when there is none or
+    // the walk was stopped.
+    bool NextFolder(TWalkedFiles& found);
 
     TNameOrder m_order;
     std::function<bool()> m_stop;
     std::function<void(const TProgress&)> m_progress;
     TFileIdSet m_walked;
+    // A stack instead of recursion: a deep tree must not end the thread's stack.
+    std::vector<TFrame> m_stack;
+    TWalkedFiles m_drawing;  // the folder Next draws from, and how far
+    std::size_t m_drawn = 0;
     TProgress m_counts;
     std::int32_t m_unreadable = 0;
     std::string m_firstUnreadable;
