@@ -29,15 +29,15 @@ std::size_t ProbeThreads()
 // pool's collation keys are made here too, beside the look-ups, instead of
 // one after the other when the first candidate is drawn. folders: where the
 // walk found each path, or none for the selected entries. This thread does
-// alongside first (the walk's next batch), and then joins the helpers.
-void ProbeAll(TSliceCrew& crew, const std::vector<std::string>& paths,
-              const std::vector<const TWalkedFolder*>& folders, std::vector<TProbe>& probes, bool makeKeys,
-              const std::function<void()>& alongside = {})
+// alongside first (the files of the batch before, the walk's next batch),
+// and then joins the helpers.
+void ProbeAll(TSliceCrew& crew, const std::vector<std::string>& paths, const std::vector<const TWalkedFolder*>& folders,
+              std::vector<TProbe>& probes, bool makeKeys, const std::function<void()>& alongside = {})
 {
     probes.assign(paths.size(), TProbe{});
     // In pieces, each taken by whichever thread is free: what this thread
     // does alongside takes as long as it takes.
-    constexpr std::size_t kPiece = 64;
+    constexpr std::size_t kPiece = 32;
     std::atomic<std::size_t> next{0};
     const auto probePieces = [&] {
         for (std::size_t begin; (begin = next.fetch_add(kPiece, std::memory_order_relaxed)) < paths.size();) {
@@ -223,7 +223,8 @@ void TGathering::GatherFolder(std::int32_t entry, const std::string& folder)
 
     // The files in batches, taken while the walk goes on: the paths of a
     // large tree are never held in a list of their own beside the pool.
-    // While the helpers measure one batch, this thread walks on for the next.
+    // While the helpers measure one batch, this thread takes the one
+    // measured before, walks on for the next, and then joins them.
     std::int32_t notMusic = 0;
     std::int32_t taken = 0;
     const auto keep = [&](std::vector<std::string>& files) {
@@ -234,28 +235,38 @@ void TGathering::GatherFolder(std::int32_t entry, const std::string& folder)
             notMusic += LeaveOutNotMusic(files);
     };
     constexpr std::size_t kBatch = 4096;
-    TWalkedBatch batch;
-    TWalkedBatch next;
+    TWalkedBatch walked;
+    TWalkedBatch measuring;
+    TWalkedBatch measured;
     std::vector<TProbe> probes;
-    if (m_walk->Begin(folder))
-        m_walk->Next(batch, kBatch, keep);
-    while (!batch.Paths.empty() && !StopRequested()) {
-        WaitWhilePaused(m_pause, m_stop);
-        ProbeAll(m_probers, batch.Paths, batch.Folders, probes, m_makeKeys,
-                 [&] { m_walk->Next(next, kBatch, keep); });
-        for (std::size_t i = 0; i < batch.Paths.size(); ++i) {
-            TProbe& probe = probes[i];
+    std::vector<TProbe> measuredProbes;
+    const auto take = [&] {
+        for (std::size_t i = 0; i < measured.Paths.size(); ++i) {
+            TProbe& probe = measuredProbes[i];
             if (probe.Size > 0 && !m_reached.Insert(probe.Id)) {
                 // The same file once more, through a link or a second way in.
-            } else if (TakeProbed(batch.Paths[i], probe, entry)) {
+            } else if (TakeProbed(measured.Paths[i], probe, entry)) {
                 ++taken;
             } else {
                 ++m_gathered.Deselected;
             }
             Step();
         }
-        std::swap(batch, next);
+        measured.Clear();
+    };
+    if (m_walk->Begin(folder))
+        m_walk->Next(walked, kBatch, keep);
+    while (!walked.Paths.empty() && !StopRequested()) {
+        WaitWhilePaused(m_pause, m_stop);
+        std::swap(measuring, walked);
+        ProbeAll(m_probers, measuring.Paths, measuring.Folders, probes, m_makeKeys, [&] {
+            take();
+            m_walk->Next(walked, kBatch, keep);
+        });
+        std::swap(measured, measuring);
+        std::swap(measuredProbes, probes);
     }
+    take();
     // A folder of which nothing could ever be placed is no longer selected;
     // files left out as no music could be, with the filter off. A stopped
     // run leaves the selection as it was.

@@ -9,6 +9,11 @@
 
 namespace {
 
+// Folders this deep and deeper are let go once read, their subfolders and
+// files reached by their paths: a deep tree must not use up the process's
+// descriptors, of which each folder held takes one.
+constexpr std::size_t kHeldLevels = 8;
+
 bool IsDigit(char c)
 {
     return c >= '0' && c <= '9';
@@ -71,15 +76,6 @@ TSourceWalk::TSourceWalk(TNameOrder order, std::function<bool()> stop, std::func
       m_stop(std::move(stop)),
       m_progress(std::move(progress))
 {}
-
-namespace {
-
-// Folders this deep and deeper are let go once read, their subfolders and
-// files reached by their paths: a deep tree must not use up the process's
-// descriptors, of which each folder held takes one.
-constexpr std::size_t kHeldLevels = 64;
-
-}  // namespace
 
 TWalkedFolderRef TSourceWalk::Open(const TWalkedFolder* parent, const std::string& name, std::size_t depth,
                                    TFolderListing& listing)
@@ -170,9 +166,7 @@ bool TSourceWalk::NextFolder(TWalkedFiles& found)
 bool TSourceWalk::Next(TWalkedBatch& batch, std::size_t files,
                        const std::function<void(std::vector<std::string>&)>& keep)
 {
-    batch.Paths.clear();
-    batch.Folders.clear();
-    batch.Held.clear();
+    batch.Clear();
     while (batch.Paths.size() < files && batch.Held.size() < kHeldFolders) {
         if (m_drawn == m_drawing.Paths.size()) {
             m_drawn = 0;

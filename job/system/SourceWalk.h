@@ -58,6 +58,13 @@ struct TWalkedBatch {
     std::vector<std::string> Paths;             // in the order walked
     std::vector<const TWalkedFolder*> Folders;  // of each path
     std::vector<TWalkedFolderRef> Held;         // each of those once
+
+    void Clear()  // lets the folders go
+    {
+        Paths.clear();
+        Folders.clear();
+        Held.clear();
+    }
 };
 
 // Reads the folder name in parent, or the folder at the path name when
@@ -111,7 +118,7 @@ public:
     // the walk is done or stopped; false when nothing was left. A folder's
     // files may be split between two batches; keep takes out of each
     // folder's paths, before they are drawn, those not wanted.
-    static constexpr std::size_t kHeldFolders = 256;
+    static constexpr std::size_t kHeldFolders = 24;
     bool Begin(const std::string& folder);
     bool Next(TWalkedBatch& batch, std::size_t files, const std::function<void(std::vector<std::string>&)>& keep);
 
