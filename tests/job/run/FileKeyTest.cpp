@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "run/FileKey.h"
+#include "system/Volume.h"
 #include "TestSupport.h"
 
 namespace {
@@ -56,6 +57,12 @@ TEST(FileKeys, ALinkAndItsFolderLeadToTheFileItself)
     EXPECT_EQ(keys.OfFile(dir / "link.mp3", TFileKeys::LinkTarget(dir / "link.mp3")), key);
     EXPECT_EQ(keys.OfFile(dir / "folder/a.mp3", TFileKeys::LinkTarget(dir / "folder/a.mp3")), key);
     EXPECT_EQ(keys.OfName(dir / "folder", "a.mp3"), key) << "a name not yet there, in a linked folder";
+    // A folder the caller has resolved already (a walk's) is taken as given;
+    // a link's own target still decides.
+    const std::string real = CanonicalFolder(dir / "real");
+    EXPECT_EQ(keys.OfFile(dir / "folder/a.mp3", "", real), key);
+    EXPECT_EQ(keys.OfFile("/gone/a.mp3", "", real), key) << "the path's folder is not looked at";
+    EXPECT_EQ(keys.OfFile(dir / "link.mp3", TFileKeys::LinkTarget(dir / "link.mp3"), dir.Path()), key);
     EXPECT_NE(keys.OfName(dir / "folder", "A.MP3"), key) << "case counts where the destination keeps it";
     TNameRules ignoringCase;
     ignoringCase.IgnoresCase = true;

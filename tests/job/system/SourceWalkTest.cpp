@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <linux/capability.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -13,13 +14,17 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <set>
 
 #include "CopyJobFixture.h"
 #include "system/FsResult.h"
 #include "system/Paths.h"
+#include "system/SizeProbe.h"
 #include "system/SourceWalk.h"
+#include "system/Volume.h"
 
 namespace {
 
@@ -201,6 +206,310 @@ TEST(SourceWalkTest, UnreadableFoldersAreCountedAndTheFirstNamed)
     // A selected folder that cannot be read at all.
     EXPECT_FALSE(walk.Walk(top + "/C locked", files));
     EXPECT_EQ(walk.Unreadable(), 3);
+}
+
+// ---- Folders held, files measured in them -----------------------------------
+
+namespace {
+
+std::size_t OpenDescriptors()
+{
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator{}));
+}
+
+// Draws a walk of folder in batches of files paths, holding each batch
+// while the next is drawn as the gathering does; every path in order.
+std::vector<std::string> Drawn(TSourceWalk& walk, const std::string& folder, std::size_t files,
+                               std::vector<TWalkedBatch>* batches = nullptr,
+                               const std::function<void(std::vector<std::string>&)>& keep = {})
+{
+    std::vector<std::string> paths;
+    TWalkedBatch held[2];
+    if (!walk.Begin(folder))
+        return paths;
+    for (int turn = 0; walk.Next(held[turn % 2], files, keep); ++turn) {
+        paths.insert(paths.end(), held[turn % 2].Paths.begin(), held[turn % 2].Paths.end());
+        if (batches)
+            batches->push_back(TWalkedBatch{held[turn % 2].Paths, held[turn % 2].Folders, held[turn % 2].Held});
+    }
+    return paths;
+}
+
+}  // namespace
+
+// Drawn in batches, the walk gives what it gives at once, in its order; a
+// batch ends with its files or its 24th folder, a folder's files may go
+// into two batches, and each path comes with the folder it lies in.
+TEST(SourceWalkTest, BatchesGiveEveryFileOnceInTheWalksOrder)
+{
+    TempDir root;
+    const std::string top = root / "Artist";
+    for (int album = 0; album < 30; ++album)
+        for (const char* track : {"1.mp3", "2.mp3", "cover.jpg"})
+            Touch(top + "/Album " + std::to_string(album) + "/" + track);
+    for (int track = 1; track <= 10; ++track)
+        Touch(top + "/Big/" + std::to_string(track) + ".mp3");
+    Touch(top + "/loose.mp3");
+    fs::create_directories(PathOf(top + "/Empty/Emptier"));
+
+    TSourceWalk whole(nullptr, nullptr, nullptr);
+    std::vector<std::string> expected;
+    ASSERT_TRUE(whole.Walk(top, expected));
+    ASSERT_EQ(expected.size(), 30u * 3 + 10 + 1);
+
+    for (const std::size_t files : {std::size_t(1), std::size_t(4), std::size_t(7), std::size_t(4096)}) {
+        SCOPED_TRACE("batches of " + std::to_string(files));
+        TSourceWalk walk(nullptr, nullptr, nullptr);
+        std::vector<TWalkedBatch> batches;
+        EXPECT_EQ(Drawn(walk, top, files, &batches), expected);
+        for (const TWalkedBatch& batch : batches) {
+            EXPECT_LE(batch.Paths.size(), files);
+            EXPECT_LE(batch.Held.size(), 24u);
+            ASSERT_EQ(batch.Folders.size(), batch.Paths.size());
+            std::set<const TWalkedFolder*> folders;
+            for (std::size_t i = 0; i < batch.Paths.size(); ++i) {
+                EXPECT_EQ(batch.Folders[i]->Path, FolderOf(batch.Paths[i]));
+                folders.insert(batch.Folders[i]);
+            }
+            std::set<const TWalkedFolder*> held;
+            for (const TWalkedFolderRef& folder : batch.Held)
+                held.insert(folder.get());
+            EXPECT_EQ(held, folders) << "each folder of the batch held, once";
+            EXPECT_EQ(held.size(), batch.Held.size());
+        }
+        if (files == 4096)
+            EXPECT_EQ(batches.size(), 2u) << "32 folders with files: 24, then 8";
+        if (files == 7)
+            EXPECT_EQ(batches.size(), 15u) << "101 files in sevens, a folder's files in two batches";
+    }
+
+    // What keep takes out is never drawn.
+    TSourceWalk filtered(nullptr, nullptr, nullptr);
+    std::vector<std::string> music;
+    std::copy_if(expected.begin(), expected.end(), std::back_inserter(music),
+                 [](const std::string& path) { return path.find(".jpg") == std::string::npos; });
+    EXPECT_EQ(Drawn(filtered, top, 5, nullptr,
+                    [](std::vector<std::string>& files) {
+                        std::erase_if(files,
+                                      [](const std::string& path) { return path.find(".jpg") != std::string::npos; });
+                    }),
+              music);
+}
+
+// A file found by the walk is measured in the folder it holds, as
+// FileSizeByName measures it by its path: odd names too, a link as what it
+// leads to and with its target, and entries that changed since the folder
+// was read as they are now.
+TEST(SourceWalkTest, FilesAreMeasuredInTheFolderHeld)
+{
+    TempDir root;
+    const std::string top = root / "Album";
+    WriteFile(root / "elsewhere.mp3", "abc");
+    struct Case {
+        std::string name;
+        std::string content;  // written before the folder is read
+        std::int64_t size;
+        bool link;  // leads to elsewhere.mp3 when measured
+    };
+    const std::vector<Case> cases = {
+        {"plain.mp3", "12345", 5, false},
+        {"empty.mp3", "", 0, false},
+        {"new\nline.mp3", "12", 2, false},
+        {"back\\slash: colon.mp3", "1", 1, false},
+        {" leading space.mp3", "1234", 4, false},
+        {"latin1 \xe4\xf6\xfc.mp3", "123", 3, false},  // no UTF-8
+        {std::string(251, 'n') + ".mp3", "1", 1, false},
+        {"link.mp3", "", 3, true},
+        {"vanished.mp3", "1", -1, false},
+        {"swapped for a link.mp3", "1", 3, true},
+        {"now a folder.mp3", "1", -1, false},
+    };
+    fs::create_directories(PathOf(top));
+    for (const Case& c : cases) {
+        if (c.name == "link.mp3")
+            fs::create_symlink(PathOf(root / "elsewhere.mp3"), PathOf(top + "/" + c.name));
+        else
+            WriteFile(top + "/" + c.name, c.content);
+    }
+    for (const bool keepOpen : {true, false}) {
+        SCOPED_TRACE(keepOpen ? "folder held" : "folder let go");
+        TFolderListing listing;
+        std::string reason;
+        const TWalkedFolderRef folder = ReadWalkedFolder(nullptr, top, keepOpen, listing, reason);
+        ASSERT_TRUE(folder) << reason;
+        EXPECT_EQ(folder->Handle >= 0, keepOpen);
+        EXPECT_EQ(listing.Files.size(), cases.size());
+        // Changed after the folder was read.
+        fs::remove(PathOf(top + "/vanished.mp3"));
+        fs::remove(PathOf(top + "/swapped for a link.mp3"));
+        fs::create_symlink(PathOf(root / "elsewhere.mp3"), PathOf(top + "/swapped for a link.mp3"));
+        fs::remove(PathOf(top + "/now a folder.mp3"));
+        fs::create_directory(PathOf(top + "/now a folder.mp3"));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            const std::string path = top + "/" + c.name;
+            TFileId id;
+            std::string target;
+            EXPECT_EQ(MeasureFile(folder.get(), path, id, target), c.size);
+            EXPECT_EQ(target, c.link ? root / "elsewhere.mp3" : "");
+            TFileId byPath;
+            if (c.size >= 0) {
+                ASSERT_EQ(FileSizeByName(path, &byPath), c.size);
+                EXPECT_EQ(id, byPath);
+            }
+        }
+        // Put back for the next turn.
+        WriteFile(top + "/vanished.mp3", "1");
+        fs::remove(PathOf(top + "/swapped for a link.mp3"));
+        WriteFile(top + "/swapped for a link.mp3", "1");
+        fs::remove(PathOf(top + "/now a folder.mp3"));
+        WriteFile(top + "/now a folder.mp3", "1");
+    }
+
+    // Held, the folder is where its files are measured, wherever its path
+    // leads now.
+    TFolderListing listing;
+    std::string reason;
+    const TWalkedFolderRef held = ReadWalkedFolder(nullptr, top, true, listing, reason);
+    ASSERT_TRUE(held) << reason;
+    fs::rename(PathOf(top), PathOf(root / "moved"));
+    TFileId id;
+    std::string target;
+    EXPECT_EQ(MeasureFile(held.get(), top + "/plain.mp3", id, target), 5);
+    EXPECT_EQ(FileSizeByName(top + "/plain.mp3"), -1);
+}
+
+// A file we may not read is measured as none, in the folder held as by its
+// path (as root, without the capabilities that pass every file's mode).
+TEST(SourceWalkTest, AFileWeMayNotReadIsNotMeasuredInItsFolder)
+{
+    TempDir root;
+    const std::string top = root / "Album";
+    Touch(top + "/secret.mp3", "12345");
+    Touch(top + "/open.mp3", "123");
+    ASSERT_EQ(::chmod((top + "/secret.mp3").c_str(), 0), 0);
+    const WithoutOverride asAnyone;
+    if (::faccessat(AT_FDCWD, (top + "/secret.mp3").c_str(), R_OK, AT_EACCESS) == 0)
+        GTEST_SKIP() << "a file of mode 000 can still be read here";
+    TFolderListing listing;
+    std::string reason;
+    const TWalkedFolderRef folder = ReadWalkedFolder(nullptr, top, true, listing, reason);
+    ASSERT_TRUE(folder) << reason;
+    TFileId id;
+    std::string target;
+    EXPECT_EQ(MeasureFile(folder.get(), top + "/secret.mp3", id, target), -1);
+    EXPECT_EQ(MeasureFile(folder.get(), top + "/open.mp3", id, target), 3);
+}
+
+// Each folder walked knows its path with every link resolved: through a
+// link to the selected folder, below it, and through a link inside it.
+TEST(SourceWalkTest, WalkedFoldersKnowWhereTheyAre)
+{
+    TempDir root;
+    const std::string real = CanonicalFolder(root.Path());
+    Touch(root / "real/a.mp3");
+    Touch(root / "real/sub/b.mp3");
+    Touch(root / "other/c.mp3");
+    fs::create_directory_symlink(PathOf(root / "real"), PathOf(root / "via"));
+    fs::create_directory_symlink(PathOf(root / "other"), PathOf(root / "real/jump"));
+
+    TSourceWalk walk(nullptr, nullptr, nullptr);
+    std::vector<TWalkedBatch> batches;
+    ASSERT_EQ(Drawn(walk, root / "via", 4096, &batches).size(), 3u);
+    ASSERT_EQ(batches.size(), 1u);
+    std::map<std::string, std::string> resolved;
+    for (const TWalkedFolder* folder : batches[0].Folders)
+        resolved[folder->Path] = folder->Resolved;
+    EXPECT_EQ(resolved,
+              (std::map<std::string, std::string>{{root / "via", real + "/real"},
+                                                  {root / "via/jump", real + "/other"},
+                                                  {root / "via/sub", real + "/real/sub"}}));
+
+    // The root's folders are "/name", not "//name".
+    const std::string first = real.substr(0, real.find('/', 1));
+    TFolderListing listing;
+    std::string reason;
+    const TWalkedFolderRef top = ReadWalkedFolder(nullptr, "/", true, listing, reason);
+    ASSERT_TRUE(top) << reason;
+    const TWalkedFolderRef below = ReadWalkedFolder(top.get(), first.substr(1), true, listing, reason);
+    ASSERT_TRUE(below) << reason;
+    EXPECT_EQ(below->Resolved, first);
+}
+
+// Folders that change while the walk goes on: one gone before it is read is
+// unreadable and named; one replaced by a link is walked as a link, to where
+// it leads; one replaced by a file is unreadable.
+TEST(SourceWalkTest, FoldersThatChangeDuringTheWalk)
+{
+    TempDir root;
+    const std::string top = root / "Artist";
+    Touch(top + "/A gone/1.mp3");
+    Touch(top + "/B linked/2.mp3");
+    Touch(top + "/C a file/3.mp3");
+    Touch(top + "/D kept/4.mp3");
+    Touch(root / "elsewhere/5.mp3");
+    bool changed = false;
+    // The order of the selected folder's names is asked for right after it
+    // is read: the moment to change what it holds.
+    TSourceWalk walk(
+        [&](std::vector<std::string>& names) {
+            NaturalOrder(names);
+            if (changed || names.size() != 4)
+                return;
+            changed = true;
+            fs::remove_all(PathOf(top + "/A gone"));
+            fs::remove_all(PathOf(top + "/B linked"));
+            fs::create_directory_symlink(PathOf(root / "elsewhere"), PathOf(top + "/B linked"));
+            fs::remove_all(PathOf(top + "/C a file"));
+            WriteFile(top + "/C a file", "x");
+        },
+        nullptr, nullptr);
+    std::vector<TWalkedBatch> batches;
+    EXPECT_EQ(Relative(Drawn(walk, top, 4096, &batches), top),
+              (std::vector<std::string>{"B linked/5.mp3", "D kept/4.mp3"}));
+    EXPECT_EQ(walk.Unreadable(), 2);
+    EXPECT_EQ(walk.FirstUnreadable(), top + "/A gone: " + SystemErrorText(ENOENT));
+    ASSERT_EQ(batches.size(), 1u);
+    EXPECT_EQ(batches[0].Folders[0]->Resolved, CanonicalFolder(root / "elsewhere"));
+}
+
+// A deep tree and many folders: every file is found and measured, while the
+// walk and two batches hold few descriptors (the process's table of them
+// starts with 64, and growing it waits for the kernel).
+TEST(SourceWalkTest, DeepAndWideTreesHoldFewDescriptors)
+{
+    TempDir root;
+    const std::string top = root / "Tree";
+    std::string deep = top;
+    for (int level = 0; level < 12; ++level) {
+        deep += "/level " + std::to_string(level);
+        Touch(deep + "/track.mp3", "12");
+    }
+    for (int album = 0; album < 100; ++album)
+        Touch(top + "/Album " + std::to_string(album) + "/1.mp3", "1");
+
+    const std::size_t before = OpenDescriptors();
+    std::size_t most = 0;
+    std::size_t measured = 0;
+    TSourceWalk walk(nullptr, nullptr, nullptr);
+    ASSERT_TRUE(walk.Begin(top));
+    TWalkedBatch held[2];
+    for (int turn = 0; walk.Next(held[turn % 2], 4096, {}); ++turn) {
+        most = std::max(most, OpenDescriptors());
+        const TWalkedBatch& batch = held[turn % 2];
+        for (std::size_t i = 0; i < batch.Paths.size(); ++i) {
+            TFileId id;
+            std::string target;
+            const bool deepOne = batch.Paths[i].find("/level ") != std::string::npos;
+            EXPECT_EQ(MeasureFile(batch.Folders[i], batch.Paths[i], id, target), deepOne ? 2 : 1) << batch.Paths[i];
+            ++measured;
+        }
+    }
+    EXPECT_EQ(measured, 112u);
+    EXPECT_LE(most - before, 56u) << "two batches of 24 folders and 8 levels of the walk";
+    held[0].Clear();
+    held[1].Clear();
+    EXPECT_EQ(OpenDescriptors(), before) << "every folder let go with its batch";
 }
 
 // ---- Runs with folders among the sources ------------------------------------
