@@ -50,10 +50,11 @@ void ProbeAll(TSliceCrew& crew, const std::vector<std::string>& paths, const std
             }
         }
     };
-    // Below a few hundred files a thread costs more than it saves. An error
-    // on a helper (no memory for a key) ends the run as it would on this
+    // A thread for every two pieces: with less to do it costs more than it
+    // saves, and a walk's batch holds only a few hundred files. An error on
+    // a helper (no memory for a key) ends the run as it would on this
     // thread, not the program.
-    constexpr std::size_t kFilesPerThread = 256;
+    constexpr std::size_t kFilesPerThread = 2 * kPiece;
     std::size_t threads = std::clamp<std::size_t>(paths.size() / kFilesPerThread, 1, ProbeThreads());
     if (alongside)
         threads = std::max<std::size_t>(threads, 2);
