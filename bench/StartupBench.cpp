@@ -8,17 +8,20 @@
 // VANTREL=path/to/vantrel times another build of the program (an earlier
 // one, for a before and after) against the same empty window.
 //
-// Runs (default 15) pairs per setting, the two programs alternating which goes
+// Runs (default 15) rounds per setting, the programs taking turns at going
 // first, and prints per setting the median milliseconds of each, the median
-// of the pairs' ratios and the ratio of the medians. Three settings, each with
-// a fresh home folder: a plain one, and one with a user icon folder that has
-// no icon cache (~/.local/share/icons/hicolor, as programs that install icons
-// for one user leave it), where every icon-theme look-up becomes a search of
-// the disk, both with a session bus of their own as a desktop session has
-// one (dbus-daemon); and the plain one without a session bus. There Qt's
-// accessibility bridge, as it connects, tries to start a bus (a fork and exec
-// of dbus-launch), which falls before the map in Vantrel, whose controls
-// report changes while they are built, and after it in the empty window.
+// of the rounds' ratios to the empty window and the ratio of the medians.
+// The third program is the empty window showing one label (--label): the
+// floor of any window with text, below which Vantrel's ratio cannot go.
+// Three settings, each with a fresh home folder: a plain one, and one with a
+// user icon folder that has no icon cache (~/.local/share/icons/hicolor, as
+// programs that install icons for one user leave it), where every icon-theme
+// look-up becomes a search of the disk, both with a session bus of their own
+// as a desktop session has one (dbus-daemon); and the plain one without a
+// session bus. There Qt's accessibility bridge, as it connects, tries to
+// start a bus (a fork and exec of dbus-launch), which falls before the map in
+// Vantrel and the labelled window, whose controls report changes while they
+// are built, and after it in the empty window.
 
 #include <X11/Xlib.h>
 
@@ -78,7 +81,8 @@ bool WaitForMainWindowMap(Display* display, pid_t child)
 
 // Milliseconds from the exec of program until its window is mapped; a
 // negative number when that failed.
-double TimeStart(Display* display, const std::string& program, const std::string& home, const std::string& bus)
+double TimeStart(Display* display, const std::string& program, const char* argument, const std::string& home,
+                 const std::string& bus)
 {
     // Events of earlier runs (their windows going away) do not count.
     XSync(display, True);
@@ -94,7 +98,7 @@ double TimeStart(Display* display, const std::string& program, const std::string
         setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
         setenv("QT_QPA_PLATFORM", "xcb", 1);
         std::freopen("/dev/null", "w", stderr);
-        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        execl(program.c_str(), program.c_str(), argument, static_cast<char*>(nullptr));
         _exit(127);
     }
     if (child < 0)
@@ -160,7 +164,10 @@ int main(int argc, char* argv[])
     }
     const fs::path base = pattern;
     const char* const other = std::getenv("VANTREL");
-    const std::string programs[2] = {other && *other ? other : VANTREL_PROGRAM, EMPTY_WINDOW_PROGRAM};
+    constexpr int kPrograms = 3;
+    const std::string programs[kPrograms] = {other && *other ? other : VANTREL_PROGRAM, EMPTY_WINDOW_PROGRAM,
+                                             EMPTY_WINDOW_PROGRAM};
+    const char* const arguments[kPrograms] = {nullptr, nullptr, "--label"};
 
     const TSessionBus bus = StartSessionBus();
     if (bus.Address.empty())
@@ -180,15 +187,15 @@ int main(int argc, char* argv[])
         const std::string home = MakeHome(base, setting.userIcons ? "icons" : "plain", setting.userIcons);
         const std::string address = setting.sessionBus ? bus.Address : std::string();
         // One start of each unmeasured: the first start reads the libraries from disk.
-        TimeStart(display, programs[0], home, address);
-        TimeStart(display, programs[1], home, address);
-        std::vector<double> times[2];
-        std::vector<double> ratios;
+        for (int which = 0; which < kPrograms; ++which)
+            TimeStart(display, programs[which], arguments[which], home, address);
+        std::vector<double> times[kPrograms];
+        std::vector<double> ratios[kPrograms];  // to the empty window
         for (int run = 0; run < runs; ++run) {
-            double ms[2] = {};
-            for (int turn = 0; turn < 2; ++turn) {
-                const int which = (run + turn) % 2;  // alternate which goes first
-                ms[which] = TimeStart(display, programs[which], home, address);
+            double ms[kPrograms] = {};
+            for (int turn = 0; turn < kPrograms; ++turn) {
+                const int which = (run + turn) % kPrograms;  // each goes first in turn
+                ms[which] = TimeStart(display, programs[which], arguments[which], home, address);
                 if (ms[which] < 0) {
                     std::fprintf(stderr, "%s: no window of %dx%d mapped\n", programs[which].c_str(), kWidth, kHeight);
                     if (bus.Daemon > 0)
@@ -197,16 +204,19 @@ int main(int argc, char* argv[])
                     return 1;
                 }
             }
-            times[0].push_back(ms[0]);
-            times[1].push_back(ms[1]);
-            ratios.push_back(ms[0] / ms[1]);
+            for (int which = 0; which < kPrograms; ++which) {
+                times[which].push_back(ms[which]);
+                ratios[which].push_back(ms[which] / ms[1]);
+            }
         }
         const double vantrel = Median(times[0]);
         const double empty = Median(times[1]);
+        const double label = Median(times[2]);
         std::printf(
-            "%s, %d runs each: vantrel %.1f ms, empty Qt window %.1f ms (medians); "
-            "median ratio %.2f, ratio of medians %.2f\n",
-            setting.name, runs, vantrel, empty, Median(ratios), vantrel / empty);
+            "%s, %d runs each: vantrel %.1f ms, empty Qt window %.1f ms, with one label %.1f ms (medians); "
+            "median ratio %.2f, ratio of medians %.2f; the label's: %.2f, %.2f\n",
+            setting.name, runs, vantrel, empty, label, Median(ratios[0]), vantrel / empty, Median(ratios[2]),
+            label / empty);
         std::fflush(stdout);
     }
     if (bus.Daemon > 0)
