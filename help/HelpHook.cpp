@@ -109,7 +109,7 @@ void ShowHelpWarning(const QString& text)
 
 void ShowHtmlHelpNotInstalled()
 {
-    ShowHelpWarning(QString::fromLatin1(kHtmlHelpNotInstalled));
+    ShowHelpWarning(QCoreApplication::translate("THookHelpSystem", kHtmlHelpNotInstalled));
 }
 
 void ShowHelpFileMissing(const std::string& helpFile)
@@ -119,5 +119,6 @@ void ShowHelpFileMissing(const std::string& helpFile)
 
 QString HelpFileMissingText(const std::string& helpFile)
 {
-    return QString::fromLatin1(kHelpFileMissing).arg(QString::fromLocal8Bit(helpFile.c_str()));
+    return QCoreApplication::translate("THookHelpSystem", kHelpFileMissing)
+        .arg(QString::fromLocal8Bit(helpFile.c_str()));
 }

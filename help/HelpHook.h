@@ -4,6 +4,7 @@
 
 #include "AppHelp.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <cstdint>
@@ -46,11 +47,13 @@ private:
 void CloseAllHelpWindows() noexcept;
 
 // The modal warning shown on a help request when the control is missing.
-inline constexpr const char* kHtmlHelpNotInstalled = "MS Html Help is not installed on this PC.";
+// Both texts are shown in the language of the window (context "THookHelpSystem").
+inline constexpr const char* kHtmlHelpNotInstalled =
+    QT_TRANSLATE_NOOP("THookHelpSystem", "MS Html Help is not installed on this PC.");
 void ShowHtmlHelpNotInstalled();
 
 // The same warning box when the control is there but the help file is not
 // where it looks (%1: the help file's name).
-inline constexpr const char* kHelpFileMissing = "The help file %1 was not found.";
+inline constexpr const char* kHelpFileMissing = QT_TRANSLATE_NOOP("THookHelpSystem", "The help file %1 was not found.");
 void ShowHelpFileMissing(const std::string& helpFile);
 QString HelpFileMissingText(const std::string& helpFile);

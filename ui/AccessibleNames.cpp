@@ -41,37 +41,35 @@ void NameControls(TForm1& form)
     Q_UNUSED(installed);
 
     // The group boxes' titles carry spaces for the frame; their names do not.
-    Name(form.GroupBox1, QStringLiteral("Source"));
-    Name(form.GroupBox2, QStringLiteral("Destination"));
-    Name(form.SourceDirs, QStringLiteral("Source folders"),
-         QStringLiteral("The folder chosen here shows its files in the file list."));
-    Name(form.SourceFiles, QStringLiteral("Source files"),
-         QStringLiteral("Select the files to copy from; Ctrl+A selects all of them."));
-    Name(form.DestDirs, QStringLiteral("Destination folder"),
-         QStringLiteral("The disk folders Disk001, Disk002 and so on are made in the folder chosen here."));
-    Name(form.Size, QStringLiteral("Medium"),
-         QStringLiteral("Each disk folder is filled up to the capacity of this medium."));
+    Name(form.GroupBox1, TForm1::tr("Source"));
+    Name(form.GroupBox2, TForm1::tr("Destination"));
+    Name(form.SourceDirs, TForm1::tr("Source folders"),
+         TForm1::tr("The folder chosen here shows its files in the file list."));
+    Name(form.SourceFiles, TForm1::tr("Source files"),
+         TForm1::tr("Select the files to copy from; Ctrl+A selects all of them."));
+    Name(form.DestDirs, TForm1::tr("Destination folder"),
+         TForm1::tr("The disk folders Disk001, Disk002 and so on are made in the folder chosen here."));
+    Name(form.Size, TForm1::tr("Medium"), TForm1::tr("Each disk folder is filled up to the capacity of this medium."));
     // On Linux, Qt names a drop-down by its current text and leaves the name
     // to the label tied to it; the window shows none, so an unseen one does.
-    auto* sizeLabel = new QLabel(QStringLiteral("Medium"), form.Size->parentWidget());
+    auto* sizeLabel = new QLabel(TForm1::tr("Medium"), form.Size->parentWidget());
     sizeLabel->setObjectName(QStringLiteral("lSize"));
     sizeLabel->setBuddy(form.Size);
     sizeLabel->hide();
-    Name(form.Go, QStringLiteral("Copy"),
-         QStringLiteral("Copies a random selection of the selected files into disk folders."));
-    Name(form.Status, QStringLiteral("Status"), QStringLiteral("What Vantrel is doing."));
-    Name(form.MyDone, QStringLiteral("Progress"), QStringLiteral("How much of the copy is done."));
-    Name(form.Albums, QStringLiteral("Make Albums every"),
-         QStringLiteral("Groups the copies of each disk folder into album folders of the number of tracks "
-                        "set beside it."));
-    Name(form.sTracks, QStringLiteral("Tracks per album"));
-    Name(form.MusicOnly, QStringLiteral("Music files only"),
-         QStringLiteral("A selected folder gives only the music files below it; files selected one by one are "
-                        "always copied."));
-    Name(form.Eject, QStringLiteral("Safely remove when done"),
-         QStringLiteral("After a Copy that ends \"Fertig\", the destination's medium is unmounted and switched off, so "
-                        "it can be pulled."));
-    Name(form.lTracks, QStringLiteral("Tracks."));
+    Name(form.Go, TForm1::tr("Copy"), TForm1::tr("Copies a random selection of the selected files into disk folders."));
+    Name(form.Status, TForm1::tr("Status"), TForm1::tr("What Vantrel is doing."));
+    Name(form.MyDone, TForm1::tr("Progress"), TForm1::tr("How much of the copy is done."));
+    Name(form.Albums, TForm1::tr("Make Albums every"),
+         TForm1::tr("Groups the copies of each disk folder into album folders of the number of tracks "
+                    "set beside it."));
+    Name(form.sTracks, TForm1::tr("Tracks per album"));
+    Name(form.MusicOnly, TForm1::tr("Music files only"),
+         TForm1::tr("A selected folder gives only the music files below it; files selected one by one are "
+                    "always copied."));
+    Name(form.Eject, TForm1::tr("Safely remove when done"),
+         TForm1::tr("After a Copy that ends \"Fertig\", the destination's medium is unmounted and switched off, so "
+                    "it can be pulled."));
+    Name(form.lTracks, TForm1::tr("Tracks."));
     // "Make Albums every [5] Tracks." reads as one sentence; the label after
     // the field names it for assistive technology.
     form.lTracks->setBuddy(form.sTracks);

@@ -2,6 +2,8 @@
 
 #include "MessageBoxes.h"
 
+#include <QLocale>
+
 #include <cstring>
 #include <exception>
 
@@ -17,9 +19,12 @@ QString TFrameworkTexts::translate(const char* context, const char* sourceText, 
     return {};
 }
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
+TApplication::TApplication(int& argc, char** argv)
+    : QApplication(argc, argv),
+      m_translations(ChooseLanguage(QLocale::system().uiLanguages()))
 {
-    installTranslator(&m_frameworkTexts);
+    if (m_translations.Language().isEmpty())
+        installTranslator(&m_frameworkTexts);
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event)
@@ -29,7 +34,7 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
     } catch (const std::exception& error) {
         ShowErrorBox(QString::fromLocal8Bit(error.what()));
     } catch (...) {
-        ShowErrorBox(QStringLiteral("Unbekannter Fehler"));
+        ShowErrorBox(tr("Unbekannter Fehler"));
     }
     return false;
 }

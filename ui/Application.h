@@ -1,11 +1,16 @@
 #pragma once
 // The application object: every exception that escapes an event handler ends
-// in one error box, after which the program goes on with the next event.
+// in one error box, after which the program goes on with the next event. It
+// shows the window in the user's language (l10n/Languages.h).
 
 #include <QApplication>
 #include <QTranslator>
 
-// The German key names the framework shows beside menu items ("Strg+A").
+#include "Languages.h"
+
+// With no catalogue for the user's language: the German key names the
+// framework shows beside menu items ("Strg+A"), as the window's design has
+// them. A catalogue's language brings its own from Qt's catalogue.
 class TFrameworkTexts : public QTranslator {
 public:
     using QTranslator::QTranslator;
@@ -22,5 +27,6 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 
 private:
+    TTranslations m_translations;
     TFrameworkTexts m_frameworkTexts;
 };

@@ -537,6 +537,6 @@ Qt::ItemFlags TComputerModel::flags(const QModelIndex& index) const
 QVariant TComputerModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (section == 0 && orientation == Qt::Horizontal && role == Qt::DisplayRole)
-        return QStringLiteral("Name");
+        return ShellColumnTitles().constFirst();
     return {};
 }

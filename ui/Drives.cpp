@@ -1,5 +1,7 @@
 #include "Drives.h"
 
+#include "ShellTexts.h"
+
 #include <algorithm>
 
 QString DriveDisplayName(const TDriveInfo& drive)
@@ -7,12 +9,12 @@ QString DriveDisplayName(const TDriveInfo& drive)
     QString name = drive.Label.trimmed();
     if (name.isEmpty()) {
         switch (drive.Kind) {
-        case TDriveInfo::Removable: name = QStringLiteral("Removable Disk"); break;
-        case TDriveInfo::Fixed: name = QStringLiteral("Local Disk"); break;
-        case TDriveInfo::Network: name = QStringLiteral("Network Drive"); break;
-        case TDriveInfo::Optical: name = QStringLiteral("CD Drive"); break;
-        case TDriveInfo::RamDisk: name = QStringLiteral("RAM Disk"); break;
-        case TDriveInfo::Other: name = QStringLiteral("Drive"); break;
+        case TDriveInfo::Removable: name = TShellTexts::tr("Removable Disk"); break;
+        case TDriveInfo::Fixed: name = TShellTexts::tr("Local Disk"); break;
+        case TDriveInfo::Network: name = TShellTexts::tr("Network Drive"); break;
+        case TDriveInfo::Optical: name = TShellTexts::tr("CD Drive"); break;
+        case TDriveInfo::RamDisk: name = TShellTexts::tr("RAM Disk"); break;
+        case TDriveInfo::Other: name = TShellTexts::tr("Drive"); break;
         }
     }
     return name + QStringLiteral(" (") + drive.Letter.toUpper() + QStringLiteral(":)");

@@ -146,13 +146,13 @@ void TForm1::CreateControls()
 {
     FilePopUp = Named(new QMenu(this), "FilePopUp");
     FilePopUp->setFont(font());  // a popup is a window of its own and inherits no font
-    SelectAll1 = Named(new QAction(QStringLiteral("Select All"), this), "SelectAll1");
+    SelectAll1 = Named(new QAction(tr("Select All"), this), "SelectAll1");
     SelectAll1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
     SelectAll1->setShortcutContext(Qt::WidgetShortcut);
     SelectAll1->setShortcutVisibleInContextMenu(true);
     FilePopUp->addAction(SelectAll1);
 
-    GroupBox1 = Named(new QGroupBox(QStringLiteral(" Source "), this), "GroupBox1");
+    GroupBox1 = Named(new QGroupBox(tr(" Source "), this), "GroupBox1");
     GroupBox1->setGeometry(8, 8, 713, 209);
 
     SourceDirs = Named(new TShellTreeView(GroupBox1), "SourceDirs");
@@ -163,10 +163,10 @@ void TForm1::CreateControls()
     SourceFiles->addAction(SelectAll1);  // Ctrl+A works while the list has the focus
     SourceFiles->SetEmptyMenu(FilePopUp);
 
-    GroupBox2 = Named(new QGroupBox(QStringLiteral(" Destination "), this), "GroupBox2");
+    GroupBox2 = Named(new QGroupBox(tr(" Destination "), this), "GroupBox2");
     GroupBox2->setGeometry(8, 224, 713, 209);
 
-    lTracks = Named(new QLabel(QStringLiteral("Tracks."), GroupBox2), "lTracks");
+    lTracks = Named(new QLabel(tr("Tracks."), GroupBox2), "lTracks");
     lTracks->setGeometry(360, 106, 49, 13);
 
     DestDirs = Named(new TShellTreeView(GroupBox2), "DestDirs");
@@ -182,10 +182,10 @@ void TForm1::CreateControls()
     Size->setIconSize(QSize(16, 16));
     Size->setMaxVisibleItems(8);
     for (const TMedium& medium : kMedia) {
-        Size->addItem(Medien->Image(medium.Kind == TMediumKind::Disc ? 0 : 1), QString::fromUtf8(medium.Label));
+        Size->addItem(Medien->Image(medium.Kind == TMediumKind::Disc ? 0 : 1), MediumLabel(medium));
         // The long form does not fit the closed box; the open list keeps it.
         if (medium.Kind == TMediumKind::FreeSpace)
-            Size->setItemData(Size->count() - 1, QStringLiteral("Free space"), TMediumBox::CaptionRole);
+            Size->setItemData(Size->count() - 1, tr("Free space"), TMediumBox::CaptionRole);
     }
     // The open list may be wider than the closed box, which keeps its place.
     int widest = 0;
@@ -194,7 +194,7 @@ void TForm1::CreateControls()
     Size->view()->setMinimumWidth(widest + Size->iconSize().width() + 24);
     Size->setCurrentIndex(-1);  // FormCreate chooses the first medium
 
-    Go = Named(new QPushButton(QStringLiteral("&Copy"), GroupBox2), "Go");
+    Go = Named(new QPushButton(tr("&Copy"), GroupBox2), "Go");
     Go->setGeometry(368, 16, 75, 25);
     Go->setDefault(false);
     // Outside a dialog Qt's push button ignores Enter unless it is auto-default;
@@ -222,7 +222,7 @@ void TForm1::CreateControls()
     statusPalette.setColor(QPalette::Base, statusPalette.color(QPalette::Window));
     Status->setPalette(statusPalette);
 
-    Albums = Named(new QCheckBox(QStringLiteral("Make Albums every "), GroupBox2), "Albums");
+    Albums = Named(new QCheckBox(tr("Make Albums every "), GroupBox2), "Albums");
     Albums->setGeometry(192, 104, 121, 17);
     Albums->setTristate(false);
     Albums->setChecked(true);
@@ -238,14 +238,14 @@ void TForm1::CreateControls()
     // Under the album row, in the same column: a row of its own keeps the
     // group's rhythm. Checked at every start; the read-back is what proves
     // the copies are on the medium.
-    Verify = Named(new QCheckBox(QStringLiteral("Verify copies"), GroupBox2), "Verify");
+    Verify = Named(new QCheckBox(tr("Verify copies"), GroupBox2), "Verify");
     Verify->setGeometry(192, 128, 121, 17);
     Verify->setTristate(false);
     Verify->setChecked(true);
 
     // Beside it, the other choice of what a run takes: a player counts every
     // file of a folder against its limit, so folders give their music alone.
-    MusicOnly = Named(new QCheckBox(QStringLiteral("Music files only"), GroupBox2), "MusicOnly");
+    MusicOnly = Named(new QCheckBox(tr("Music files only"), GroupBox2), "MusicOnly");
     MusicOnly->setGeometry(320, 128, 121, 17);
     MusicOnly->setTristate(false);
     MusicOnly->setChecked(true);
@@ -363,7 +363,7 @@ void TForm1::ShowRunPercent()
     if (percent == m_runPercent)
         return;
     m_runPercent = percent;
-    setWindowTitle(QString::number(percent) + QStringLiteral(" % \u2013 Vantrel"));
+    setWindowTitle(tr("%1 % – Vantrel").arg(percent));
     m_taskbar->Show(percent);
 }
 

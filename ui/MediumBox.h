@@ -5,6 +5,12 @@
 
 #include <QComboBox>
 
+#include "CopyJob.h"
+
+// A row of the medium table (kMedia) as the list shows it, in the window's
+// language.
+QString MediumLabel(const TMedium& medium);
+
 class TMediumBox : public QComboBox {
     Q_OBJECT
 public:

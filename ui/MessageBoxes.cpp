@@ -1,6 +1,7 @@
 #include "MessageBoxes.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QClipboard>
 #include <QPushButton>
 #include <QKeyEvent>
@@ -33,6 +34,12 @@ protected:
     }
 };
 
+// The framework's texts of the boxes: German in the window's design, and so
+// the source texts of their catalogue entries.
+struct TBoxTexts {
+    Q_DECLARE_TR_FUNCTIONS(MessageBoxes)
+};
+
 TBoxObserver& BoxObserver()
 {
     static TBoxObserver observer;
@@ -52,7 +59,7 @@ void ShowMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& capt
     box.setWindowTitle(caption);
     box.setTextFormat(Qt::PlainText);  // file names are never markup
     box.setText(text);
-    QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    QPushButton* ok = box.addButton(TBoxTexts::tr("OK"), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
     if (const TBoxObserver& observer = BoxObserver())
@@ -62,23 +69,23 @@ void ShowMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& capt
 
 void ShowInformationBox(QWidget* parent, const QString& text)
 {
-    ShowMessageBox(parent, QMessageBox::Information, QStringLiteral("Informationen"), text);
+    ShowMessageBox(parent, QMessageBox::Information, TBoxTexts::tr("Informationen"), text);
 }
 
 void ShowWarningBox(QWidget* parent, const QString& text)
 {
-    ShowMessageBox(parent, QMessageBox::Warning, QStringLiteral("Warnung"), text);
+    ShowMessageBox(parent, QMessageBox::Warning, TBoxTexts::tr("Warnung"), text);
 }
 
 bool ShowQuestionBox(QWidget* parent, const QString& text, bool yesIsDefault, QPointer<QMessageBox>* open)
 {
     QMessageBox box(parent);
     box.setIcon(QMessageBox::Question);
-    box.setWindowTitle(QStringLiteral("Bestätigen"));
+    box.setWindowTitle(TBoxTexts::tr("Bestätigen"));
     box.setTextFormat(Qt::PlainText);
     box.setText(text);
-    QPushButton* yes = box.addButton(QStringLiteral("&Ja"), QMessageBox::YesRole);
-    QPushButton* no = box.addButton(QStringLiteral("&Nein"), QMessageBox::NoRole);
+    QPushButton* yes = box.addButton(TBoxTexts::tr("&Ja"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(TBoxTexts::tr("&Nein"), QMessageBox::NoRole);
     box.setDefaultButton(yesIsDefault ? yes : no);
     box.setEscapeButton(no);
     if (open)

@@ -1,6 +1,7 @@
 #include "NewFolder.h"
 
 #include "MessageBoxes.h"
+#include "ShellTexts.h"
 #include "WindowPaths.h"
 
 #include <QDir>
@@ -17,7 +18,7 @@ constexpr int kMaxNumber = 9999;
 
 QString NewFolderName(int number)
 {
-    return number <= 1 ? QStringLiteral("Neuer Ordner") : QStringLiteral("Neuer Ordner (%1)").arg(number);
+    return number <= 1 ? TShellTexts::tr("Neuer Ordner") : TShellTexts::tr("Neuer Ordner (%1)").arg(number);
 }
 
 TNewFolder MakeNewFolder(const QString& folder)
@@ -32,22 +33,22 @@ TNewFolder MakeNewFolder(const QString& folder)
         if (!attempt.NameTaken)
             return {{}, attempt.Reason};
     }
-    return {{}, QStringLiteral("Alle Namen bis %1 sind vergeben").arg(NewFolderName(kMaxNumber))};
+    return {{}, TShellTexts::tr("Alle Namen bis %1 sind vergeben").arg(NewFolderName(kMaxNumber))};
 }
 
 QString RenameRefusal(const QString& path, const QString& newName)
 {
     // The file-system model takes no separator in a name; nothing reached
     // the disk.
-    const QString separators = QDir::separator() == u'/' ? QStringLiteral("/") : QStringLiteral("/ oder \\");
+    const QString separators = QDir::separator() == u'/' ? QStringLiteral("/") : TShellTexts::tr("/ oder \\");
     if (QDir::toNativeSeparators(newName).contains(QDir::separator()) || newName.contains(u'/'))
-        return QStringLiteral("Ein Name darf kein %1 enthalten").arg(separators);
+        return TShellTexts::tr("Ein Name darf kein %1 enthalten").arg(separators);
     return TryRenameAndBack(path, JoinPath(QFileInfo(path).path(), newName));
 }
 
 void ReportNewFolderFailed(QObject* context, const QString& folder, const QString& reason)
 {
-    const QString text = QStringLiteral("Neuen Ordner in %1 anlegen ist fehlgeschlagen: %2")
+    const QString text = TShellTexts::tr("Neuen Ordner in %1 anlegen ist fehlgeschlagen: %2")
                              .arg(QDir::toNativeSeparators(folder), reason);
     QMetaObject::invokeMethod(
         context, [text]() { ShowErrorBox(text); }, Qt::QueuedConnection);

@@ -1,6 +1,7 @@
 #include "ShellDialogs.h"
 
 #include "MessageBoxes.h"
+#include "ShellTexts.h"
 
 #include <QDateTime>
 #include <QDesktopServices>
@@ -29,13 +30,13 @@ constexpr int kTitleBarButtons = 140;
 TShellItemMenu::TShellItemMenu(QWidget* parent) : QMenu(parent)
 {
     setObjectName(QStringLiteral("ShellItemMenu"));
-    // The shell's own German entries.
-    m_open = addAction(QStringLiteral("Ö&ffnen"));
-    m_rename = addAction(QStringLiteral("&Umbenennen"));
+    // The shell's own entries, German in the source.
+    m_open = addAction(tr("Ö&ffnen"));
+    m_rename = addAction(tr("&Umbenennen"));
     addSeparator();
-    m_newFolder = addAction(QStringLiteral("&Neuer Ordner"));
+    m_newFolder = addAction(tr("&Neuer Ordner"));
     addSeparator();
-    m_properties = addAction(QStringLiteral("&Eigenschaften"));
+    m_properties = addAction(tr("&Eigenschaften"));
     setDefaultAction(m_open);
     connect(m_open, &QAction::triggered, this, [this]() { OpenShellItem(m_path); });
     connect(m_rename, &QAction::triggered, this, &TShellItemMenu::RenameRequested);
@@ -57,7 +58,7 @@ TShellPropertiesDialog::TShellPropertiesDialog(const QString& path, QWidget* par
     const QFileInfo info(path);
     const QString name = info.fileName().isEmpty() ? path : info.fileName();
     setObjectName(QStringLiteral("ShellProperties"));
-    setWindowTitle(QStringLiteral("Eigenschaften von %1").arg(name));
+    setWindowTitle(tr("Eigenschaften von %1").arg(name));
 
     const QLocale locale;
     const QString folder = info.isRoot() ? QString() : QDir::toNativeSeparators(info.absolutePath());
@@ -70,21 +71,20 @@ TShellPropertiesDialog::TShellPropertiesDialog(const QString& path, QWidget* par
         field->setTextInteractionFlags(Qt::TextSelectableByMouse);
         form->addRow(label, field);
     };
-    addField(QStringLiteral("Name:"), "NameField", name);
+    addField(tr("Name:"), "NameField", name);
     // A drive's root lies in no folder; a folder's size would mean reading
     // all of it, which a slow or hung medium could take long for.
     if (!folder.isEmpty())
-        addField(QStringLiteral("Ordner:"), "FolderField", folder);
+        addField(tr("Ordner:"), "FolderField", folder);
     if (info.isFile()) {
-        addField(
-            QStringLiteral("Größe:"), "SizeField",
-            QStringLiteral("%1 (%2 Bytes)").arg(locale.formattedDataSize(info.size()), locale.toString(info.size())));
+        addField(tr("Größe:"), "SizeField",
+                 tr("%1 (%2 Bytes)").arg(locale.formattedDataSize(info.size()), locale.toString(info.size())));
     }
-    addField(QStringLiteral("Typ:"), "TypeField", ShellTypeName(info));
-    addField(QStringLiteral("Geändert:"), "ModifiedField", locale.toString(info.lastModified(), QLocale::ShortFormat));
+    addField(tr("Typ:"), "TypeField", ShellTypeName(info));
+    addField(tr("Geändert:"), "ModifiedField", locale.toString(info.lastModified(), QLocale::ShortFormat));
 
     auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    QPushButton* ok = buttons->addButton(tr("OK"), QDialogButtonBox::AcceptRole);
     ok->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
 
@@ -106,13 +106,13 @@ TShellPropertiesDialog::TShellPropertiesDialog(const QString& path, QWidget* par
 
 QString ShellTypeName(const QFileInfo& info)
 {
-    // The shell's German type names; the desktop's own would come in its language.
+    // The shell's type names; the desktop's own would come in its language.
     if (info.isDir())
-        return info.isRoot() ? QStringLiteral("Laufwerk") : QStringLiteral("Dateiordner");
+        return info.isRoot() ? TShellTexts::tr("Laufwerk") : TShellTexts::tr("Dateiordner");
     const QString suffix = info.suffix();
     if (suffix.isEmpty())
-        return QStringLiteral("Datei");
-    return QStringLiteral("%1-Datei").arg(suffix.toUpper());
+        return TShellTexts::tr("Datei");
+    return TShellTexts::tr("%1-Datei").arg(suffix.toUpper());
 }
 
 void OpenShellItem(const QString& path)
@@ -131,7 +131,7 @@ TShellPropertiesDialog* ShowShellProperties(const QString& path, QWidget* parent
 
 void ReportRenameFailed(QObject* context, const QString& newName, const QString& reason)
 {
-    QString text = QStringLiteral("Umbenennen nach %1 ist fehlgeschlagen").arg(newName);
+    QString text = TShellTexts::tr("Umbenennen nach %1 ist fehlgeschlagen").arg(newName);
     if (!reason.isEmpty())
         text += QStringLiteral(": ") + reason;
     QMetaObject::invokeMethod(

@@ -1,6 +1,12 @@
 #include "ShellFsModel.h"
 
 #include "NewFolder.h"
+#include "ShellTexts.h"
+
+QStringList ShellColumnTitles()
+{
+    return {TShellTexts::tr("Name"), TShellTexts::tr("Größe"), TShellTexts::tr("Typ"), TShellTexts::tr("Geändert")};
+}
 
 TShellFsModel::TShellFsModel(QObject* parent) : QFileSystemModel(parent)
 {
@@ -10,13 +16,9 @@ TShellFsModel::TShellFsModel(QObject* parent) : QFileSystemModel(parent)
 QVariant TShellFsModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole) {
-        switch (section) {
-        case 0: return QStringLiteral("Name");
-        case 1: return QStringLiteral("Größe");
-        case 2: return QStringLiteral("Typ");
-        case 3: return QStringLiteral("Geändert");
-        default: break;
-        }
+        const QStringList titles = ShellColumnTitles();
+        if (section >= 0 && section < titles.size())
+            return titles[section];
     }
     return QFileSystemModel::headerData(section, orientation, role);
 }

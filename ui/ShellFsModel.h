@@ -1,11 +1,15 @@
 #pragma once
 // The file-system model under every shell view: QFileSystemModel with the
-// shell's German column titles and a report of failed in-place renames.
+// shell's column titles and a report of failed in-place renames.
 // Names sort in natural order by QFileSystemModel's own QCollator (numeric
 // mode) in the default locale; the C locale has no numeric mode and sorts by
 // character codes.
 
 #include <QFileSystemModel>
+
+// "Name", "Größe", "Typ", "Geändert" in the language shown: the titles of
+// the file list's columns, with or without a folder shown.
+QStringList ShellColumnTitles();
 
 class TShellFsModel : public QFileSystemModel {
     Q_OBJECT

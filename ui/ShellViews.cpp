@@ -483,8 +483,7 @@ void TShellListView::ShowFolder(const QString& folder, int sortColumn, Qt::SortO
         // The computer node (or a folder that is gone): the columns, no rows.
         // A file-system model would show "/" here as soon as it sorts.
         auto* empty = new QStandardItemModel(0, 4, this);
-        empty->setHorizontalHeaderLabels(
-            {QStringLiteral("Name"), QStringLiteral("Größe"), QStringLiteral("Typ"), QStringLiteral("Geändert")});
+        empty->setHorizontalHeaderLabels(ShellColumnTitles());
         shown = empty;
     }
 

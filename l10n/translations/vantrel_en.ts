@@ -1,0 +1,368 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en">
+<context>
+    <name>MessageBoxes</name>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Informationen</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>Warnung</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>Bestätigen</source>
+        <translation>Confirm</translation>
+    </message>
+    <message>
+        <source>&amp;Ja</source>
+        <translation>&amp;Yes</translation>
+    </message>
+    <message>
+        <source>&amp;Nein</source>
+        <translation>&amp;No</translation>
+    </message>
+</context>
+<context>
+    <name>Shell</name>
+    <message>
+        <source>Removable Disk</source>
+        <translation>Removable Disk</translation>
+    </message>
+    <message>
+        <source>Local Disk</source>
+        <translation>Local Disk</translation>
+    </message>
+    <message>
+        <source>Network Drive</source>
+        <translation>Network Drive</translation>
+    </message>
+    <message>
+        <source>CD Drive</source>
+        <translation>CD Drive</translation>
+    </message>
+    <message>
+        <source>RAM Disk</source>
+        <translation>RAM Disk</translation>
+    </message>
+    <message>
+        <source>Drive</source>
+        <translation>Drive</translation>
+    </message>
+    <message>
+        <source>Fehler %1</source>
+        <translation>Error %1</translation>
+    </message>
+    <message>
+        <source>Neuer Ordner</source>
+        <translation>New folder</translation>
+    </message>
+    <message>
+        <source>Neuer Ordner (%1)</source>
+        <translation>New folder (%1)</translation>
+    </message>
+    <message>
+        <source>Alle Namen bis %1 sind vergeben</source>
+        <translation>All names up to %1 are taken</translation>
+    </message>
+    <message>
+        <source>/ oder \</source>
+        <translation>/ or \</translation>
+    </message>
+    <message>
+        <source>Ein Name darf kein %1 enthalten</source>
+        <translation>A name must not contain %1</translation>
+    </message>
+    <message>
+        <source>Neuen Ordner in %1 anlegen ist fehlgeschlagen: %2</source>
+        <translation>Making a new folder in %1 failed: %2</translation>
+    </message>
+    <message>
+        <source>Laufwerk</source>
+        <translation>Drive</translation>
+    </message>
+    <message>
+        <source>Dateiordner</source>
+        <translation>File folder</translation>
+    </message>
+    <message>
+        <source>Datei</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>%1-Datei</source>
+        <translation>%1 File</translation>
+    </message>
+    <message>
+        <source>Umbenennen nach %1 ist fehlgeschlagen</source>
+        <translation>Renaming to %1 failed</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Größe</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>Typ</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>Geändert</source>
+        <translation>Modified</translation>
+    </message>
+</context>
+<context>
+    <name>TApplication</name>
+    <message>
+        <source>Unbekannter Fehler</source>
+        <translation>Unknown error</translation>
+    </message>
+</context>
+<context>
+    <name>TForm1</name>
+    <message>
+        <source>Source</source>
+        <translation>Source</translation>
+    </message>
+    <message>
+        <source>Destination</source>
+        <translation>Destination</translation>
+    </message>
+    <message>
+        <source>Source folders</source>
+        <translation>Source folders</translation>
+    </message>
+    <message>
+        <source>The folder chosen here shows its files in the file list.</source>
+        <translation>The folder chosen here shows its files in the file list.</translation>
+    </message>
+    <message>
+        <source>Source files</source>
+        <translation>Source files</translation>
+    </message>
+    <message>
+        <source>Select the files to copy from; Ctrl+A selects all of them.</source>
+        <translation>Select the files to copy from; Ctrl+A selects all of them.</translation>
+    </message>
+    <message>
+        <source>Destination folder</source>
+        <translation>Destination folder</translation>
+    </message>
+    <message>
+        <source>The disk folders Disk001, Disk002 and so on are made in the folder chosen here.</source>
+        <translation>The disk folders Disk001, Disk002 and so on are made in the folder chosen here.</translation>
+    </message>
+    <message>
+        <source>Medium</source>
+        <translation>Medium</translation>
+    </message>
+    <message>
+        <source>Each disk folder is filled up to the capacity of this medium.</source>
+        <translation>Each disk folder is filled up to the capacity of this medium.</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>Copies a random selection of the selected files into disk folders.</source>
+        <translation>Copies a random selection of the selected files into disk folders.</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>What Vantrel is doing.</source>
+        <translation>What Vantrel is doing.</translation>
+    </message>
+    <message>
+        <source>Progress</source>
+        <translation>Progress</translation>
+    </message>
+    <message>
+        <source>How much of the copy is done.</source>
+        <translation>How much of the copy is done.</translation>
+    </message>
+    <message>
+        <source>Make Albums every</source>
+        <translation>Make Albums every</translation>
+    </message>
+    <message>
+        <source>Groups the copies of each disk folder into album folders of the number of tracks set beside it.</source>
+        <translation>Groups the copies of each disk folder into album folders of the number of tracks set beside it.</translation>
+    </message>
+    <message>
+        <source>Tracks per album</source>
+        <translation>Tracks per album</translation>
+    </message>
+    <message>
+        <source>Candidates</source>
+        <translation>Candidates</translation>
+    </message>
+    <message>
+        <source>Tracks.</source>
+        <translation>Tracks.</translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation>Select All</translation>
+    </message>
+    <message>
+        <source> Source </source>
+        <translation> Source </translation>
+    </message>
+    <message>
+        <source> Destination </source>
+        <translation> Destination </translation>
+    </message>
+    <message>
+        <source>74 min / 650 MB</source>
+        <translation>74 min / 650 MB</translation>
+    </message>
+    <message>
+        <source>80 min / 700 MB</source>
+        <translation>80 min / 700 MB</translation>
+    </message>
+    <message>
+        <source>32 MB</source>
+        <translation>32 MB</translation>
+    </message>
+    <message>
+        <source>64 MB</source>
+        <translation>64 MB</translation>
+    </message>
+    <message>
+        <source>DVD / 4.7 GB</source>
+        <translation>DVD / 4.7 GB</translation>
+    </message>
+    <message>
+        <source>DVD DL / 8.5 GB</source>
+        <translation>DVD DL / 8.5 GB</translation>
+    </message>
+    <message>
+        <source>BD / 25 GB</source>
+        <translation>BD / 25 GB</translation>
+    </message>
+    <message>
+        <source>Free space at destination</source>
+        <translation>Free space at destination</translation>
+    </message>
+    <message>
+        <source>Free space</source>
+        <translation>Free space</translation>
+    </message>
+    <message>
+        <source>&amp;Copy</source>
+        <translation>&amp;Copy</translation>
+    </message>
+    <message>
+        <source>Make Albums every </source>
+        <translation>Make Albums every </translation>
+    </message>
+    <message>
+        <source>Verify copies</source>
+        <translation>Verify copies</translation>
+    </message>
+    <message>
+        <source>%1 % – Vantrel</source>
+        <translation>%1 % – Vantrel</translation>
+    </message>
+</context>
+<context>
+    <name>THelpWindow</name>
+    <message>
+        <source>Contents</source>
+        <translation>Contents</translation>
+    </message>
+    <message>
+        <source>Topic</source>
+        <translation>Topic</translation>
+    </message>
+    <message>
+        <source>Navigation</source>
+        <translation>Navigation</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>Forward</source>
+        <translation>Forward</translation>
+    </message>
+</context>
+<context>
+    <name>THookHelpSystem</name>
+    <message>
+        <source>MS Html Help is not installed on this PC.</source>
+        <translation>MS Html Help is not installed on this PC.</translation>
+    </message>
+    <message>
+        <source>The help file %1 was not found.</source>
+        <translation>The help file %1 was not found.</translation>
+    </message>
+</context>
+<context>
+    <name>TShellItemMenu</name>
+    <message>
+        <source>Ö&amp;ffnen</source>
+        <translation>&amp;Open</translation>
+    </message>
+    <message>
+        <source>&amp;Umbenennen</source>
+        <translation>Rena&amp;me</translation>
+    </message>
+    <message>
+        <source>&amp;Neuer Ordner</source>
+        <translation>New &amp;Folder</translation>
+    </message>
+    <message>
+        <source>&amp;Eigenschaften</source>
+        <translation>P&amp;roperties</translation>
+    </message>
+</context>
+<context>
+    <name>TShellPropertiesDialog</name>
+    <message>
+        <source>Eigenschaften von %1</source>
+        <translation>%1 Properties</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>Name:</translation>
+    </message>
+    <message>
+        <source>Ordner:</source>
+        <translation>Folder:</translation>
+    </message>
+    <message>
+        <source>Größe:</source>
+        <translation>Size:</translation>
+    </message>
+    <message>
+        <source>%1 (%2 Bytes)</source>
+        <translation>%1 (%2 bytes)</translation>
+    </message>
+    <message>
+        <source>Typ:</source>
+        <translation>Type:</translation>
+    </message>
+    <message>
+        <source>Geändert:</source>
+        <translation>Modified:</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+</TS>
