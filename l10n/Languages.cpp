@@ -60,12 +60,16 @@ TTranslations::TTranslations(const QString& language)
     // Texts Qt takes from the locale rather than from a catalogue (the type
     // names of files, sizes, dates) follow the language shown, also where
     // the desktop's locale has another one (LANGUAGE=fr:de).
-    if (QLocale().language() != QLocale(language).language())
+    if (QLocale().language() != QLocale(language).language()) {
         QLocale::setDefault(QLocale(language));
+        m_localeChanged = true;
+    }
 }
 
 TTranslations::~TTranslations()
 {
+    if (m_localeChanged)
+        QLocale::setDefault(QLocale::system());
     if (m_qtInstalled)
         QCoreApplication::removeTranslator(&m_qt);
     if (m_vantrelInstalled)

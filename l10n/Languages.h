@@ -48,4 +48,5 @@ private:
     QTranslator m_qt;
     bool m_vantrelInstalled = false;
     bool m_qtInstalled = false;
+    bool m_localeChanged = false;  // the default locale was set to the language's
 };
