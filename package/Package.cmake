@@ -54,9 +54,11 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Libraries from the binary, by dpkg-shlibdeps; Qt's platform plugins are
 # loaded at run time and no window opens without them. chmlib is loaded at
 # run time too, but only for F1, and Vantrel says so when it is missing.
+# Qt's own catalogue gives Qt's texts (standard buttons, context menus, key
+# names) in the user's language; without it they stay English.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libchm1")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libchm1, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 include(CPack)

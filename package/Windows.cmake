@@ -13,6 +13,10 @@ else()
     set(VANTREL_LICENSE /usr/share/common-licenses/GPL-3)
 endif()
 set(VANTREL_MINGW_RUNTIME /usr/lib/gcc/x86_64-w64-mingw32/12-posix /usr/x86_64-w64-mingw32/lib)
+# Qt's own catalogues, for its standard buttons, menus and key names in the
+# user's language: Qt for Windows has none, and a catalogue is the same file
+# on every system, so Debian's (qt6-translations-l10n) goes with it.
+set(VANTREL_QT_CATALOGUES /usr/share/qt6/translations/qtbase_de.qm /usr/share/qt6/translations/qtbase_en.qm)
 add_custom_command(
     OUTPUT ${VANTREL_STAGE_STAMP}
     COMMAND ${CMAKE_COMMAND}
@@ -20,12 +24,13 @@ add_custom_command(
         -DEXE=$<TARGET_FILE:vantrel>
         -DCHM=${VANTREL_CHM_FILE}
         -DQT=${VANTREL_QT_WINDOWS}
+        "-DQT_CATALOGUES=${VANTREL_QT_CATALOGUES}"
         "-DMINGW_RUNTIME=${VANTREL_MINGW_RUNTIME}"
         -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
         -DSTRIP=${CMAKE_STRIP}
         -P ${PROJECT_SOURCE_DIR}/package/windows/Stage.cmake
     COMMAND ${CMAKE_COMMAND} -E touch ${VANTREL_STAGE_STAMP}
-    DEPENDS vantrel vantrel_chm ${VANTREL_CHM_FILE}
+    DEPENDS vantrel vantrel_chm ${VANTREL_CHM_FILE} ${VANTREL_QT_CATALOGUES}
         ${PROJECT_SOURCE_DIR}/package/windows/Stage.cmake
         ${PROJECT_SOURCE_DIR}/package/windows/README-licenses.txt
         ${VANTREL_LICENSE}

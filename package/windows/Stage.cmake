@@ -1,12 +1,14 @@
 # Lays out the Windows program as it is installed (cmake -P): the program,
-# its help file, the Qt DLLs and plugins it needs and nothing more, the
+# its help file, the Qt DLLs and plugins it needs and nothing more, Qt's
+# catalogues for the languages Vantrel speaks (translations\), the
 # compiler's run-time DLLs that Qt needs, and the licence texts (Vantrel's
 # own in LICENSE.txt, the libraries' in licenses\).
 #   -DSTAGE=<folder> -DEXE=<vantrel.exe> -DCHM=<Vantrel.chm> -DQT=<Qt for Windows>
+#   -DQT_CATALOGUES=<qtbase_<language>.qm files>
 #   -DMINGW_RUNTIME=<folders with libstdc++-6.dll ...> -DSOURCE_DIR=<repository>
 #   -DSTRIP=<mingw strip>
 file(REMOVE_RECURSE "${STAGE}")
-file(MAKE_DIRECTORY "${STAGE}/platforms" "${STAGE}/styles" "${STAGE}/licenses")
+file(MAKE_DIRECTORY "${STAGE}/platforms" "${STAGE}/styles" "${STAGE}/translations" "${STAGE}/licenses")
 
 file(COPY "${EXE}" "${CHM}" DESTINATION "${STAGE}")
 foreach(dll Qt6Core Qt6Gui Qt6Widgets)
@@ -15,6 +17,8 @@ endforeach()
 # Qt looks for its plugins in folders beside the executable.
 file(COPY "${QT}/plugins/platforms/qwindows.dll" DESTINATION "${STAGE}/platforms")
 file(COPY "${QT}/plugins/styles/qwindowsvistastyle.dll" DESTINATION "${STAGE}/styles")
+# Where the program looks for Qt's catalogues first (l10n/Languages.cpp).
+file(COPY ${QT_CATALOGUES} DESTINATION "${STAGE}/translations")
 
 foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
     find_file(found_${dll} ${dll} PATHS ${MINGW_RUNTIME} NO_DEFAULT_PATH REQUIRED)

@@ -55,7 +55,7 @@ version=$(dpkg-deb -f "$deb" Version)
 [ "$(basename "$deb")" = "vantrel_${version}_amd64.deb" ] || fail "file name $(basename "$deb")"
 [ "$(dpkg-deb -f "$deb" Package)" = vantrel ] || fail "package name"
 [ "$(dpkg-deb -f "$deb" Section)" = utils ] || fail "section"
-[ "$(dpkg-deb -f "$deb" Recommends)" = libchm1 ] || fail "Recommends: $(dpkg-deb -f "$deb" Recommends)"
+[ "$(dpkg-deb -f "$deb" Recommends)" = "libchm1, qt6-translations-l10n" ] || fail "Recommends: $(dpkg-deb -f "$deb" Recommends)"
 depends=$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//')
 grep -qx qt6-qpa-plugins <<<"$depends" || fail "no dependency on the Qt platform plugins"
 

@@ -169,7 +169,8 @@ applications="${XDG_DATA_HOME:-$HOME/.local/share}/applications"
 menu_marker=$(mktemp)
 "$wine" "$setup" /S </dev/null >/dev/null 2>&1 || fail "setup /S failed"
 for file in vantrel.exe Vantrel.chm LICENSE.txt Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll platforms/qwindows.dll \
-            styles/qwindowsvistastyle.dll libstdc++-6.dll licenses/LGPL-3.txt licenses/README.txt Uninstall.exe; do
+            styles/qwindowsvistastyle.dll translations/qtbase_de.qm libstdc++-6.dll licenses/LGPL-3.txt \
+            licenses/README.txt Uninstall.exe; do
   [ -f "$installed/$file" ] || fail "not installed: $file"
 done
 [ -f "$shortcut" ] || fail "no Start-menu entry"
