@@ -1,6 +1,7 @@
 #include "HelpHook.h"
 
 #include "HelpControl.h"
+#include "Languages.h"
 
 #include <QMessageBox>
 
@@ -72,7 +73,7 @@ bool THookHelpSystem::HelpHook(std::uint16_t Command, std::int32_t Data, bool& C
             ShowHtmlHelpNotInstalled();
             return true;
         }
-        std::string file = m_helpFile;
+        std::string file = LanguageHelpFile(m_helpFile);
         if (!m_windowDefinition.empty())
             file += '>' + m_windowDefinition;
         // The desktop (nullptr) calls, so the help window belongs to no window of ours.
@@ -115,6 +116,18 @@ void ShowHtmlHelpNotInstalled()
 void ShowHelpFileMissing(const std::string& helpFile)
 {
     ShowHelpWarning(HelpFileMissingText(helpFile));
+}
+
+std::string LanguageHelpFile(const std::string& helpFile)
+{
+    const std::string language = UiLanguage().toStdString();
+    if (language.empty() || language == "en")
+        return helpFile;
+    const std::size_t dot = helpFile.rfind('.');
+    const std::string localized = dot == std::string::npos
+        ? helpFile + '_' + language
+        : helpFile.substr(0, dot) + '_' + language + helpFile.substr(dot);
+    return HelpFileFound(localized.c_str()) ? localized : helpFile;
 }
 
 QString HelpFileMissingText(const std::string& helpFile)

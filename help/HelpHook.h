@@ -42,6 +42,11 @@ private:
     THelpEvent m_savedOnHelp;
 };
 
+// The help file in the language the window shows: "Vantrel_de.chm" for
+// "Vantrel.chm" in German, when the control finds it; the English file as
+// given otherwise (English, the source texts, or no file of that language).
+std::string LanguageHelpFile(const std::string& helpFile);
+
 // Sends the close-all request (only when the control is installed), then
 // gives up the rest of the thread's time slice once. Never throws.
 void CloseAllHelpWindows() noexcept;

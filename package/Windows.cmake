@@ -5,7 +5,7 @@
 set(VANTREL_STAGE_ROOT ${CMAKE_BINARY_DIR}/stage)
 set(VANTREL_STAGE ${VANTREL_STAGE_ROOT}/Vantrel)
 set(VANTREL_STAGE_STAMP ${VANTREL_STAGE_ROOT}/staged)
-get_target_property(VANTREL_CHM_FILE vantrel_chm CHM_FILE)
+get_target_property(VANTREL_CHM_FILES vantrel_chm CHM_FILES)
 # Vantrel's own licence: the repository's LICENSE, or the GPL's text that it holds.
 if(EXISTS ${PROJECT_SOURCE_DIR}/LICENSE)
     set(VANTREL_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
@@ -22,7 +22,7 @@ add_custom_command(
     COMMAND ${CMAKE_COMMAND}
         -DSTAGE=${VANTREL_STAGE}
         -DEXE=$<TARGET_FILE:vantrel>
-        -DCHM=${VANTREL_CHM_FILE}
+        "-DCHM=${VANTREL_CHM_FILES}"
         -DQT=${VANTREL_QT_WINDOWS}
         "-DQT_CATALOGUES=${VANTREL_QT_CATALOGUES}"
         "-DMINGW_RUNTIME=${VANTREL_MINGW_RUNTIME}"
@@ -30,7 +30,7 @@ add_custom_command(
         -DSTRIP=${CMAKE_STRIP}
         -P ${PROJECT_SOURCE_DIR}/package/windows/Stage.cmake
     COMMAND ${CMAKE_COMMAND} -E touch ${VANTREL_STAGE_STAMP}
-    DEPENDS vantrel vantrel_chm ${VANTREL_CHM_FILE} ${VANTREL_QT_CATALOGUES}
+    DEPENDS vantrel vantrel_chm ${VANTREL_CHM_FILES} ${VANTREL_QT_CATALOGUES}
         ${PROJECT_SOURCE_DIR}/package/windows/Stage.cmake
         ${PROJECT_SOURCE_DIR}/package/windows/README-licenses.txt
         ${VANTREL_LICENSE}

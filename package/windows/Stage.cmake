@@ -1,16 +1,16 @@
 # Lays out the Windows program as it is installed (cmake -P): the program,
-# its help file, the Qt DLLs and plugins it needs and nothing more, Qt's
+# its help files, the Qt DLLs and plugins it needs and nothing more, Qt's
 # catalogues for the languages Vantrel speaks (translations\), the
 # compiler's run-time DLLs that Qt needs, and the licence texts (Vantrel's
 # own in LICENSE.txt, the libraries' in licenses\).
-#   -DSTAGE=<folder> -DEXE=<vantrel.exe> -DCHM=<Vantrel.chm> -DQT=<Qt for Windows>
+#   -DSTAGE=<folder> -DEXE=<vantrel.exe> -DCHM=<Vantrel.chm;Vantrel_de.chm> -DQT=<Qt for Windows>
 #   -DQT_CATALOGUES=<qtbase_<language>.qm files>
 #   -DMINGW_RUNTIME=<folders with libstdc++-6.dll ...> -DSOURCE_DIR=<repository>
 #   -DSTRIP=<mingw strip>
 file(REMOVE_RECURSE "${STAGE}")
 file(MAKE_DIRECTORY "${STAGE}/platforms" "${STAGE}/styles" "${STAGE}/translations" "${STAGE}/licenses")
 
-file(COPY "${EXE}" "${CHM}" DESTINATION "${STAGE}")
+file(COPY "${EXE}" ${CHM} DESTINATION "${STAGE}")
 foreach(dll Qt6Core Qt6Gui Qt6Widgets)
     file(COPY "${QT}/bin/${dll}.dll" DESTINATION "${STAGE}")
 endforeach()

@@ -158,6 +158,7 @@ Section "Vantrel"
   ; The shortcut starts the program in its own folder.
   CreateShortCut "$SMPROGRAMS\Vantrel.lnk" "$INSTDIR\vantrel.exe" "" "$INSTDIR\vantrel.exe" 0
   WriteRegStr HKLM "${HTML_HELP_KEY}" "Vantrel.chm" "$INSTDIR"
+  WriteRegStr HKLM "${HTML_HELP_KEY}" "Vantrel_de.chm" "$INSTDIR"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "Vantrel"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
@@ -180,6 +181,7 @@ Section "Uninstall"
   Delete "$INSTDIR\Uninstall.exe"
   RMDir "$INSTDIR"
   DeleteRegValue HKLM "${HTML_HELP_KEY}" "Vantrel.chm"
+  DeleteRegValue HKLM "${HTML_HELP_KEY}" "Vantrel_de.chm"
   ; The key itself only when we made it and nothing else has come into it.
   ReadRegDWORD $1 HKLM "${UNINSTALL_KEY}" "MadeHtmlHelpKey"
   ${If} $1 == 1

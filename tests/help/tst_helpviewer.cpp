@@ -241,7 +241,7 @@ void TestHelpViewer::contextOneShowsTheMainTopicWithItsImages()
             const QVariant resource = browser->document()->resource(QTextDocument::ImageResource, QUrl(name));
             const QImage image = resource.value<QImage>();
             QVERIFY2(!image.isNull(), qPrintable(name));
-            QCOMPARE(image.size(), QSize(729, 466));  // window.png as drawn
+            QCOMPARE(image.size(), QSize(727, 439));  // window.png: the real window's client area
             ++images;
         }
     }
@@ -260,7 +260,7 @@ void TestHelpViewer::linksLeadToTopicsOfTheSameFile()
 
     emit browser->anchorClicked(QUrl(QStringLiteral("messages.htm#rename")));
     QCOMPARE(browser->source(), QUrl(QStringLiteral("chm:/messages.htm#rename")));
-    QVERIFY(browser->toPlainText().contains(QStringLiteral("Umbenennen nach")));
+    QVERIFY(browser->toPlainText().contains(QStringLiteral("Renaming to")));
 
     // A link to nothing in the file leaves the topic as it is.
     emit browser->anchorClicked(QUrl(QStringLiteral("nothing.htm")));

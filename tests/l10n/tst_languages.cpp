@@ -29,7 +29,10 @@
 #include "Application.h"
 #include "BoxRecorder.h"
 #include "Drives.h"
+#include "AppHelp.h"
+#include "HelpControl.h"
 #include "HelpHook.h"
+#include "HelpTestSupport.h"
 #include "Languages.h"
 #include "MainWindowFixture.h"
 #include "MediumBox.h"
@@ -248,6 +251,7 @@ private slots:
     void boxesShowTheLanguagesTexts();
     void propertiesDialogShowsTheLanguagesTexts();
     void everyWindowTextIsOfTheLanguage();
+    void f1OpensTheHelpOfTheLanguage();
 
 private:
     // Checks each seen text: an entry of the face's catalogue, and no text
@@ -372,6 +376,29 @@ void TestLanguages::everyWindowTextIsOfTheLanguage()
     QList<TSeen> seen = WindowTexts(*m_form);
     QVERIFY(seen.size() > 40);
     CheckSeen(seen);
+}
+
+void TestLanguages::f1OpensTheHelpOfTheLanguage()
+{
+    QVERIFY2(LoadHtmlHelp(), "chmlib (libchm.so.1) reads the help files");
+    InstallHelpKey();
+    // Where the control looks last: the folder of the built help files.
+    const QString start = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(QFileInfo(QStringLiteral(VANTREL_TEST_CHM)).path()));
+    TControlRequestRecorder requests;
+    QTest::keyClick(m_form->SourceDirs, Qt::Key_F1);
+    QDir::setCurrent(start);
+    const bool german = m_language == u"de";
+    QCOMPARE(requests.requests.size(), std::size_t(1));
+    QCOMPARE(requests.requests[0].file, german ? std::string("Vantrel_de.chm") : std::string("Vantrel.chm"));
+    QWidget* help = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && window->inherits("THelpWindow"))
+            help = window;
+    QVERIFY(help);
+    QCOMPARE(help->windowTitle(), german ? QStringLiteral("Vantrel-Hilfe") : QStringLiteral("Vantrel Help"));
+    HtmlHelpA(nullptr, nullptr, HH_CLOSE_ALL, 0);
+    UnloadHtmlHelp();
 }
 
 void TestLanguages::CheckSeen(const QList<TSeen>& seen)

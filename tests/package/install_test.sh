@@ -75,7 +75,8 @@ usr/share/icons/hicolor/32x32/apps/vantrel.png
 usr/share/icons/hicolor/48x48/apps/vantrel.png
 usr/share/man/man1/vantrel.1.gz
 usr/share/metainfo/io.github.vantrel.Vantrel.metainfo.xml
-usr/share/vantrel/Vantrel.chm"
+usr/share/vantrel/Vantrel.chm
+usr/share/vantrel/Vantrel_de.chm"
 got=$(cd "$stage" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort)
 [ "$got" = "$expected" ] || fail "file list differs:
 $(diff <(echo "$expected") <(echo "$got"))"

@@ -168,7 +168,7 @@ applications="${XDG_DATA_HOME:-$HOME/.local/share}/applications"
 # doing: only what is written during this run counts.
 menu_marker=$(mktemp)
 "$wine" "$setup" /S </dev/null >/dev/null 2>&1 || fail "setup /S failed"
-for file in vantrel.exe Vantrel.chm LICENSE.txt Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll platforms/qwindows.dll \
+for file in vantrel.exe Vantrel.chm Vantrel_de.chm LICENSE.txt Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll platforms/qwindows.dll \
             styles/qwindowsvistastyle.dll translations/qtbase_de.qm libstdc++-6.dll licenses/LGPL-3.txt \
             licenses/README.txt Uninstall.exe; do
   [ -f "$installed/$file" ] || fail "not installed: $file"
@@ -178,6 +178,7 @@ reg_value() { "$wine" reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | grep -c 
 # The data of a value: what follows its name and type.
 reg_data() { "$wine" reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$2 *REG_[A-Z_]* *//p"; }
 [ "$(reg_value "$help_key" Vantrel.chm)" = 1 ] || fail "help file not registered"
+[ "$(reg_value "$help_key" Vantrel_de.chm)" = 1 ] || fail "German help file not registered"
 [ "$(reg_value "$uninstall_key" UninstallString)" = 1 ] || fail "no entry in the installed programs"
 [ "$(reg_data "$uninstall_key" Publisher)" = "Vantrel developers" ] || fail "Publisher: $(reg_data "$uninstall_key" Publisher)"
 version="$(reg_data "$uninstall_key" DisplayVersion)"
@@ -233,6 +234,7 @@ echo "installed program started from the Start menu, F1, its window closed: ende
 gone() { [ ! -e "$installed" ] && [ ! -e "$shortcut" ]; }
 wait_for 60 gone || fail "left behind: $(find "$installed" "$shortcut" 2>/dev/null | tr '\n' ' ')"
 [ "$(reg_value "$help_key" Vantrel.chm)" = 0 ] || fail "help file still registered"
+[ "$(reg_value "$help_key" Vantrel_de.chm)" = 0 ] || fail "German help file still registered"
 if [ $help_key_before = no ]; then
   key_exists "$help_key" && fail "the help folders' key the installer made is still there"
 fi
