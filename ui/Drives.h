@@ -36,8 +36,14 @@ QList<TDriveInfo> SystemDrives();
 // the drive: call it off the UI thread.
 QString ReadDriveLabel(QChar letter);
 
-// Reads the labels of the model's drives (network drives keep their kind's
-// name, as the shell shows their share name) on threads of their own and
-// names each drive by its label once the label is in.
+// The drive's name as the shell shows it, in the system's language
+// ("STICK (E:)", "Lokaler Datenträger (C:)", "share (\\server) (Z:)");
+// empty when the shell has none but the letter. Asks the drive for its
+// label, so it may wait for the drive: call it off the UI thread.
+QString ReadDriveName(QChar letter);
+
+// Reads the shell's names of the model's drives on threads of their own and
+// names each drive by it once it is in; until then, and where the shell has
+// none, a drive keeps the name of its kind.
 void ReadDriveLabelsLater(TComputerModel& model);
 #endif

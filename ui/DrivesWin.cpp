@@ -1,7 +1,9 @@
 #include "Drives.h"
 
 #include "DriveLabels.h"
+#include "ThreadComWin.h"
 
+#include <shellapi.h>
 #include <windows.h>
 
 QList<TDriveInfo> SystemDrives()
@@ -41,20 +43,37 @@ QString ReadDriveLabel(QChar letter)
     return read ? QString::fromWCharArray(label) : QString();
 }
 
+QString ReadDriveName(QChar letter)
+{
+    UseThreadCom();
+    const wchar_t root[] = {wchar_t(letter.toUpper().unicode()), L':', L'\\', L'\0'};
+    DWORD oldMode = 0;
+    SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &oldMode);
+    SHFILEINFOW info = {};
+    const bool read = SHGetFileInfoW(root, 0, &info, sizeof(info), SHGFI_DISPLAYNAME) != 0;
+    SetThreadErrorMode(oldMode, nullptr);
+    const QString name = read ? QString::fromWCharArray(info.szDisplayName).trimmed() : QString();
+    // A shell that names the drive by its letter alone says nothing the
+    // kind's name does not say better.
+    if (name.isEmpty() || name.compare(QStringLiteral("%1:").arg(letter), Qt::CaseInsensitive) == 0)
+        return {};
+    return name;
+}
+
 void ReadDriveLabelsLater(TComputerModel& model)
 {
     QList<QChar> letters;
     for (const TComputerPlace& place : model.Places()) {
-        if (place.Icon != TShellIconKind::NetworkDrive && place.Path.size() == 3 && place.Path.endsWith(u":/"))
+        if (place.Path.size() == 3 && place.Path.endsWith(u":/"))
             letters.append(place.Path[0]);
     }
     if (letters.isEmpty())
         return;
-    auto* reader = new TDriveLabelReader(ReadDriveLabel, &model);
-    QObject::connect(reader, &TDriveLabelReader::LabelRead, &model, [&model](QChar letter, const QString& label) {
-        // Without a label the drive keeps the name of its kind.
-        if (!label.trimmed().isEmpty())
-            model.SetPlaceName(letter + QStringLiteral(":/"), DriveDisplayName({letter, TDriveInfo::Other, label}));
+    auto* reader = new TDriveLabelReader(ReadDriveName, &model);
+    QObject::connect(reader, &TDriveLabelReader::LabelRead, &model, [&model](QChar letter, const QString& name) {
+        // Without the shell's name the drive keeps the name of its kind.
+        if (!name.isEmpty())
+            model.SetPlaceName(letter + QStringLiteral(":/"), name);
     });
     reader->Start(letters);
 }

@@ -1,6 +1,7 @@
 #include "ShellDialogs.h"
 
 #include "MessageBoxes.h"
+#include "ShellFormat.h"
 #include "ShellTexts.h"
 
 #include <QDateTime>
@@ -78,7 +79,7 @@ TShellPropertiesDialog::TShellPropertiesDialog(const QString& path, QWidget* par
         addField(tr("Ordner:"), "FolderField", folder);
     if (info.isFile()) {
         addField(tr("Größe:"), "SizeField",
-                 tr("%1 (%2 Bytes)").arg(locale.formattedDataSize(info.size()), locale.toString(info.size())));
+                 tr("%1 (%2 Bytes)").arg(ShellSize(info.size()), locale.toString(info.size())));
     }
     addField(tr("Typ:"), "TypeField", ShellTypeName(info));
     addField(tr("Geändert:"), "ModifiedField", locale.toString(info.lastModified(), QLocale::ShortFormat));
@@ -109,6 +110,8 @@ QString ShellTypeName(const QFileInfo& info)
     // The shell's type names; the desktop's own would come in its language.
     if (info.isDir())
         return info.isRoot() ? TShellTexts::tr("Laufwerk") : TShellTexts::tr("Dateiordner");
+    if (const QString system = ShellFileType(info.fileName()); !system.isEmpty())
+        return system;
     const QString suffix = info.suffix();
     if (suffix.isEmpty())
         return TShellTexts::tr("Datei");

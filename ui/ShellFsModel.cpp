@@ -1,6 +1,7 @@
 #include "ShellFsModel.h"
 
 #include "NewFolder.h"
+#include "ShellFormat.h"
 #include "ShellTexts.h"
 
 QStringList ShellColumnTitles()
@@ -21,6 +22,17 @@ QVariant TShellFsModel::headerData(int section, Qt::Orientation orientation, int
             return titles[section];
     }
     return QFileSystemModel::headerData(section, orientation, role);
+}
+
+QVariant TShellFsModel::data(const QModelIndex& index, int role) const
+{
+    QVariant shown = QFileSystemModel::data(index, role);
+    // The model writes a folder's size as nothing and a file's from what its
+    // own thread gathered. isDir() would ask the disk on this thread for an
+    // entry not gathered yet, and a medium that hangs would hold the window.
+    if (role == Qt::DisplayRole && index.column() == 1 && !shown.toString().isEmpty())
+        return ShellListSize(size(index));
+    return shown;
 }
 
 bool TShellFsModel::setData(const QModelIndex& index, const QVariant& value, int role)

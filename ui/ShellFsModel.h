@@ -17,6 +17,8 @@ public:
     explicit TShellFsModel(QObject* parent = nullptr);
 
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // A file's size as the system's file manager writes it (ShellListSize).
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
     // Renames on disk. An empty name keeps the old one without a word; any
     // other refusal is reported through RenameFailed, with the system's reason.

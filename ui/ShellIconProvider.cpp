@@ -1,6 +1,8 @@
 #include "ShellIconProvider.h"
 
 #include <QFileInfo>
+
+#include "ShellFormat.h"
 #include <QMimeDatabase>
 
 namespace {
@@ -113,7 +115,10 @@ TShellIconProvider::TSuffix TShellIconProvider::SuffixOf(const QFileInfo& info) 
             return *found;
     }
     const QMimeType mime = MimeOfName(info.fileName());
-    const TSuffix computed{KindOfMime(mime), mime.comment().isEmpty() ? mime.name() : mime.comment()};
+    QString type = ShellFileType(info.fileName());
+    if (type.isEmpty())
+        type = mime.comment().isEmpty() ? mime.name() : mime.comment();
+    const TSuffix computed{KindOfMime(mime), type};
     QMutexLocker lock(&m_mutex);
     return *m_suffixes.insert(suffix, computed);
 }

@@ -27,7 +27,8 @@ public:
     // Folders: the folder icon ("/" the drive icon); files: the icon of their
     // kind (audio, image, text, ...), by suffix.
     QIcon icon(const QFileInfo& info) const override;
-    // Files: the type text of the suffix's MIME type, from the name alone.
+    // Files: the system's type name of the name (ShellFileType), else the type
+    // text of the suffix's MIME type; from the name alone.
     QString type(const QFileInfo& info) const override;
 
     QIcon Icon(TShellIconKind kind) const;

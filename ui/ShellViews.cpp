@@ -4,6 +4,7 @@
 #include "MountWatcher.h"
 #include "NewFolder.h"
 #include "ShellDialogs.h"
+#include "ShellFormat.h"
 #include "ShellFsModel.h"
 #include "ShellViewLook.h"
 #include "WindowPaths.h"
@@ -577,7 +578,8 @@ void TShellListView::FitColumns()
         return;
     const QFontMetrics metrics = fontMetrics();
     const int padding = 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 12;
-    // The file-system model writes dates and sizes in the system's locale.
+    // The file-system model writes dates in the system's locale; the sizes
+    // are ShellListSize's.
     int date = metrics.horizontalAdvance(model()->headerData(3, Qt::Horizontal).toString());
     int size = metrics.horizontalAdvance(model()->headerData(1, Qt::Horizontal).toString());
     const qint64 widestSize = 1023LL * 1024 * 1024 + 1023LL * 1024;  // "1023.99 MiB"
@@ -586,8 +588,8 @@ void TShellListView::FitColumns()
             const QDateTime sample(QDate(2026, month, 28), QTime(23, 58, 58));
             date = std::max(date, metrics.horizontalAdvance(locale.toString(sample, QLocale::ShortFormat)));
         }
-        size = std::max(size, metrics.horizontalAdvance(locale.formattedDataSize(widestSize)));
     }
+    size = std::max(size, metrics.horizontalAdvance(ShellListSize(widestSize)));
     const int type = metrics.averageCharWidth() * 14;
     int room = viewport()->width();
     if (!verticalScrollBar()->isVisible())

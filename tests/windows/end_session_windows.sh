@@ -12,6 +12,10 @@
 #   end_session_windows.sh <wine> <stage folder>; exit 77 skips
 set -uo pipefail
 wine="$1"; stage="$2"
+# A German Windows, as the window's design has it: its boxes' captions and
+# buttons below are German (Wine takes the language from the locale).
+export LANG=de_DE.UTF-8
+unset LC_ALL LC_MESSAGES LANGUAGE
 : "${DISPLAY:?needs an X display (scripts/test_windows.sh starts one)}"
 : "${WINEPREFIX:?needs the Wine prefix of scripts/test_windows.sh}"
 folder="$WINEPREFIX/drive_c/vantrel-held"
@@ -64,7 +68,7 @@ held() { ! kill -0 "$holder" 2>/dev/null; }
 
 # Source and destination are the medium's folder, picked by typing its name
 # into each tree once C: is open in both (as program_windows.sh does); Ctrl+A
-# selects the file list, Alt+C is Copy. The 650 MB medium may be larger than
+# selects the file list, Alt+K is Copy ("Kopieren"). The 650 MB medium may be larger than
 # the image: Ja to that question. A box instead of the run (the list was not
 # filled yet): answer it and pick once more.
 xdotool key Down Right Tab Tab Down Right shift+Tab shift+Tab
@@ -72,7 +76,7 @@ for attempt in 1 2 3; do
   xdotool type --delay 40 vantrel-held
   xdotool key Tab ctrl+a Tab
   xdotool type --delay 40 vantrel-held
-  xdotool key alt+c
+  xdotool key alt+k
   for wait in $(seq 1 100); do
     held && break
     if box=$(window_of Bestätigen) && [ -n "$box" ]; then

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # vantrel.exe under Wine as a Windows user meets it, on the X display that
 # scripts/test_windows.sh provides:
-#   1. the staged program: the window "Vantrel" with its client size, a Copy
-#      made with the keyboard into a C:\ folder, F1 opening "Vantrel Help",
-#      and a clean end when the main window alone is closed (Alt+F4, exit
-#      status 0, no window left); the
-#      portable zip unpacked and started from another folder, F1 finding the
-#      help file beside the program;
+#   1. the staged program on a German Windows: the window "Vantrel" with its
+#      client size, a Copy made with the keyboard into a C:\ folder, F1
+#      opening the German help, "Vantrel-Hilfe", and a clean end when the main
+#      window alone is closed (Alt+F4, exit status 0, no window left); the
+#      portable zip unpacked and started from another folder on an English
+#      Windows, F1 finding the English help file, "Vantrel Help", beside the
+#      program;
 #   2. the installer run silently (/S), the installed program started through
 #      its Start-menu entry; while it runs, neither the uninstaller nor the
 #      installer changes anything; then its window closed with the help
@@ -18,6 +19,10 @@
 #   program_windows.sh <wine> <stage folder> <setup.exe> <portable.zip> <close_window.exe>
 set -euo pipefail
 wine="$1"; stage="$2"; setup="$3"; portable="$4"; close_window="$5"
+# Wine takes the Windows language from the locale: German, as the window's
+# design has it, unless a step asks for English.
+export LANG=de_DE.UTF-8
+unset LC_ALL LC_MESSAGES LANGUAGE
 : "${DISPLAY:?needs an X display (scripts/test_windows.sh starts one)}"
 : "${WINEPREFIX:?needs the Wine prefix of scripts/test_windows.sh}"
 drive_c="$WINEPREFIX/drive_c"
@@ -87,6 +92,7 @@ close_program() {
   fi
   [ "$(cat "$status_file")" = 0 ] || fail "vantrel.exe ended with status $(cat "$status_file")"
   wait_for 10 no_window Vantrel || fail "window \"Vantrel\" still there"
+  wait_for 10 no_window "Vantrel-Hilfe" || fail "help window still there after the end"
   wait_for 10 no_window "Vantrel Help" || fail "help window still there after the end"
   program_pid=
 }
@@ -109,12 +115,12 @@ click_at() { xdotool mousemove --window "$(window_of Vantrel)" "$1" "$2" click 1
 # The source tree has the focus at start, on the computer node. C: is opened
 # in both trees first, so each has listed it by the time a folder name is
 # typed into it; typing a name finds that folder. Ctrl+A selects the file
-# list; Alt+C is the Copy button.
+# list; Alt+K is the Copy button, "Kopieren".
 xdotool key Down Right Tab Tab Down Right shift+Tab shift+Tab
 xdotool type --delay 40 vantrel-e2e-src
 xdotool key Tab ctrl+a Tab
 xdotool type --delay 40 vantrel-e2e-dest
-xdotool key alt+c
+xdotool key alt+k
 box_open() { has_window Warnung || has_window Informationen; }
 copied_elsewhere() { [ -d "$drive_c/Disk001" ]; }
 copied_or_not() { copies_made || box_open || copied_elsewhere; }
@@ -130,7 +136,7 @@ if box_open; then
   xdotool type --delay 40 vantrel-e2e-src
   xdotool key Tab ctrl+a Tab Home Down
   xdotool type --delay 40 vantrel-e2e-dest
-  xdotool key alt+c
+  xdotool key alt+k
   wait_for 60 copied_or_not || true
 fi
 box_open && fail "a box instead of copies: no files were picked"
@@ -138,8 +144,8 @@ copied_elsewhere && fail "copied into C:\\ itself: the destination folder was no
 copies_made || fail "no three copies in C:\\vantrel-e2e-dest\\Disk001: $(find "$dest" | tr '\n' ' ')"
 click_at 300 282                 # the status field
 xdotool key F1
-wait_for 30 has_window "Vantrel Help" || fail "F1 opened no window \"Vantrel Help\""
-echo "F1: window \"Vantrel Help\""
+wait_for 30 has_window "Vantrel-Hilfe" || fail "F1 opened no window \"Vantrel-Hilfe\""
+echo "F1: window \"Vantrel-Hilfe\""
 close_program window
 echo "main window closed with Alt+F4, help open: ended cleanly, help window gone"
 
@@ -149,7 +155,7 @@ if [ -n "$portable" ]; then
   (cd "$unpacked" && cmake -E tar xf "$portable")
   [ -f "$unpacked/Vantrel/Vantrel.chm" ] || fail "no Vantrel.chm in $portable"
   [ ! -e "$elsewhere/Vantrel.chm" ] || fail "a help file in the starting folder"
-  start_program "$elsewhere" "$unpacked/Vantrel/vantrel.exe"
+  LANG=en_US.UTF-8 start_program "$elsewhere" "$unpacked/Vantrel/vantrel.exe"
   click_at 300 282
   xdotool key F1
   wait_for 30 has_window "Vantrel Help" || fail "F1 of the portable program started elsewhere opened no help window"
@@ -205,7 +211,7 @@ program_pid=$!
 wait_for 90 has_window Vantrel || fail "the Start-menu entry started no window \"Vantrel\""
 click_at 300 282
 xdotool key F1
-wait_for 30 has_window "Vantrel Help" || fail "F1 in the installed program opened no help window"
+wait_for 30 has_window "Vantrel-Hilfe" || fail "F1 in the installed program opened no help window"
 
 # While it runs, the uninstaller and the installer refuse, and change
 # nothing. The uninstaller runs in place (_?=, so its exit status is its
