@@ -50,6 +50,23 @@ foreach(topic IN LISTS topics)
     file(WRITE "${topic}" "${text}")
 endforeach()
 
+# The help viewer of Windows reads the contents file in the help's ANSI code
+# page, whatever it declares; the sources are UTF-8. (Our viewer on Linux
+# follows the declared charset.)
+find_program(ICONV iconv REQUIRED)
+file(GLOB contents "${STAGE_DIR}/*.hhc")
+foreach(file IN LISTS contents)
+    file(READ "${file}" text)
+    string(REPLACE "charset=utf-8" "charset=windows-1252" text "${text}")
+    file(WRITE "${file}.utf8" "${text}")
+    execute_process(COMMAND "${ICONV}" -f UTF-8 -t WINDOWS-1252 "${file}.utf8"
+                    OUTPUT_FILE "${file}" RESULT_VARIABLE converted)
+    if(NOT converted EQUAL 0)
+        message(FATAL_ERROR "BuildChm: ${file} has characters Windows-1252 cannot hold")
+    endif()
+    file(REMOVE "${file}.utf8")
+endforeach()
+
 get_filename_component(compiled "${OUTPUT}" NAME)
 execute_process(
     COMMAND "${CHMCMD}" "${PROJECT}"

@@ -53,11 +53,13 @@ QString ReadDriveName(QChar letter)
     const bool read = SHGetFileInfoW(root, 0, &info, sizeof(info), SHGFI_DISPLAYNAME) != 0;
     SetThreadErrorMode(oldMode, nullptr);
     const QString name = read ? QString::fromWCharArray(info.szDisplayName).trimmed() : QString();
-    // A shell that names the drive by its letter alone says nothing the
-    // kind's name does not say better.
-    if (name.isEmpty() || name.compare(QStringLiteral("%1:").arg(letter), Qt::CaseInsensitive) == 0)
-        return {};
-    return name;
+    // A shell that names the drive by its letter alone ("C:", "(C:)", as
+    // Wine's does for a drive without a label) says nothing the kind's name
+    // does not say better.
+    QString rest = name;
+    rest.remove(QStringLiteral("%1:").arg(letter.toUpper()), Qt::CaseInsensitive);
+    rest.remove(u'(').remove(u')');
+    return rest.trimmed().isEmpty() ? QString() : name;
 }
 
 void ReadDriveLabelsLater(TComputerModel& model)

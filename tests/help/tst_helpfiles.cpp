@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <cstring>
+
 #include "ChmFile.h"
 #include "HelpControl.h"
 
@@ -62,26 +64,27 @@ private slots:
         QTest::addColumn<QString>("system");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("heading");
+        QTest::addColumn<QString>("entry");  // of the contents, read in the file's code page
         const QStringList linux = QStringLiteral(VANTREL_LINUX_HELP).split(u'|');
         const QStringList windows = QStringLiteral(VANTREL_WINDOWS_HELP).split(u'|');
         QCOMPARE(linux.size(), 2);
         QCOMPARE(windows.size(), 2);
-        QTest::newRow("Linux, English") << linux[0] << "en"
-                                        << "linux"
-                                        << "Vantrel Help"
-                                        << "The Vantrel window";
-        QTest::newRow("Linux, German") << linux[1] << "de"
-                                       << "linux"
-                                       << "Vantrel-Hilfe"
-                                       << "Das Fenster von Vantrel";
-        QTest::newRow("Windows, English") << windows[0] << "en"
-                                          << "windows"
-                                          << "Vantrel Help"
-                                          << "The Vantrel window";
-        QTest::newRow("Windows, German") << windows[1] << "de"
-                                         << "windows"
-                                         << "Vantrel-Hilfe"
-                                         << "Das Fenster von Vantrel";
+        const struct {
+            const char* name;
+            QString path;
+            const char* language;
+            const char* system;
+        } files[] = {{"Linux, English", linux[0], "en", "linux"},
+                     {"Linux, German", linux[1], "de", "linux"},
+                     {"Windows, English", windows[0], "en", "windows"},
+                     {"Windows, German", windows[1], "de", "windows"}};
+        for (const auto& file : files) {
+            const bool german = std::strcmp(file.language, "de") == 0;
+            QTest::newRow(file.name) << file.path << file.language << file.system
+                                     << (german ? "Vantrel-Hilfe" : "Vantrel Help")
+                                     << (german ? "Das Fenster von Vantrel" : "The Vantrel window")
+                                     << (german ? "Medien und ihre Kapazität" : "Media and their capacities");
+        }
     }
     void eachHelpFileKeepsToItsSystemAndLanguage()
     {
@@ -90,6 +93,7 @@ private slots:
         QFETCH(QString, system);
         QFETCH(QString, title);
         QFETCH(QString, heading);
+        QFETCH(QString, entry);
         std::unique_ptr<TChmFile> chm = TChmFile::Open(path);
         QVERIFY2(chm, qPrintable(path));
         QCOMPARE(chm->Title(), title);
@@ -102,6 +106,7 @@ private slots:
             html += DecodeHelpText(*bytes) + u'\n';
         }
         QVERIFY(html.contains(QStringLiteral("<h1>%1</h1>").arg(heading)));
+        QVERIFY(html.contains(QStringLiteral("<param name=\"Name\" value=\"%1\">").arg(entry)));
         QVERIFY2(!html.contains(QStringLiteral("<!--")), "a system's mark is left in the topics");
         const QString text = Plain(html);
 

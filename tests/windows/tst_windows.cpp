@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -33,6 +34,8 @@
 #include "HelpTestSupport.h"
 #include "JobRunner.h"
 #include "MainWindowFixture.h"
+#include "ShellDialogs.h"
+#include "ShellFormat.h"
 #include "BoxRecorder.h"
 
 // Last: its HELP_CONTEXT and friends are macros that AppHelp.h declares as constants.
@@ -72,6 +75,7 @@ private slots:
     void driveNames();
     void computerNodeListsTheDrives();
     void driveLabelsComeInWithoutHoldingTheWindow();
+    void sizesAndTypesAsExplorerWritesThem();
     void copyThroughTheWindowIntoAFolderOnC();
     void safeRemovalOfAFixedDriveIsRefused();
     void aLogoffThatMayBeCancelledLeavesTheRunAlone();
@@ -255,6 +259,38 @@ void TestWindows::computerNodeListsTheDrives()
         // A folder on C: is found below the drive, not refused as outside "/".
         QCOMPARE(model->IndexOf(QStringLiteral("C:/windows")).parent(), c);
     }
+}
+
+void TestWindows::sizesAndTypesAsExplorerWritesThem()
+{
+    // The file list: whole kilobytes, rounded up, as Explorer's column.
+    QCOMPARE(ShellListSize(0), QStringLiteral("0 KB"));
+    QCOMPARE(ShellListSize(1003), QStringLiteral("1 KB"));
+    QCOMPARE(ShellListSize(1500), QStringLiteral("2 KB"));
+    // A file's properties: three figures, in the system's number format.
+    const QString size = ShellSize(1500);
+    QVERIFY2(QRegularExpression(QStringLiteral("^1[.,]46 KB$")).match(size).hasMatch(), qPrintable(size));
+    // The system's type names, whatever its language calls them.
+    const QString mp3 = ShellFileType(QStringLiteral("Song.mp3"));
+    QVERIFY(!mp3.isEmpty());
+    QVERIFY(mp3 != QStringLiteral("MP3 audio"));  // Qt's MIME table's name
+
+    // The window's file list and a file's properties show them.
+    QTemporaryDir folder(QStringLiteral("C:/vantrel-test-types-XXXXXX"));
+    QVERIFY(folder.isValid());
+    QVERIFY(MakeFile(folder.filePath(QStringLiteral("Song.mp3")), 1500));
+    auto form = ShowForm();
+    QVERIFY(form);
+    QVERIFY(OpenSourceFolder(*form, QDir::cleanPath(folder.path()), 1));
+    const QAbstractItemModel* list = form->SourceFiles->model();
+    const QModelIndex row = list->index(0, 0, form->SourceFiles->rootIndex());
+    QCOMPARE(row.siblingAtColumn(1).data().toString(), QStringLiteral("2 KB"));
+    QTRY_COMPARE(row.siblingAtColumn(2).data().toString(), mp3);
+    QCOMPARE(ShellTypeName(QFileInfo(folder.filePath(QStringLiteral("Song.mp3")))), mp3);
+
+    // A drive the shell names by its letter alone keeps the name of its kind.
+    const QString c = ReadDriveName(u'C');
+    QVERIFY2(c.isEmpty() || (c.endsWith(QStringLiteral("(C:)")) && c.size() > 4), qPrintable(c));
 }
 
 void TestWindows::driveLabelsComeInWithoutHoldingTheWindow()
