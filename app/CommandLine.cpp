@@ -1,7 +1,10 @@
 #include "CommandLine.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QLocale>
 #include <QString>
+#include <QTranslator>
 #include <QtGlobal>
 
 #include <cstdio>
@@ -11,25 +14,42 @@
 #include <vector>
 
 #include "ConsoleOutput.h"
+#include "Languages.h"
 #include "VantrelVersion.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: vantrel [--help | --version]\n"
-    "Copy a random selection of files into numbered disk folders.\n"
-    "\n"
-    "Vantrel opens its window, in which you pick the files, the destination\n"
-    "folder and the medium; F1 there opens the help.\n"
-    "\n"
-    "  -h, --help     show this help and exit\n"
-    "      --version  show the version and licence and exit\n";
+    QT_TRANSLATE_NOOP("TCommandLine",
+                      "Usage: vantrel [--help | --version]\n"
+                      "Copy a random selection of files into numbered disk folders.\n"
+                      "\n"
+                      "Vantrel opens its window, in which you pick the files, the destination\n"
+                      "folder and the medium; F1 there opens the help.\n"
+                      "\n"
+                      "  -h, --help     show this help and exit\n"
+                      "      --version  show the version and licence and exit\n");
+
+constexpr const char* kCannotOpenWindow = QT_TRANSLATE_NOOP("TCommandLine", "cannot open the window: %1");
 
 constexpr const char* kLicence =
     "Copyright (C) 2026 The Vantrel developers\n"
     "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
     "This is free software: you are free to change and redistribute it.\n"
     "There is NO WARRANTY, to the extent permitted by law.\n";
+
+// A text of the command line in the user's language. The application
+// object does not exist yet (or ever, for --help), so the language's
+// catalogue is read here as the application would choose it.
+QString Translated(const char* text)
+{
+    QTranslator catalogue;
+    const QString language = ChooseLanguage(QLocale::system().uiLanguages());
+    QString translated;
+    if (!language.isEmpty() && catalogue.load(QStringLiteral(":/vantrel/translations/vantrel_%1.qm").arg(language)))
+        translated = catalogue.translate("TCommandLine", text);
+    return translated.isEmpty() ? QString::fromUtf8(text) : translated;
+}
 
 struct THeldMessage {
     QtMsgType Type;
@@ -46,7 +66,8 @@ std::vector<THeldMessage> g_held;
 QByteArray Reason(const QString& fatal)
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        return "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+        return Translated(QT_TRANSLATE_NOOP("TCommandLine", "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)"))
+            .toLocal8Bit();
     // The platform plugin warns with the cause ("could not connect to display
     // :9") before Qt gives up with its report about plugins.
     for (const THeldMessage& held : g_held)
@@ -62,7 +83,8 @@ void StartupMessages(QtMsgType type, const QMessageLogContext& context, const QS
                           QByteArray(context.category), message});
         return;
     }
-    std::fprintf(stderr, "vantrel: cannot open the window: %s\n", Reason(message).constData());
+    const QByteArray line = Translated(kCannotOpenWindow).arg(QString::fromLocal8Bit(Reason(message))).toLocal8Bit();
+    std::fprintf(stderr, "vantrel: %s\n", line.constData());
     std::fflush(stderr);
     // Nothing is torn down: the program has not started anything that needs it.
     std::_Exit(kNoDisplayExit);
@@ -76,7 +98,7 @@ TCommandLineAction HandleCommandLine(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         const char* argument = argv[i];
         if (std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0) {
-            PrintForTheUser(kUsage);
+            PrintForTheUser(Translated(kUsage).toStdString());
             return TCommandLineAction::PrintedHelp;
         }
         if (std::strcmp(argument, "--version") == 0) {

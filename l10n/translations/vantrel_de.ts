@@ -127,6 +127,37 @@
     </message>
 </context>
 <context>
+    <name>TCommandLine</name>
+    <message>
+        <source>Usage: vantrel [--help | --version]
+Copy a random selection of files into numbered disk folders.
+
+Vantrel opens its window, in which you pick the files, the destination
+folder and the medium; F1 there opens the help.
+
+  -h, --help     show this help and exit
+      --version  show the version and licence and exit
+</source>
+        <translation>Aufruf: vantrel [--help | --version]
+Kopiert eine zufällige Auswahl von Dateien in nummerierte Disk-Ordner.
+
+Vantrel öffnet sein Fenster, in dem Sie die Dateien, den Zielordner und
+das Medium wählen; F1 öffnet dort die Hilfe.
+
+  -h, --help     diese Hilfe zeigen und beenden
+      --version  Version und Lizenz zeigen und beenden
+</translation>
+    </message>
+    <message>
+        <source>cannot open the window: %1</source>
+        <translation>das Fenster lässt sich nicht öffnen: %1</translation>
+    </message>
+    <message>
+        <source>no display (neither DISPLAY nor WAYLAND_DISPLAY is set)</source>
+        <translation>kein Bildschirm (weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt)</translation>
+    </message>
+</context>
+<context>
     <name>TForm1</name>
     <message>
         <source>Source</source>

@@ -127,6 +127,37 @@
     </message>
 </context>
 <context>
+    <name>TCommandLine</name>
+    <message>
+        <source>Usage: vantrel [--help | --version]
+Copy a random selection of files into numbered disk folders.
+
+Vantrel opens its window, in which you pick the files, the destination
+folder and the medium; F1 there opens the help.
+
+  -h, --help     show this help and exit
+      --version  show the version and licence and exit
+</source>
+        <translation>Usage: vantrel [--help | --version]
+Copy a random selection of files into numbered disk folders.
+
+Vantrel opens its window, in which you pick the files, the destination
+folder and the medium; F1 there opens the help.
+
+  -h, --help     show this help and exit
+      --version  show the version and licence and exit
+</translation>
+    </message>
+    <message>
+        <source>cannot open the window: %1</source>
+        <translation>cannot open the window: %1</translation>
+    </message>
+    <message>
+        <source>no display (neither DISPLAY nor WAYLAND_DISPLAY is set)</source>
+        <translation>no display (neither DISPLAY nor WAYLAND_DISPLAY is set)</translation>
+    </message>
+</context>
+<context>
     <name>TForm1</name>
     <message>
         <source>Source</source>
