@@ -256,38 +256,6 @@ das Medium wählen; F1 öffnet dort die Hilfe.
         <translation> Ziel </translation>
     </message>
     <message>
-        <source>74 min / 650 MB</source>
-        <translation>74 Min. / 650 MB</translation>
-    </message>
-    <message>
-        <source>80 min / 700 MB</source>
-        <translation>80 Min. / 700 MB</translation>
-    </message>
-    <message>
-        <source>32 MB</source>
-        <translation>32 MB</translation>
-    </message>
-    <message>
-        <source>64 MB</source>
-        <translation>64 MB</translation>
-    </message>
-    <message>
-        <source>DVD / 4.7 GB</source>
-        <translation>DVD / 4,7 GB</translation>
-    </message>
-    <message>
-        <source>DVD DL / 8.5 GB</source>
-        <translation>DVD DL / 8,5 GB</translation>
-    </message>
-    <message>
-        <source>BD / 25 GB</source>
-        <translation>BD / 25 GB</translation>
-    </message>
-    <message>
-        <source>Free space at destination</source>
-        <translation>Freier Platz am Ziel</translation>
-    </message>
-    <message>
         <source>Free space</source>
         <translation>Freier Platz</translation>
     </message>
@@ -340,6 +308,41 @@ das Medium wählen; F1 öffnet dort die Hilfe.
     <message>
         <source>The help file %1 was not found.</source>
         <translation>Die Hilfedatei %1 wurde nicht gefunden.</translation>
+    </message>
+</context>
+<context>
+    <name>TMedium</name>
+    <message>
+        <source>74 min / 650 MB</source>
+        <translation>74 Min. / 650 MB</translation>
+    </message>
+    <message>
+        <source>80 min / 700 MB</source>
+        <translation>80 Min. / 700 MB</translation>
+    </message>
+    <message>
+        <source>32 MB</source>
+        <translation>32 MB</translation>
+    </message>
+    <message>
+        <source>64 MB</source>
+        <translation>64 MB</translation>
+    </message>
+    <message>
+        <source>DVD / 4.7 GB</source>
+        <translation>DVD / 4,7 GB</translation>
+    </message>
+    <message>
+        <source>DVD DL / 8.5 GB</source>
+        <translation>DVD DL / 8,5 GB</translation>
+    </message>
+    <message>
+        <source>BD / 25 GB</source>
+        <translation>BD / 25 GB</translation>
+    </message>
+    <message>
+        <source>Free space at destination</source>
+        <translation>Freier Platz am Ziel</translation>
     </message>
 </context>
 <context>

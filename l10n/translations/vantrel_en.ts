@@ -256,38 +256,6 @@ folder and the medium; F1 there opens the help.
         <translation> Destination </translation>
     </message>
     <message>
-        <source>74 min / 650 MB</source>
-        <translation>74 min / 650 MB</translation>
-    </message>
-    <message>
-        <source>80 min / 700 MB</source>
-        <translation>80 min / 700 MB</translation>
-    </message>
-    <message>
-        <source>32 MB</source>
-        <translation>32 MB</translation>
-    </message>
-    <message>
-        <source>64 MB</source>
-        <translation>64 MB</translation>
-    </message>
-    <message>
-        <source>DVD / 4.7 GB</source>
-        <translation>DVD / 4.7 GB</translation>
-    </message>
-    <message>
-        <source>DVD DL / 8.5 GB</source>
-        <translation>DVD DL / 8.5 GB</translation>
-    </message>
-    <message>
-        <source>BD / 25 GB</source>
-        <translation>BD / 25 GB</translation>
-    </message>
-    <message>
-        <source>Free space at destination</source>
-        <translation>Free space at destination</translation>
-    </message>
-    <message>
         <source>Free space</source>
         <translation>Free space</translation>
     </message>
@@ -340,6 +308,41 @@ folder and the medium; F1 there opens the help.
     <message>
         <source>The help file %1 was not found.</source>
         <translation>The help file %1 was not found.</translation>
+    </message>
+</context>
+<context>
+    <name>TMedium</name>
+    <message>
+        <source>74 min / 650 MB</source>
+        <translation>74 min / 650 MB</translation>
+    </message>
+    <message>
+        <source>80 min / 700 MB</source>
+        <translation>80 min / 700 MB</translation>
+    </message>
+    <message>
+        <source>32 MB</source>
+        <translation>32 MB</translation>
+    </message>
+    <message>
+        <source>64 MB</source>
+        <translation>64 MB</translation>
+    </message>
+    <message>
+        <source>DVD / 4.7 GB</source>
+        <translation>DVD / 4.7 GB</translation>
+    </message>
+    <message>
+        <source>DVD DL / 8.5 GB</source>
+        <translation>DVD DL / 8.5 GB</translation>
+    </message>
+    <message>
+        <source>BD / 25 GB</source>
+        <translation>BD / 25 GB</translation>
+    </message>
+    <message>
+        <source>Free space at destination</source>
+        <translation>Free space at destination</translation>
     </message>
 </context>
 <context>
