@@ -6,7 +6,7 @@
 # style (tools/WindowPicture.cpp).
 include(ExternalProject)
 set(host ${CMAKE_BINARY_DIR}/host-picture)
-set(VANTREL_WINDOW_PICTURE ${host}/res/help/vantrel_window_picture)
+set(VANTREL_WINDOW_PICTURE ${host}/res/help/window-picture)
 ExternalProject_Add(vantrel_host_picture
     SOURCE_DIR ${PROJECT_SOURCE_DIR}
     BINARY_DIR ${host}

@@ -4,7 +4,7 @@
 // help build runs it for every help file, so the picture shows the window
 // as it is.
 //
-//     vantrel_window_picture <de|en> <linux|windows> <window.png>
+//     window-picture <de|en> <linux|windows> <window.png>
 //
 // The trees show a small made-up computer (a home folder or drive C:, and a
 // stick), not the machine the build runs on.
@@ -104,7 +104,7 @@ bool Wait(const std::function<bool()>& done)
 int main(int argc, char* argv[])
 {
     if (argc != 4 || (std::strcmp(argv[2], "linux") != 0 && std::strcmp(argv[2], "windows") != 0)) {
-        std::fprintf(stderr, "usage: vantrel_window_picture <de|en> <linux|windows> <window.png>\n");
+        std::fprintf(stderr, "usage: window-picture <de|en> <linux|windows> <window.png>\n");
         return 2;
     }
     // No screen, the scale of the layout, and no desktop's settings; the
@@ -118,7 +118,7 @@ int main(int argc, char* argv[])
     const bool windows = std::strcmp(argv[2], "windows") == 0;
     const TTranslations translations(QString::fromLatin1(argv[1]));
     if (translations.Language().isEmpty()) {
-        std::fprintf(stderr, "vantrel_window_picture: no catalogue for %s\n", argv[1]);
+        std::fprintf(stderr, "window-picture: no catalogue for %s\n", argv[1]);
         return 1;
     }
     // The classic Windows look for the Windows help; the desktop's for Linux.
@@ -133,8 +133,7 @@ int main(int argc, char* argv[])
                         {music + QStringLiteral("/Studio"), music + QStringLiteral("/Live"),
                          QStringLiteral("stick/CD Images"), QStringLiteral("stick/Documents")})
         || !MakeTracks(root.filePath(music + QStringLiteral("/Studio")))) {
-        std::fprintf(stderr, "vantrel_window_picture: cannot make the sample files in %s\n",
-                     qPrintable(computer.path()));
+        std::fprintf(stderr, "window-picture: cannot make the sample files in %s\n", qPrintable(computer.path()));
         return 1;
     }
     QList<TComputerPlace> places;
@@ -162,7 +161,7 @@ int main(int argc, char* argv[])
     form.DestDirs->SelectPath(root.filePath(QStringLiteral("stick/CD Images")));
     const int tracks = int(std::size(kTracks));
     if (!Wait([&] { return form.SourceFiles->IsLoaded() && form.SourceFiles->EntryCount() == tracks; })) {
-        std::fprintf(stderr, "vantrel_window_picture: the file list did not show the sample files\n");
+        std::fprintf(stderr, "window-picture: the file list did not show the sample files\n");
         return 1;
     }
     // The type column is filled by the model's own thread.
@@ -196,7 +195,7 @@ int main(int argc, char* argv[])
     Callout(p, CalloutPlace(form, *form.Verify, false), 9);
     p.end();
     if (!image.save(QString::fromLocal8Bit(argv[3]))) {
-        std::fprintf(stderr, "vantrel_window_picture: cannot write %s\n", argv[3]);
+        std::fprintf(stderr, "window-picture: cannot write %s\n", argv[3]);
         return 1;
     }
     return 0;
