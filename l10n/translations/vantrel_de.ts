@@ -236,10 +236,6 @@ das Medium wählen; F1 öffnet dort die Hilfe.
         <translation>Titel je Album</translation>
     </message>
     <message>
-        <source>Candidates</source>
-        <translation>Kandidaten</translation>
-    </message>
-    <message>
         <source>Tracks.</source>
         <translation>Titeln.</translation>
     </message>

@@ -236,10 +236,6 @@ folder and the medium; F1 there opens the help.
         <translation>Tracks per album</translation>
     </message>
     <message>
-        <source>Candidates</source>
-        <translation>Candidates</translation>
-    </message>
-    <message>
         <source>Tracks.</source>
         <translation>Tracks.</translation>
     </message>
