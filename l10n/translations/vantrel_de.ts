@@ -55,10 +55,6 @@
         <translation>Laufwerk</translation>
     </message>
     <message>
-        <source>Fehler %1</source>
-        <translation>Fehler %1</translation>
-    </message>
-    <message>
         <source>Neuer Ordner</source>
         <translation>Neuer Ordner</translation>
     </message>

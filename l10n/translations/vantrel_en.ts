@@ -55,10 +55,6 @@
         <translation>Drive</translation>
     </message>
     <message>
-        <source>Fehler %1</source>
-        <translation>Error %1</translation>
-    </message>
-    <message>
         <source>Neuer Ordner</source>
         <translation>New folder</translation>
     </message>
