@@ -267,6 +267,14 @@ das Medium wählen; F1 öffnet dort die Hilfe.
         <source>%1 % – Vantrel</source>
         <translation>%1 % – Vantrel</translation>
     </message>
+    <message>
+        <source>Music files only</source>
+        <translation>Nur Musikdateien</translation>
+    </message>
+    <message>
+        <source>A selected folder gives only the music files below it; files selected one by one are always copied.</source>
+        <translation>Ein ausgewählter Ordner gibt nur die Musikdateien darunter; einzeln ausgewählte Dateien werden immer kopiert.</translation>
+    </message>
 </context>
 <context>
     <name>THelpWindow</name>

@@ -267,6 +267,14 @@ folder and the medium; F1 there opens the help.
         <source>%1 % – Vantrel</source>
         <translation>%1 % – Vantrel</translation>
     </message>
+    <message>
+        <source>Music files only</source>
+        <translation>Music files only</translation>
+    </message>
+    <message>
+        <source>A selected folder gives only the music files below it; files selected one by one are always copied.</source>
+        <translation>A selected folder gives only the music files below it; files selected one by one are always copied.</translation>
+    </message>
 </context>
 <context>
     <name>THelpWindow</name>

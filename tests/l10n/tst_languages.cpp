@@ -188,6 +188,8 @@ const QList<TFaceRow>& FaceRows()
          [](TForm1& f) { return f.Albums->text(); }},
         {"tracks label", "Titeln.", "Tracks.", "Tracks.", [](TForm1& f) { return f.lTracks->text(); }},
         {"verify box", "Kopien prüfen", "Verify copies", "Verify copies", [](TForm1& f) { return f.Verify->text(); }},
+        {"music box", "Nur Musikdateien", "Music files only", "Music files only",
+         [](TForm1& f) { return f.MusicOnly->text(); }},
         {"first medium", "74 Min. / 650 MB", "74 min / 650 MB", "74 min / 650 MB",
          [](TForm1& f) { return f.Size->itemText(0); }},
         {"DVD medium", "DVD / 4,7 GB", "DVD / 4.7 GB", "DVD / 4.7 GB", [](TForm1& f) { return f.Size->itemText(4); }},

@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QtCore/qtestsupport_core.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
@@ -87,11 +88,16 @@ void Callout(QPainter& p, QPoint at, int number)
 }
 
 // Where a control's number goes: inside the lower right corner of a tall
-// control, to the right of a flat one.
+// control, to the right of what a flat one shows (a check box's text may end
+// well before its box does, and the next control follows there).
 QPoint CalloutPlace(const QWidget& form, const QWidget& control, bool inside)
 {
     const QRect r(control.mapTo(&form, QPoint(0, 0)), control.size());
-    return inside ? QPoint(r.right() - 14, r.bottom() - 14) : QPoint(r.right() + 14, r.center().y());
+    if (inside)
+        return {r.right() - 14, r.bottom() - 14};
+    const bool checkBox = qobject_cast<const QCheckBox*>(&control) != nullptr;
+    const int shown = checkBox ? std::min(r.width(), control.sizeHint().width()) : r.width();
+    return {r.left() + shown + 14, r.center().y()};
 }
 
 bool Wait(const std::function<bool()>& done)
@@ -193,6 +199,7 @@ int main(int argc, char* argv[])
     Callout(p, CalloutPlace(form, *form.MyDone, false), 7);
     Callout(p, CalloutPlace(form, *form.lTracks, false), 8);
     Callout(p, CalloutPlace(form, *form.Verify, false), 9);
+    Callout(p, CalloutPlace(form, *form.MusicOnly, false), 10);
     p.end();
     if (!image.save(QString::fromLocal8Bit(argv[3]))) {
         std::fprintf(stderr, "window-picture: cannot write %s\n", argv[3]);
