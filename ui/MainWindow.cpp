@@ -75,8 +75,6 @@ constexpr int kProgressTextMs = 250;
 // at its next chunk, a worker in a hung source is left behind after 1 s);
 // one that takes longer waits for the medium, most often in the final flush.
 constexpr int kStopWaitMs = 2000;
-const QString kWaitingForMedium = QStringLiteral("Warte auf das Medium \u2026");
-const QString kMediumIncomplete = QStringLiteral("Das Medium ist möglicherweise unvollständig");
 
 }  // namespace
 
@@ -252,7 +250,7 @@ void TForm1::CreateControls()
 
     // The group's free lower right corner, clear of the settings a run is
     // made with: it says what happens after the run. Off at every start.
-    Eject = Named(new QCheckBox(QStringLiteral("Safely remove when done"), GroupBox2), "Eject");
+    Eject = Named(new QCheckBox(tr("Safely remove when done"), GroupBox2), "Eject");
     Eject->setGeometry(544, 184, 161, 17);
     Eject->setTristate(false);
     Eject->setChecked(false);
@@ -414,8 +412,7 @@ bool TForm1::AskConfirmation(const std::string& text)
 TRefillAnswer TForm1::AskReplaceOrAdd(const std::string& text)
 {
     // Abbrechen is the default, as Nein is of the other questions.
-    const QStringList answers = {QStringLiteral("&Ersetzen"), QStringLiteral("&Hinzufügen"),
-                                 QStringLiteral("&Abbrechen")};
+    const QStringList answers = {tr("&Ersetzen"), tr("&Hinzufügen"), tr("&Abbrechen")};
     const TRefillAnswer given[] = {TRefillAnswer::Replace, TRefillAnswer::Add, TRefillAnswer::Stop};
     return given[ShowChoiceBox(this, FromJob(text), answers, 2)];
 }
@@ -498,7 +495,7 @@ void TForm1::GoClick()
             return;
         }
         m_runDestination = DestDirs->SelectedPath();
-        m_sleepInhibit->Take(QStringLiteral("Copying to %1").arg(QDir::toNativeSeparators(m_runDestination)));
+        m_sleepInhibit->Take(tr("Copying to %1").arg(QDir::toNativeSeparators(m_runDestination)));
         m_endNotice->RunStarted();
     } catch (const std::exception& error) {
         // No run started (no thread to be had): the window is the user's again.
@@ -574,7 +571,7 @@ void TForm1::AskStop(bool closing)
     // over the question; Nein goes on where it was.
     m_runner->Pause(true);
     // Ja is the default: the user has just asked to stop.
-    const bool stop = ShowQuestionBox(this, QStringLiteral("Kopieren abbrechen?"), true, &m_stopBox);
+    const bool stop = ShowQuestionBox(this, tr("Kopieren abbrechen?"), true, &m_stopBox);
     // Meanwhile the run may have ended, or the program been asked to end.
     if (!stop || !JobRunning() || m_closeAfterRun) {
         m_runner->Pause(false);
@@ -602,7 +599,7 @@ void TForm1::ShowMediumWait()
     if (!JobRunning() || m_waitingForMedium)
         return;
     m_waitingForMedium = true;
-    Status->setText(kWaitingForMedium);
+    Status->setText(tr("Warte auf das Medium \u2026"));
 }
 
 bool TForm1::AbandonRun()
@@ -611,9 +608,10 @@ bool TForm1::AbandonRun()
         return false;
     // The run's thread may be held by the medium for good; whoever ends the
     // program does so without it.
-    Status->setText(kMediumIncomplete);
+    const QString incomplete = tr("Das Medium ist möglicherweise unvollständig");
+    Status->setText(incomplete);
     Status->repaint();
-    emit RunAbandoned(kMediumIncomplete);
+    emit RunAbandoned(incomplete);
     return true;
 }
 

@@ -100,7 +100,7 @@ int ShowChoiceBox(QWidget* parent, const QString& text, const QStringList& answe
 {
     TMessageBox box(parent);
     box.setIcon(QMessageBox::Question);
-    box.setWindowTitle(QStringLiteral("Bestätigen"));
+    box.setWindowTitle(TBoxTexts::tr("Bestätigen"));
     box.setTextFormat(Qt::PlainText);
     box.setText(text);
     QList<QPushButton*> buttons;

@@ -26,10 +26,10 @@ public:
             Remove(destination);
     }
 
-    // The texts the status shows.
-    static QString RemovingText() { return QStringLiteral("Werfe das Medium aus \u2026"); }
-    static QString RemovedText() { return QStringLiteral("Das Medium kann jetzt entfernt werden"); }
-    static QString RefusedText(const QString& reason) { return QStringLiteral("Nicht ausgeworfen: ") + reason; }
+    // The texts the status shows, German as the job's are.
+    static QString RemovingText() { return tr("Werfe das Medium aus \u2026"); }
+    static QString RemovedText() { return tr("Das Medium kann jetzt entfernt werden"); }
+    static QString RefusedText(const QString& reason) { return tr("Nicht ausgeworfen: %1").arg(reason); }
 
 signals:
     // A line for the status: the removal under way, done, or refused.

@@ -12,10 +12,17 @@
 
 namespace {
 
-const QString kWhat = QStringLiteral(
-    "After a Copy that ends \"Fertig\", unmounts the destination's stick or card and switches it off, so it can "
-    "be pulled at once.");
-const QString kWhyNot = QStringLiteral("Needs UDisks2, the system's disk service, which cannot be reached: %1");
+QString WhatItDoes()
+{
+    return TRemoval::tr(
+        "After a Copy that ends \"Fertig\", unmounts the destination's stick or card and switches it "
+        "off, so it can be pulled at once.");
+}
+
+QString WhyNot(const QString& why)
+{
+    return TRemoval::tr("Needs UDisks2, the system's disk service, which cannot be reached: %1").arg(why);
+}
 
 // Unmounting writes what the file system still holds, which on a slow
 // stick takes a while; a service that has not answered by then is not
@@ -46,11 +53,11 @@ QString ReasonOf(const QDBusError& error)
 {
     const QString name = error.name();
     if (name == QLatin1String("org.freedesktop.UDisks2.Error.DeviceBusy"))
-        return QStringLiteral("das Medium wird noch benutzt");
+        return TRemoval::tr("das Medium wird noch benutzt");
     if (name.startsWith(QLatin1String("org.freedesktop.UDisks2.Error.NotAuthorized")))
-        return QStringLiteral("nicht erlaubt");
+        return TRemoval::tr("nicht erlaubt");
     if (error.type() == QDBusError::NoReply || error.type() == QDBusError::Timeout)
-        return QStringLiteral("UDisks2 antwortet nicht");
+        return TRemoval::tr("UDisks2 antwortet nicht");
     QString message = error.message().simplified();
     return message.isEmpty() ? name : message;
 }
@@ -79,7 +86,7 @@ void SwitchOff(const QPointer<TRemoval>& removal, const TUDisksVolume& volume)
             return;
         // Unmounted, everything is written: it may be pulled all the same.
         const QString notOff =
-            refused.isValid() ? QStringLiteral(" (nicht ausgeschaltet: ") + ReasonOf(refused) + u')' : QString();
+            refused.isValid() ? TRemoval::tr(" (nicht ausgeschaltet: %1)").arg(ReasonOf(refused)) : QString();
         emit removal->Told(TRemoval::RemovedText() + notOff);
     });
 }
@@ -112,9 +119,9 @@ void TRemoval::ShowAvailability()
     // Until the service has answered the box waits, greyed out.
     m_box->setEnabled(disks->Reachable());
     if (!disks->Answered())
-        m_box->setToolTip(kWhyNot.arg(QStringLiteral("asking it \u2026")));
+        m_box->setToolTip(WhyNot(tr("asking it \u2026")));
     else
-        m_box->setToolTip(disks->Reachable() ? kWhat : kWhyNot.arg(disks->Why()));
+        m_box->setToolTip(disks->Reachable() ? WhatItDoes() : WhyNot(disks->Why()));
 }
 
 void TRemoval::Remove(const QString& destination)
@@ -130,10 +137,10 @@ void TRemoval::Remove(const QString& destination)
         if (!removal)
             return;
         if (!disks->Reachable())
-            emit removal->Told(RefusedText(QStringLiteral("UDisks2 ist nicht erreichbar: ") + disks->Why()));
+            emit removal->Told(RefusedText(tr("UDisks2 ist nicht erreichbar: %1").arg(disks->Why())));
         else if (!volume || !volume->Removable)
-            emit removal->Told(RefusedText(QDir::toNativeSeparators(destination)
-                                           + QStringLiteral(" liegt auf keinem Medium, das sich entfernen lässt")));
+            emit removal->Told(RefusedText(
+                tr("%1 liegt auf keinem Medium, das sich entfernen lässt").arg(QDir::toNativeSeparators(destination))));
         else
             Unmount(removal, *volume);
     });

@@ -16,13 +16,16 @@
 
 namespace {
 
-const QString kWhat = QStringLiteral(
-    "After a Copy that ends \"Fertig\", asks Windows to eject the destination's stick or card (as \"Safely Remove "
-    "Hardware\" does), so it can be pulled at once.");
+QString WhatItDoes()
+{
+    return TRemoval::tr(
+        "After a Copy that ends \"Fertig\", asks Windows to eject the destination's stick or card (as "
+        "\"Safely Remove Hardware\" does), so it can be pulled at once.");
+}
 
 QString NotRemovable()
 {
-    return QStringLiteral("kein Medium, das sich entfernen lässt");
+    return TRemoval::tr("kein Medium, das sich entfernen lässt");
 }
 
 // The number of the disk that holds a volume or, given a disk, of that disk.
@@ -76,12 +79,12 @@ QString VetoReason(PNP_VETO_TYPE veto, const wchar_t* name)
     case PNP_VetoPendingClose:
     case PNP_VetoWindowsApp:
     case PNP_VetoWindowsService:
-        return QStringLiteral("das Medium wird noch benutzt (%1)").arg(QString::fromWCharArray(name));
-    case PNP_VetoInsufficientRights: return QStringLiteral("nicht erlaubt");
+        return TRemoval::tr("das Medium wird noch benutzt (%1)").arg(QString::fromWCharArray(name));
+    case PNP_VetoInsufficientRights: return TRemoval::tr("nicht erlaubt");
     case PNP_VetoNonDisableable:
     case PNP_VetoLegacyDevice:
     case PNP_VetoLegacyDriver: return NotRemovable();
-    default: return QStringLiteral("Windows lehnt ab (Veto %1)").arg(int(veto));
+    default: return TRemoval::tr("Windows lehnt ab (Veto %1)").arg(int(veto));
     }
 }
 
@@ -112,7 +115,7 @@ QString Eject(QChar letter)
         return {};
     if (veto != PNP_VetoTypeUnknown)
         return VetoReason(veto, vetoName);
-    return QStringLiteral("Windows lehnt ab (CONFIGRET %1)").arg(ulong(result));
+    return TRemoval::tr("Windows lehnt ab (CONFIGRET %1)").arg(ulong(result));
 }
 
 // Lives beside the removal while Windows is asked; the asking thread posts
@@ -144,7 +147,7 @@ TRemoval::TRemoval(QCheckBox* box, QObject* parent) : QObject(parent), m_box(box
 
 void TRemoval::ShowAvailability()
 {
-    m_box->setToolTip(kWhat);
+    m_box->setToolTip(WhatItDoes());
 }
 
 void TRemoval::Remove(const QString& destination)
@@ -162,7 +165,7 @@ void TRemoval::Remove(const QString& destination)
             try {
                 reason = Eject(letter);
             } catch (...) {
-                reason = QStringLiteral("kein Speicher");
+                reason = tr("kein Speicher");
             }
             const std::lock_guard hold(mailbox->lock);
             if (TEjectAnswer* waiting = mailbox->answer) {
@@ -178,6 +181,6 @@ void TRemoval::Remove(const QString& destination)
         }).detach();
     } catch (...) {
         delete answer;
-        emit Told(RefusedText(QStringLiteral("kein Thread für die Anfrage")));
+        emit Told(RefusedText(tr("kein Thread für die Anfrage")));
     }
 }

@@ -9,13 +9,17 @@
 #include <QDBusPendingReply>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QMap>
 #include <QPointer>
 #include <QVariantMap>
 
+#include <cmath>
 #include <utility>
 
 #include "Buses.h"
+#include "Languages.h"
+#include "ShellTexts.h"
 
 namespace {
 
@@ -141,7 +145,7 @@ void TUDisks::Ask(const QDBusConnection& bus)
     };
     if (!bus.isConnected()) {
         const QString why = bus.lastError().message();
-        answered(false, why.isEmpty() ? QStringLiteral("no system bus") : why, {});
+        answered(false, why.isEmpty() ? TShellTexts::tr("no system bus") : why, {});
         return;
     }
     if (!m_listening) {
@@ -189,20 +193,23 @@ void TUDisks::Call(const QString& object, const QString& interface, const QStrin
 
 QString VolumeDisplayName(const QString& label, qint64 size)
 {
-    static const char* const units[] = {"bytes", "KB", "MB", "GB", "TB", "PB"};
+    const QString units[] = {TShellTexts::tr("bytes"), QStringLiteral("KB"), QStringLiteral("MB"),
+                             QStringLiteral("GB"),     QStringLiteral("TB"), QStringLiteral("PB")};
     double value = double(size);
     std::size_t unit = 0;
     while (value >= 1024 && unit + 1 < std::size(units)) {
         value /= 1024;
         ++unit;
     }
-    // Three digits at most, as Explorer shows a drive's size: "38.1 MB", "119 GB".
-    QString number = QString::number(value, 'f', unit > 0 && value < 100 ? 1 : 0);
-    if (number.endsWith(QStringLiteral(".0")))
-        number.chop(2);
-    const QString sized = number + u' ' + QLatin1String(units[unit]);
+    // Three digits at most, as Explorer shows a drive's size: "38.1 MB", "119 GB";
+    // with the decimal point of the language shown ("38,1 MB"), the source texts' otherwise.
+    int decimals = unit > 0 && value < 100 ? 1 : 0;
+    if (decimals == 1 && std::round(value * 10) == std::round(value) * 10)
+        decimals = 0;
+    const QLocale locale = UiLanguage().isEmpty() ? QLocale::c() : QLocale();
+    const QString sized = locale.toString(value, 'f', decimals) + u' ' + units[unit];
     const QString name = label.trimmed();
-    return name.isEmpty() ? sized + QStringLiteral(" Volume") : name + QStringLiteral(" (") + sized + u')';
+    return name.isEmpty() ? TShellTexts::tr("%1 Volume").arg(sized) : name + QStringLiteral(" (") + sized + u')';
 }
 
 void NameRemovableVolumes(QList<TComputerPlace>& places)

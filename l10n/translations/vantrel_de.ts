@@ -114,6 +114,18 @@
         <source>Geändert</source>
         <translation>Geändert</translation>
     </message>
+    <message>
+        <source>no system bus</source>
+        <translation>kein Systembus</translation>
+    </message>
+    <message>
+        <source>bytes</source>
+        <translation>Bytes</translation>
+    </message>
+    <message>
+        <source>%1 Volume</source>
+        <translation>%1 Datenträger</translation>
+    </message>
 </context>
 <context>
     <name>TApplication</name>
@@ -275,6 +287,42 @@ das Medium wählen; F1 öffnet dort die Hilfe.
         <source>A selected folder gives only the music files below it; files selected one by one are always copied.</source>
         <translation>Ein ausgewählter Ordner gibt nur die Musikdateien darunter; einzeln ausgewählte Dateien werden immer kopiert.</translation>
     </message>
+    <message>
+        <source>Safely remove when done</source>
+        <translation>Danach sicher entfernen</translation>
+    </message>
+    <message>
+        <source>After a Copy that ends &quot;Fertig&quot;, the destination&apos;s medium is unmounted and switched off, so it can be pulled.</source>
+        <translation>Nach einem Kopieren, das mit „Fertig“ endet, wird das Medium des Ziels ausgehängt und ausgeschaltet, sodass es abgezogen werden kann.</translation>
+    </message>
+    <message>
+        <source>&amp;Ersetzen</source>
+        <translation>&amp;Ersetzen</translation>
+    </message>
+    <message>
+        <source>&amp;Hinzufügen</source>
+        <translation>&amp;Hinzufügen</translation>
+    </message>
+    <message>
+        <source>&amp;Abbrechen</source>
+        <translation>&amp;Abbrechen</translation>
+    </message>
+    <message>
+        <source>Copying to %1</source>
+        <translation>Kopiert nach %1</translation>
+    </message>
+    <message>
+        <source>Kopieren abbrechen?</source>
+        <translation>Kopieren abbrechen?</translation>
+    </message>
+    <message>
+        <source>Warte auf das Medium …</source>
+        <translation>Warte auf das Medium …</translation>
+    </message>
+    <message>
+        <source>Das Medium ist möglicherweise unvollständig</source>
+        <translation>Das Medium ist möglicherweise unvollständig</translation>
+    </message>
 </context>
 <context>
     <name>THelpWindow</name>
@@ -343,6 +391,85 @@ das Medium wählen; F1 öffnet dort die Hilfe.
     <message>
         <source>Free space at destination</source>
         <translation>Freier Platz am Ziel</translation>
+    </message>
+</context>
+<context>
+    <name>TRemoval</name>
+    <message>
+        <source>Werfe das Medium aus …</source>
+        <translation>Werfe das Medium aus …</translation>
+    </message>
+    <message>
+        <source>Das Medium kann jetzt entfernt werden</source>
+        <translation>Das Medium kann jetzt entfernt werden</translation>
+    </message>
+    <message>
+        <source>Nicht ausgeworfen: %1</source>
+        <translation>Nicht ausgeworfen: %1</translation>
+    </message>
+    <message>
+        <source>After a Copy that ends &quot;Fertig&quot;, unmounts the destination&apos;s stick or card and switches it off, so it can be pulled at once.</source>
+        <translation>Hängt nach einem Kopieren, das mit „Fertig“ endet, den Stick oder die Karte des Ziels aus und schaltet sie aus, sodass sie sofort abgezogen werden können.</translation>
+    </message>
+    <message>
+        <source>Needs UDisks2, the system&apos;s disk service, which cannot be reached: %1</source>
+        <translation>Braucht UDisks2, den Datenträgerdienst des Systems, der nicht erreichbar ist: %1</translation>
+    </message>
+    <message>
+        <source>das Medium wird noch benutzt</source>
+        <translation>das Medium wird noch benutzt</translation>
+    </message>
+    <message>
+        <source>nicht erlaubt</source>
+        <translation>nicht erlaubt</translation>
+    </message>
+    <message>
+        <source>UDisks2 antwortet nicht</source>
+        <translation>UDisks2 antwortet nicht</translation>
+    </message>
+    <message>
+        <source> (nicht ausgeschaltet: %1)</source>
+        <translation> (nicht ausgeschaltet: %1)</translation>
+    </message>
+    <message>
+        <source>asking it …</source>
+        <translation>wird gefragt …</translation>
+    </message>
+    <message>
+        <source>UDisks2 ist nicht erreichbar: %1</source>
+        <translation>UDisks2 ist nicht erreichbar: %1</translation>
+    </message>
+    <message>
+        <source>%1 liegt auf keinem Medium, das sich entfernen lässt</source>
+        <translation>%1 liegt auf keinem Medium, das sich entfernen lässt</translation>
+    </message>
+    <message>
+        <source>After a Copy that ends &quot;Fertig&quot;, asks Windows to eject the destination&apos;s stick or card (as &quot;Safely Remove Hardware&quot; does), so it can be pulled at once.</source>
+        <translation>Bittet Windows nach einem Kopieren, das mit „Fertig“ endet, den Stick oder die Karte des Ziels auszuwerfen (wie „Hardware sicher entfernen“), sodass sie sofort abgezogen werden können.</translation>
+    </message>
+    <message>
+        <source>kein Medium, das sich entfernen lässt</source>
+        <translation>kein Medium, das sich entfernen lässt</translation>
+    </message>
+    <message>
+        <source>das Medium wird noch benutzt (%1)</source>
+        <translation>das Medium wird noch benutzt (%1)</translation>
+    </message>
+    <message>
+        <source>Windows lehnt ab (Veto %1)</source>
+        <translation>Windows lehnt ab (Veto %1)</translation>
+    </message>
+    <message>
+        <source>Windows lehnt ab (CONFIGRET %1)</source>
+        <translation>Windows lehnt ab (CONFIGRET %1)</translation>
+    </message>
+    <message>
+        <source>kein Speicher</source>
+        <translation>kein Speicher</translation>
+    </message>
+    <message>
+        <source>kein Thread für die Anfrage</source>
+        <translation>kein Thread für die Anfrage</translation>
     </message>
 </context>
 <context>

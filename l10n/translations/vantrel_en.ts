@@ -114,6 +114,18 @@
         <source>Geändert</source>
         <translation>Modified</translation>
     </message>
+    <message>
+        <source>no system bus</source>
+        <translation>no system bus</translation>
+    </message>
+    <message>
+        <source>bytes</source>
+        <translation>bytes</translation>
+    </message>
+    <message>
+        <source>%1 Volume</source>
+        <translation>%1 Volume</translation>
+    </message>
 </context>
 <context>
     <name>TApplication</name>
@@ -275,6 +287,42 @@ folder and the medium; F1 there opens the help.
         <source>A selected folder gives only the music files below it; files selected one by one are always copied.</source>
         <translation>A selected folder gives only the music files below it; files selected one by one are always copied.</translation>
     </message>
+    <message>
+        <source>Safely remove when done</source>
+        <translation>Safely remove when done</translation>
+    </message>
+    <message>
+        <source>After a Copy that ends &quot;Fertig&quot;, the destination&apos;s medium is unmounted and switched off, so it can be pulled.</source>
+        <translation>After a Copy that ends &quot;Done&quot;, the destination&apos;s medium is unmounted and switched off, so it can be pulled.</translation>
+    </message>
+    <message>
+        <source>&amp;Ersetzen</source>
+        <translation>&amp;Replace</translation>
+    </message>
+    <message>
+        <source>&amp;Hinzufügen</source>
+        <translation>&amp;Add</translation>
+    </message>
+    <message>
+        <source>&amp;Abbrechen</source>
+        <translation>&amp;Cancel</translation>
+    </message>
+    <message>
+        <source>Copying to %1</source>
+        <translation>Copying to %1</translation>
+    </message>
+    <message>
+        <source>Kopieren abbrechen?</source>
+        <translation>Stop copying?</translation>
+    </message>
+    <message>
+        <source>Warte auf das Medium …</source>
+        <translation>Waiting for the medium …</translation>
+    </message>
+    <message>
+        <source>Das Medium ist möglicherweise unvollständig</source>
+        <translation>The medium may be incomplete</translation>
+    </message>
 </context>
 <context>
     <name>THelpWindow</name>
@@ -343,6 +391,85 @@ folder and the medium; F1 there opens the help.
     <message>
         <source>Free space at destination</source>
         <translation>Free space at destination</translation>
+    </message>
+</context>
+<context>
+    <name>TRemoval</name>
+    <message>
+        <source>Werfe das Medium aus …</source>
+        <translation>Ejecting the medium …</translation>
+    </message>
+    <message>
+        <source>Das Medium kann jetzt entfernt werden</source>
+        <translation>The medium can be removed now</translation>
+    </message>
+    <message>
+        <source>Nicht ausgeworfen: %1</source>
+        <translation>Not ejected: %1</translation>
+    </message>
+    <message>
+        <source>After a Copy that ends &quot;Fertig&quot;, unmounts the destination&apos;s stick or card and switches it off, so it can be pulled at once.</source>
+        <translation>After a Copy that ends &quot;Done&quot;, unmounts the destination&apos;s stick or card and switches it off, so it can be pulled at once.</translation>
+    </message>
+    <message>
+        <source>Needs UDisks2, the system&apos;s disk service, which cannot be reached: %1</source>
+        <translation>Needs UDisks2, the system&apos;s disk service, which cannot be reached: %1</translation>
+    </message>
+    <message>
+        <source>das Medium wird noch benutzt</source>
+        <translation>the medium is still in use</translation>
+    </message>
+    <message>
+        <source>nicht erlaubt</source>
+        <translation>not allowed</translation>
+    </message>
+    <message>
+        <source>UDisks2 antwortet nicht</source>
+        <translation>UDisks2 does not answer</translation>
+    </message>
+    <message>
+        <source> (nicht ausgeschaltet: %1)</source>
+        <translation> (not switched off: %1)</translation>
+    </message>
+    <message>
+        <source>asking it …</source>
+        <translation>asking it …</translation>
+    </message>
+    <message>
+        <source>UDisks2 ist nicht erreichbar: %1</source>
+        <translation>UDisks2 cannot be reached: %1</translation>
+    </message>
+    <message>
+        <source>%1 liegt auf keinem Medium, das sich entfernen lässt</source>
+        <translation>%1 is on no medium that can be removed</translation>
+    </message>
+    <message>
+        <source>After a Copy that ends &quot;Fertig&quot;, asks Windows to eject the destination&apos;s stick or card (as &quot;Safely Remove Hardware&quot; does), so it can be pulled at once.</source>
+        <translation>After a Copy that ends &quot;Done&quot;, asks Windows to eject the destination&apos;s stick or card (as &quot;Safely Remove Hardware&quot; does), so it can be pulled at once.</translation>
+    </message>
+    <message>
+        <source>kein Medium, das sich entfernen lässt</source>
+        <translation>no medium that can be removed</translation>
+    </message>
+    <message>
+        <source>das Medium wird noch benutzt (%1)</source>
+        <translation>the medium is still in use (%1)</translation>
+    </message>
+    <message>
+        <source>Windows lehnt ab (Veto %1)</source>
+        <translation>Windows refuses (veto %1)</translation>
+    </message>
+    <message>
+        <source>Windows lehnt ab (CONFIGRET %1)</source>
+        <translation>Windows refuses (CONFIGRET %1)</translation>
+    </message>
+    <message>
+        <source>kein Speicher</source>
+        <translation>no memory</translation>
+    </message>
+    <message>
+        <source>kein Thread für die Anfrage</source>
+        <translation>no thread for the request</translation>
     </message>
 </context>
 <context>

@@ -92,7 +92,7 @@ void AddActions(QList<TSeen>& seen, const QString& where, const QWidget* menu)
 
 // Every text of the window's own making that a user sees or hears: captions,
 // titles, menu entries, items of the medium list, the file list's column
-// titles, and the names and descriptions a screen reader reads. The rows of
+// titles, tool tips, and the names and descriptions a screen reader reads. The rows of
 // the views (file names) and the status line (the job's) are no window texts.
 QList<TSeen> WindowTexts(TForm1& form)
 {
@@ -114,6 +114,8 @@ QList<TSeen> WindowTexts(TForm1& form)
             seen.append({where + QStringLiteral(" (name)"), widget->accessibleName()});
         if (!widget->accessibleDescription().isEmpty())
             seen.append({where + QStringLiteral(" (description)"), widget->accessibleDescription()});
+        if (!widget->toolTip().isEmpty())
+            seen.append({where + QStringLiteral(" (tool tip)"), widget->toolTip()});
     }
     for (int i = 0; i < form.Size->count(); ++i) {
         seen.append({QStringLiteral("Size item %1").arg(i), form.Size->itemText(i)});
@@ -190,6 +192,8 @@ const QList<TFaceRow>& FaceRows()
         {"verify box", "Kopien prüfen", "Verify copies", "Verify copies", [](TForm1& f) { return f.Verify->text(); }},
         {"music box", "Nur Musikdateien", "Music files only", "Music files only",
          [](TForm1& f) { return f.MusicOnly->text(); }},
+        {"removal box", "Danach sicher entfernen", "Safely remove when done", "Safely remove when done",
+         [](TForm1& f) { return f.Eject->text(); }},
         {"first medium", "74 Min. / 650 MB", "74 min / 650 MB", "74 min / 650 MB",
          [](TForm1& f) { return f.Size->itemText(0); }},
         {"DVD medium", "DVD / 4,7 GB", "DVD / 4.7 GB", "DVD / 4.7 GB", [](TForm1& f) { return f.Size->itemText(4); }},
