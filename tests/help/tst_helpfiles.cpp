@@ -1,7 +1,7 @@
 // The help files as built: one per language and system. Each speaks its
 // language, carries the picture of the real window, and keeps to its own
 // system: the Windows help holds none of the Linux-only parts of the sources
-// (nor "/proc", "libchm1", "SIGTERM", "Debian"), the Linux help none of the
+// (nor "/proc", "libchm1", "SIGTERM", "Debian", "UDisks"), the Linux help none of the
 // Windows-only parts, and each holds its own system's parts.
 
 #include <QDir>
@@ -120,7 +120,7 @@ private slots:
         for (const QString& part : foreign)
             QVERIFY2(!text.contains(part), qPrintable(QStringLiteral("of %1: %2").arg(other, part)));
         if (system == u"windows") {
-            for (const char* linuxWord : {"/proc", "libchm1", "SIGTERM", "Debian", "KDE", "/media/"})
+            for (const char* linuxWord : {"/proc", "libchm1", "SIGTERM", "Debian", "KDE", "/media/", "UDisks"})
                 QVERIFY2(!text.contains(QLatin1String(linuxWord)), linuxWord);
         } else {
             for (const char* windowsWord : {"hhctrl.ocx", "(C:)", "E:\\"})
