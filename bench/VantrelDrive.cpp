@@ -74,7 +74,7 @@ std::string OneLine(const std::string& text)
 }
 
 // The run's sources and view on the console: the sources from the command
-// line, each message of the view one line.
+// line, each message of the view one line, in the job's own words.
 class TConsoleHost : public TJobSources, public TJobHost {
 public:
     TConsoleHost(std::vector<TSourceEntry> entries, TRefillAnswer answer, bool progress)
@@ -84,39 +84,39 @@ public:
     {}
 
     void EnableCopy(bool) override {}
-    void ShowStatus(const std::string& text) override { Print("Status: ", text); }
+    void ShowStatus(const TJobText& text) override { Print("Status: ", text.Text()); }
     void ShowPhase(TRunPhase) override {}  // the status line names it
     void RepaintWindow() override {}
     void SetProgressMax(std::int32_t) override {}
     void SetProgressPosition(std::int32_t) override {}
-    void ShowInformation(const std::string& text) override { Print("Informationen: ", text); }
-    void ShowWarning(const std::string& text) override { Print("Warnung: ", text); }
-    bool AskConfirmation(const std::string& text) override
+    void ShowInformation(const TJobText& text) override { Print("Informationen: ", text.Text()); }
+    void ShowWarning(const TJobText& text) override { Print("Warnung: ", text.Text()); }
+    bool AskConfirmation(const TJobText& text) override
     {
-        Print("Bestätigen: ", text);
+        Print("Bestätigen: ", text.Text());
         const bool yes = m_answer != TRefillAnswer::Stop;
         Print("Antwort: ", yes ? "Ja" : "Nein");
         return yes;
     }
-    TRefillAnswer AskReplaceOrAdd(const std::string& text) override
+    TRefillAnswer AskReplaceOrAdd(const TJobText& text) override
     {
-        Print("Bestätigen: ", text);
+        Print("Bestätigen: ", text.Text());
         Print("Antwort: ",
               m_answer == TRefillAnswer::Replace   ? "Ersetzen"
                   : m_answer == TRefillAnswer::Add ? "Hinzufügen"
                                                    : "Abbrechen");
         return m_answer;
     }
-    void ShowProgressText(const std::string& text, const std::string&) override
+    void ShowProgressText(const TJobText& text, const std::string&) override
     {
         const auto now = std::chrono::steady_clock::now();
         if (!m_progress || (m_printed && now - m_lastPrint < std::chrono::seconds(1)))
             return;
         m_printed = true;
         m_lastPrint = now;
-        Print("Progress: ", text);
+        Print("Progress: ", text.Text());
     }
-    void ShowResult(const std::string& text) override { Print("Result: ", text); }
+    void ShowResult(const TJobText& text) override { Print("Result: ", text.Text()); }
     std::int32_t SourceCount() const override { return static_cast<std::int32_t>(m_entries.size()); }
     bool IsSourceSelected(std::int32_t index) const override { return m_entries[index].Selected; }
     std::string SourcePath(std::int32_t index) const override { return m_entries[index].Path; }

@@ -27,17 +27,18 @@ std::uint64_t ClockSeed()
 // Why settings out of their ranges are refused; empty when they are not.
 // Checked at the door: the medium table is read by index, and the album
 // count divides.
-std::string SettingsRefusal(const TJobSettings& settings)
+TJobText SettingsRefusal(const TJobSettings& settings)
 {
     if (settings.MediumIndex < 0 || settings.MediumIndex >= kMediumCount)
-        return "Ungültiges Medium: " + std::to_string(settings.MediumIndex);
+        return TJobText::Words("Ungültiges Medium: %1", {TJobText::Number(settings.MediumIndex)});
     if (settings.MakeAlbums && (settings.TracksPerAlbum < 5 || settings.TracksPerAlbum > 50))
-        return "Ungültige Anzahl Tracks pro Album: " + std::to_string(settings.TracksPerAlbum) + " (5 bis 50)";
+        return TJobText::Words("Ungültige Anzahl Tracks pro Album: %1 (5 bis 50)",
+                               {TJobText::Number(settings.TracksPerAlbum)});
     return {};
 }
 
 // A run that ends before it copies: the warning, Copy back, and why.
-void EndEarly(TJobHost& host, const std::string& warning, const std::string& status)
+void EndEarly(TJobHost& host, const TJobText& warning, const TJobText& status)
 {
     host.ShowWarning(warning);
     host.EnableCopy(true);
@@ -62,12 +63,12 @@ void TCopyJob::Run(const TJobSettings& settings, const TJobSources& sources, TJo
     } catch (const std::exception& error) {
         m_lastError = error.what();
     } catch (...) {
-        m_lastError = "Unbekannter Fehler";
+        m_lastError = TJobText::Words("Unbekannter Fehler").Text();
     }
     // The run is over, and its phases have left nothing behind: give Copy
     // back, if the host still answers.
     try {
-        host.ShowStatus("Abgebrochen");
+        host.ShowStatus(TJobText::Words("Abgebrochen"));
         host.ShowPhase(TRunPhase::Done);
         host.EnableCopy(true);
     } catch (...) {}
@@ -77,16 +78,16 @@ void TCopyJob::RunSteps(const TJobSettings& settings, const TJobSources& sources
 {
     m_summary = {};
     host.EnableCopy(false);
-    host.ShowStatus("Init");
+    host.ShowStatus(TJobText::Words("Init"));
     host.ShowPhase(TRunPhase::Init);
     host.SetProgressPosition(0);
-    if (const std::string refusal = SettingsRefusal(settings); !refusal.empty()) {
+    if (const TJobText refusal = SettingsRefusal(settings); !refusal.Empty()) {
         m_summary.Refused = true;
-        EndEarly(host, refusal, "Ungültige Einstellungen");
+        EndEarly(host, refusal, TJobText::Words("Ungültige Einstellungen"));
         return;
     }
     TDestination destination;
-    if (const TRefusal unusable = OpenDestination(settings, destination); !unusable.Warning.empty()) {
+    if (const TRefusal unusable = OpenDestination(settings, destination); !unusable.Warning.Empty()) {
         m_summary.Refused = true;
         EndEarly(host, unusable.Warning, unusable.Status);
         return;
@@ -104,22 +105,23 @@ void TCopyJob::RunSteps(const TJobSettings& settings, const TJobSources& sources
         return;
     }
     // Told at the end, with the result: the run goes on without a click.
-    const std::string deselected = gathered.Deselected > 0 ? DeselectionText(gathered) : std::string();
+    const TJobText deselected = gathered.Deselected > 0 ? DeselectionText(gathered) : TJobText();
     if (gathered.Pool.Count() == 0) {
         meter.Finished();
-        if (!deselected.empty())
+        if (!deselected.Empty())
             host.ShowInformation(deselected);
         // Folders of covers and playlists alone give nothing to copy; say why.
-        std::string warning = "Zumindest ein File auswählen!";
+        TJobText warning = TJobText::Words("Zumindest ein File auswählen!");
         if (gathered.NotMusic > 0)
-            warning += "\n" + NotMusicText(gathered.NotMusic) + " (aus Ordnern nur Musik-Files).";
-        EndEarly(host, warning, "Kein File ausgewählt");
+            warning += TJobText::Verbatim("\n")
+                + TJobText::Words("%1 (aus Ordnern nur Musik-Files).", {NotMusicText(gathered.NotMusic)});
+        EndEarly(host, warning, TJobText::Words("Kein File ausgewählt"));
         return;
     }
     if (!DestinationConfirmed(settings, earlier, destination, host))
         return;
 
-    host.ShowStatus("Init Filecopy");
+    host.ShowStatus(TJobText::Words("Init Filecopy"));
     host.ShowPhase(TRunPhase::Copying);
     host.RepaintWindow();
     TDistribution distribution(settings, destination, m_fixedSeed ? *m_fixedSeed : ClockSeed(), *m_stopRequested,
@@ -165,7 +167,7 @@ void TCopyJob::RunSteps(const TJobSettings& settings, const TJobSources& sources
         end.NotFitting = unplaced;
     // Until the file system has written the copies, pulling the medium loses
     // them; "Fertig" says it may be pulled.
-    host.ShowStatus("Schreibe auf das Medium");
+    host.ShowStatus(TJobText::Words("Schreibe auf das Medium"));
     host.ShowPhase(TRunPhase::Flushing);
     host.RepaintWindow();
     writeBehind.Finish();
@@ -215,7 +217,7 @@ bool TCopyJob::DestinationConfirmed(const TJobSettings& settings, const TEarlier
 
 bool TCopyJob::EarlierCopiesRemoved(const TJobSettings& settings, TDestination& destination, TJobHost& host)
 {
-    host.ShowStatus("Lösche Kopien früherer Läufe");
+    host.ShowStatus(TJobText::Words("Lösche Kopien früherer Läufe"));
     host.RepaintWindow();
     const TRemoval removal = RemoveEarlierCopies(*destination.Folder, *m_stopRequested);
     m_summary.Replaced = removal.Removed;
@@ -226,7 +228,10 @@ bool TCopyJob::EarlierCopiesRemoved(const TJobSettings& settings, TDestination& 
     if (!removal.Failed.empty()) {
         // Half of the old set and the new one would mix two runs again.
         m_summary.ReplaceFailed = true;
-        EndEarly(host, "Kopien früherer Läufe nicht gelöscht, nichts kopiert:\n" + removal.Failed, "Nicht ersetzt");
+        EndEarly(host,
+                 TJobText::Words("Kopien früherer Läufe nicht gelöscht, nichts kopiert:\n%1",
+                                 {TJobText::Verbatim(removal.Failed)}),
+                 TJobText::Words("Nicht ersetzt"));
         return false;
     }
     // Measured after the removal: the space it freed is filled too.
@@ -235,7 +240,7 @@ bool TCopyJob::EarlierCopiesRemoved(const TJobSettings& settings, TDestination& 
     return true;
 }
 
-bool TCopyJob::Confirmed(const std::string& question, TJobHost& host)
+bool TCopyJob::Confirmed(const TJobText& question, TJobHost& host)
 {
     if (host.AskConfirmation(question) && !StopRequested())
         return true;
@@ -247,7 +252,7 @@ void TCopyJob::EndDeclined(TJobHost& host)
 {
     m_summary.Stopped = StopRequested();
     m_summary.Declined = !m_summary.Stopped;
-    host.ShowStatus("Abgebrochen");
+    host.ShowStatus(TJobText::Words("Abgebrochen"));
     host.ShowPhase(TRunPhase::Done);
     host.EnableCopy(true);
     host.RepaintWindow();
@@ -269,7 +274,7 @@ void TCopyJob::EndStopped(std::vector<std::string> newFolders, bool copied, TJob
     // copies made stay on the medium.
     if (copied)
         host.ShowResult(ResultText(MadeResult(m_summary)));
-    host.ShowStatus("Abgebrochen");
+    host.ShowStatus(TJobText::Words("Abgebrochen"));
     host.ShowPhase(TRunPhase::Done);
     host.EnableCopy(true);
 }

@@ -3,7 +3,7 @@
 // include: one Copy command gathers the selected source files into a pool and
 // draws them at random into numbered disk (and album) folders. Plain C++, no
 // Qt: the run reads the window's sources through TJobSources and tells it
-// what happens through TJobHost.
+// what happens through TJobHost, in texts a host may translate (TJobText).
 
 #include <atomic>
 #include <cstdint>
@@ -13,6 +13,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "text/JobText.h"
 
 // The inputs of one run, read from the window when Copy is pressed.
 struct TJobSettings {
@@ -99,28 +101,29 @@ enum class TRefillAnswer {
 // What the run tells the user and asks: the window's controls and boxes. A
 // host may carry a call out later, in the order the run made them (the
 // window's runner hands them to its own thread); the boxes and questions
-// return only once they are closed or answered.
+// return only once they are closed or answered. Every text is the job's
+// words with their parts (TJobText): a host shows Text() or its translation.
 class TJobHost {
 public:
     virtual ~TJobHost() = default;
-    virtual void EnableCopy(bool enabled) = 0;             // enables or disables Copy
-    virtual void ShowStatus(const std::string& text) = 0;  // replaces the status line
-    virtual void ShowPhase(TRunPhase phase) = 0;           // after the status that names it
-    virtual void RepaintWindow() = 0;                      // paints now, takes no input
-    virtual void SetProgressMax(std::int32_t count) = 0;   // minimum stays 0
+    virtual void EnableCopy(bool enabled) = 0;            // enables or disables Copy
+    virtual void ShowStatus(const TJobText& text) = 0;    // replaces the status line
+    virtual void ShowPhase(TRunPhase phase) = 0;          // after the status that names it
+    virtual void RepaintWindow() = 0;                     // paints now, takes no input
+    virtual void SetProgressMax(std::int32_t count) = 0;  // minimum stays 0
     virtual void SetProgressPosition(std::int32_t position) = 0;
-    virtual void ShowInformation(const std::string& text) = 0;  // modal; returns when closed
-    virtual void ShowWarning(const std::string& text) = 0;      // modal; returns when closed
+    virtual void ShowInformation(const TJobText& text) = 0;  // modal; returns when closed
+    virtual void ShowWarning(const TJobText& text) = 0;      // modal; returns when closed
     // Modal question with "Ja" and "Nein"; true for Ja. Returns when answered.
-    virtual bool AskConfirmation(const std::string& text) = 0;
+    virtual bool AskConfirmation(const TJobText& text) = 0;
     // Modal question with "Ersetzen", "Hinzufügen" and "Abbrechen", asked
     // about disk folders that hold files already. Returns when answered.
-    virtual TRefillAnswer AskReplaceOrAdd(const std::string& text) = 0;
+    virtual TRefillAnswer AskReplaceOrAdd(const TJobText& text) = 0;
     // The bar's short text while copies go on, and the copy in progress (for
     // its tool tip). Called for every copy: a host shows them at its own pace.
-    virtual void ShowProgressText(const std::string& text, const std::string& copyInProgress) = 0;
+    virtual void ShowProgressText(const TJobText& text, const std::string& copyInProgress) = 0;
     // What the run made, in place of the progress text; once, at its end.
-    virtual void ShowResult(const std::string& text) = 0;
+    virtual void ShowResult(const TJobText& text) = 0;
     // The entry of the sources no longer goes onto the medium; it stays in the list.
     virtual void DeselectSource(std::int32_t index) = 0;
 };
@@ -209,7 +212,7 @@ private:
     bool DestinationConfirmed(const TJobSettings& settings, const TEarlierCopies& earlier, TDestination& destination,
                               TJobHost& host);
     bool EarlierCopiesRemoved(const TJobSettings& settings, TDestination& destination, TJobHost& host);
-    bool Confirmed(const std::string& question, TJobHost& host);
+    bool Confirmed(const TJobText& question, TJobHost& host);
     void EndDeclined(TJobHost& host);  // a question answered Nein or Abbrechen
     // Ends a stopped run: the folders it made and left empty go; copied:
     // the copying had begun, and the bar tells what it made.

@@ -31,7 +31,7 @@ struct TJobRunner::TOp {
     };
     TKind kind;
     std::int32_t value = 0;              // EnableCopy, Phase, ProgressMax, ProgressPosition
-    std::string text;                    // Status, Information, Warning, Question, Refill, ProgressText, Result
+    TJobText text;                       // Status, Information, Warning, Question, Refill, ProgressText, Result
     std::vector<std::int32_t> deselect;  // Walk: entries to deselect
     std::string detail;                  // ProgressText: the copy in progress
 };
@@ -54,30 +54,30 @@ public:
     }
 
     void EnableCopy(bool enabled) override { Post(TOp::EnableCopy, enabled ? 1 : 0); }
-    void ShowStatus(const std::string& text) override { Post(TOp::Status, 0, text); }
+    void ShowStatus(const TJobText& text) override { Post(TOp::Status, 0, text); }
     void ShowPhase(TRunPhase phase) override { Post(TOp::Phase, static_cast<std::int32_t>(phase)); }
     void RepaintWindow() override { Post(TOp::Repaint); }
     void SetProgressMax(std::int32_t count) override { Post(TOp::ProgressMax, count); }
     void SetProgressPosition(std::int32_t position) override { Post(TOp::ProgressPosition, position); }
-    void ShowInformation(const std::string& text) override
+    void ShowInformation(const TJobText& text) override
     {
         m_runner.PostAndWait(TOp{TOp::Information, 0, text, {}, {}});
     }
-    void ShowWarning(const std::string& text) override { m_runner.PostAndWait(TOp{TOp::Warning, 0, text, {}, {}}); }
-    bool AskConfirmation(const std::string& text) override
+    void ShowWarning(const TJobText& text) override { m_runner.PostAndWait(TOp{TOp::Warning, 0, text, {}, {}}); }
+    bool AskConfirmation(const TJobText& text) override
     {
         return m_runner.PostAndWait(TOp{TOp::Question, 0, text, {}, {}}) != 0;
     }
-    TRefillAnswer AskReplaceOrAdd(const std::string& text) override
+    TRefillAnswer AskReplaceOrAdd(const TJobText& text) override
     {
         static_assert(TRefillAnswer{} == TRefillAnswer::Stop, "a question not shown answers Abbrechen");
         return static_cast<TRefillAnswer>(m_runner.PostAndWait(TOp{TOp::Refill, 0, text, {}, {}}));
     }
-    void ShowProgressText(const std::string& text, const std::string& copyInProgress) override
+    void ShowProgressText(const TJobText& text, const std::string& copyInProgress) override
     {
         m_runner.Post(TOp{TOp::ProgressText, 0, text, {}, copyInProgress});
     }
-    void ShowResult(const std::string& text) override { Post(TOp::Result, 0, text); }
+    void ShowResult(const TJobText& text) override { Post(TOp::Result, 0, text); }
     std::int32_t SourceCount() const override { return std::int32_t(m_selected.size()); }
     bool IsSourceSelected(std::int32_t index) const override
     {
@@ -94,7 +94,7 @@ public:
     }
 
 private:
-    void Post(TOp::TKind kind, std::int32_t value = 0, std::string text = {})
+    void Post(TOp::TKind kind, std::int32_t value = 0, TJobText text = {})
     {
         m_runner.Post(TOp{kind, value, std::move(text), {}, {}});
     }

@@ -21,6 +21,7 @@
 #include "EndNotice.h"
 #include "InputBlock.h"
 #include "JobRunner.h"
+#include "JobTexts.h"
 #include "MediumBox.h"
 #include "MessageBoxes.h"
 #include "Removal.h"
@@ -306,9 +307,9 @@ void TForm1::EnableCopy(bool enabled)
         Go->setFocus(Qt::OtherFocusReason);
 }
 
-void TForm1::ShowStatus(const std::string& text)
+void TForm1::ShowStatus(const TJobText& text)
 {
-    Status->setText(FromJob(text));
+    Status->setText(ShownText(text));
 }
 
 void TForm1::ShowPhase(TRunPhase phase)
@@ -365,9 +366,9 @@ void TForm1::ShowRunPercent()
     m_taskbar->Show(percent);
 }
 
-void TForm1::ShowProgressText(const std::string& text, const std::string& copyInProgress)
+void TForm1::ShowProgressText(const TJobText& text, const std::string& copyInProgress)
 {
-    m_progressText = FromJob(text);
+    m_progressText = ShownText(text);
     m_progressTip = FromJob(copyInProgress);
     m_progressWaiting = true;
     if (!m_progressPace->isActive())
@@ -383,38 +384,38 @@ void TForm1::ApplyProgressText()
     m_progressPace->start();
 }
 
-void TForm1::ShowResult(const std::string& text)
+void TForm1::ShowResult(const TJobText& text)
 {
     m_progressPace->stop();
     m_progressWaiting = false;
-    const QString result = FromJob(text);
+    const QString result = ShownText(text);
     MyDone->setFormat(QString(result).replace(u'%', QStringLiteral("%%")));
     MyDone->setToolTip(result);  // the bar may be too narrow for all of it
     m_endNotice->ShowResult(result);
 }
 
-void TForm1::ShowInformation(const std::string& text)
+void TForm1::ShowInformation(const TJobText& text)
 {
-    ShowInformationBox(this, FromJob(text));
+    ShowInformationBox(this, ShownText(text));
 }
 
-void TForm1::ShowWarning(const std::string& text)
+void TForm1::ShowWarning(const TJobText& text)
 {
-    ShowWarningBox(this, FromJob(text));
+    ShowWarningBox(this, ShownText(text));
 }
 
-bool TForm1::AskConfirmation(const std::string& text)
+bool TForm1::AskConfirmation(const TJobText& text)
 {
     // Nein is the default: Enter pressed by habit writes nothing.
-    return ShowQuestionBox(this, FromJob(text), false);
+    return ShowQuestionBox(this, ShownText(text), false);
 }
 
-TRefillAnswer TForm1::AskReplaceOrAdd(const std::string& text)
+TRefillAnswer TForm1::AskReplaceOrAdd(const TJobText& text)
 {
     // Abbrechen is the default, as Nein is of the other questions.
     const QStringList answers = {tr("&Ersetzen"), tr("&Hinzufügen"), tr("&Abbrechen")};
     const TRefillAnswer given[] = {TRefillAnswer::Replace, TRefillAnswer::Add, TRefillAnswer::Stop};
-    return given[ShowChoiceBox(this, FromJob(text), answers, 2)];
+    return given[ShowChoiceBox(this, ShownText(text), answers, 2)];
 }
 
 void TForm1::DeselectSource(std::int32_t index)
@@ -542,7 +543,7 @@ void TForm1::OnRunFinished()
     m_endNotice->RunEnded(Status->text());
     m_removal->RunEnded(m_runDestination, error.empty() && m_runner->LastRun().Finished);
     if (!error.empty())
-        ShowErrorBox(QString::fromLocal8Bit(error.c_str()));
+        ShowErrorBox(ShownJobString(error));
 }
 
 void TForm1::closeEvent(QCloseEvent* event)

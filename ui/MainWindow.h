@@ -85,17 +85,17 @@ public:
 
     // TJobHost, on the controls named above.
     void EnableCopy(bool enabled) override;
-    void ShowStatus(const std::string& text) override;
+    void ShowStatus(const TJobText& text) override;
     void ShowPhase(TRunPhase phase) override;
     void RepaintWindow() override;
     void SetProgressMax(std::int32_t count) override;
     void SetProgressPosition(std::int32_t position) override;
-    void ShowInformation(const std::string& text) override;
-    void ShowWarning(const std::string& text) override;
-    bool AskConfirmation(const std::string& text) override;
-    TRefillAnswer AskReplaceOrAdd(const std::string& text) override;
-    void ShowProgressText(const std::string& text, const std::string& copyInProgress) override;
-    void ShowResult(const std::string& text) override;
+    void ShowInformation(const TJobText& text) override;
+    void ShowWarning(const TJobText& text) override;
+    bool AskConfirmation(const TJobText& text) override;
+    TRefillAnswer AskReplaceOrAdd(const TJobText& text) override;
+    void ShowProgressText(const TJobText& text, const std::string& copyInProgress) override;
+    void ShowResult(const TJobText& text) override;
     void DeselectSource(std::int32_t index) override;
 
     // Whether a Copy run is under way.

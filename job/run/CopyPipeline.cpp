@@ -129,7 +129,7 @@ void TCopyPipeline::Copy(const TCandidate& candidate, const std::string& folder,
         m_workers->HandOutcome(std::move(order),
                                open != m_openFolders.end() && !open->second.Made.ok
                                    ? open->second.Made
-                                   : TFsResult::Failed(TFsError::Other, "no folder"));
+                                   : TFsResult::Failed(TFsError::Other, TJobText::Words("no folder")));
     else
         m_workers->Hand(std::move(order));
     const std::string& dest = m_settings.DestinationPath;
@@ -180,10 +180,10 @@ TFsResult TCopyPipeline::MakeAlone(const TCopyOrder& order)
     });
 }
 
-void TCopyPipeline::NoteFull(const std::string& what, const std::string& reason)
+void TCopyPipeline::NoteFull(const std::string& what, const TJobText& reason)
 {
-    if (m_fullReason.empty())
-        m_fullReason = what + ": " + reason;
+    if (m_fullReason.Empty())
+        m_fullReason = TJobText::Verbatim(what + ": ") + reason;
 }
 
 TFsResult TCopyPipeline::PlaceCopy(const TCopyOrder& order)
@@ -206,7 +206,7 @@ TFsResult TCopyPipeline::PlaceCopy(const TCopyOrder& order)
 
 bool TCopyPipeline::DestinationLost(bool always)
 {
-    if (!m_lostReason.empty())
+    if (!m_lostReason.Empty())
         return true;
     // Before each folder; before a copy when mounts have changed, or now and
     // then: a look at the path may cost a round trip to a FUSE driver.
@@ -218,7 +218,7 @@ bool TCopyPipeline::DestinationLost(bool always)
     const TFsResult inPlace = m_destination.Folder->StillInPlace();
     if (inPlace.ok)
         return false;
-    m_lostReason = inPlace.error;
+    m_lostReason = inPlace.Reason();
     return true;
 }
 
@@ -289,7 +289,7 @@ void TCopyPipeline::Retire(TCopyWorkers::TDone done)
                 m_environment->Full.store(false);
         }
         if (OutOfSpace(result))
-            NoteFull(done.Order.Target, result.error);
+            NoteFull(done.Order.Target, result.Reason());
     }
     if (MediumFull() && !result.ok && (OutOfSpace(result) || result.kind == TFsError::Stopped) && !StopRequested()) {
         // Refused for space, or not tried once the medium was full: counted
@@ -334,11 +334,11 @@ void TCopyPipeline::Retire(TCopyWorkers::TDone done)
     } else {
         ++summary.Failed;
         if (result.kind == TFsError::Refused)
-            m_report.NoteFailure(done.Order.Target, "Ziel ist eine der Quelldateien");
+            m_report.NoteFailure(done.Order.Target, TJobText::Words("Ziel ist eine der Quelldateien"));
         else if (result.kind == TFsError::Changed)
-            m_report.NoteFailure(done.Order.Target, "Datei hat sich seit dem Einlesen geändert");
+            m_report.NoteFailure(done.Order.Target, TJobText::Words("Datei hat sich seit dem Einlesen geändert"));
         else
-            m_report.NoteFailure(done.Order.Target, result.error);
+            m_report.NoteFailure(done.Order.Target, result.Reason());
     }
     ReportProgress();
 }
@@ -378,7 +378,7 @@ void TCopyPipeline::OpenFolder(const std::string& folder, const std::string& par
         open.Handle = TFolderHandle::Create(*parentHandle, FileNameOf(folder), &isNew, made);
     } else {
         made = parentFolder != m_openFolders.end() ? parentFolder->second.Made
-                                                   : TFsResult::Failed(TFsError::Other, "no folder");
+                                                   : TFsResult::Failed(TFsError::Other, TJobText::Words("no folder"));
     }
     open.Made = made;
     if (isNew)
@@ -391,9 +391,9 @@ void TCopyPipeline::OpenFolder(const std::string& folder, const std::string& par
         // the first one in the order of the draws.
         RetireAll();
         if (OutOfSpace(made))
-            NoteFull(folder, made.error);
+            NoteFull(folder, made.Reason());
         else
-            m_report.NoteFailure(folder, made.error);
+            m_report.NoteFailure(folder, made.Reason());
         return;
     }
     RemoveLeftoverTemps(*open.Handle);

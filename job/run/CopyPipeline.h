@@ -68,13 +68,13 @@ public:
     // Whether the destination's path leads elsewhere now; not always: only
     // when the mounts changed or now and then.
     bool DestinationLost(bool always = true);
-    const std::string& LostReason() const { return m_lostReason; }
+    const TJobText& LostReason() const { return m_lostReason; }
 
     // Whether the medium refused a copy for lack of space, also when made
     // alone: every later disk folder would be on the same medium, so
     // nothing more is tried.
-    bool MediumFull() const { return !m_fullReason.empty(); }
-    const std::string& FullReason() const { return m_fullReason; }  // the copy or folder refused, and why
+    bool MediumFull() const { return !m_fullReason.Empty(); }
+    const TJobText& FullReason() const { return m_fullReason; }  // the copy or folder refused, and why
     // The copies drawn and not tried, or refused for space, once the medium
     // was full.
     std::int32_t NotCopied() const { return m_notCopied; }
@@ -92,7 +92,7 @@ private:
     void RetireAll();                              // waits for every copy handed in
     void Retire(TCopyWorkers::TDone done);
     TFsResult MakeAlone(const TCopyOrder& order);  // on this thread, after every copy under way
-    void NoteFull(const std::string& what, const std::string& reason);
+    void NoteFull(const std::string& what, const TJobText& reason);
     // The writer lock, on FAT and exFAT (a free lock elsewhere); none when
     // a stop came first.
     std::optional<std::unique_lock<std::mutex>> LockWriter();
@@ -119,8 +119,8 @@ private:
     bool m_alone = false;
     std::unique_ptr<TMountWatch> m_mountWatch;
     std::chrono::steady_clock::time_point m_lastPlaceCheck;
-    std::string m_lostReason;  // why the destination is no longer the one opened
-    std::string m_fullReason;  // the first refusal for space; empty: none
+    TJobText m_lostReason;  // why the destination is no longer the one opened
+    TJobText m_fullReason;  // the first refusal for space; empty: none
     std::int32_t m_notCopied = 0;
     struct TOpenFolder {
         TFolderRef Handle;

@@ -16,16 +16,20 @@ TRefusal OpenDestination(const TJobSettings& settings, TDestination& destination
     // empty text, when no real folder is chosen; the disk folders would then
     // land in whatever folder the process runs in.
     const std::string& dest = settings.DestinationPath;
-    TFsResult folder =
-        IsAbsolutePath(dest) ? CheckFolder(dest) : TFsResult::Failed(TFsError::Other, "kein absoluter Pfad");
+    TFsResult folder = IsAbsolutePath(dest)
+        ? CheckFolder(dest)
+        : TFsResult::Failed(TFsError::Other, TJobText::Words("kein absoluter Pfad"));
     if (folder.ok)
         destination.Folder = TFolderHandle::Open(dest, folder);
+    const TJobText path = TJobText::Verbatim(dest);
     if (!destination.Folder)
-        return {"Kein gültiger Zielordner: " + dest + ": " + folder.error, "Kein Zielordner"};
+        return {TJobText::Words("Kein gültiger Zielordner: %1: %2", {path, folder.Reason()}),
+                TJobText::Words("Kein Zielordner")};
     // A medium mounted read-only, or a folder the user may not write to,
     // would refuse every copy: told once, before anything is tried.
     if (const TFsResult refusal = WriteRefusal(dest); !refusal.ok)
-        return {"Auf das Ziel kann nicht geschrieben werden: " + dest + ": " + refusal.error, "Ziel schreibgeschützt"};
+        return {TJobText::Words("Auf das Ziel kann nicht geschrieben werden: %1: %2", {path, refusal.Reason()}),
+                TJobText::Words("Ziel schreibgeschützt")};
     destination.Names = NameRulesOf(dest);
     destination.FileKeys = std::make_unique<TFileKeys>(destination.Names);
     destination.FlushEachCopy = FlushMethodOf(dest) == TFlushMethod::EachCopy;
@@ -39,8 +43,8 @@ TRefusal OpenDestination(const TJobSettings& settings, TDestination& destination
     if (destination.FreeSpace.FreeBytes >= 0)
         return {};
     // Filled to a size nobody can tell, every file would be deselected.
-    return {"Freier Platz am Ziel nicht bekannt: " + dest + ": " + destination.FreeSpace.Unknown,
-            "Freier Platz nicht bekannt"};
+    return {TJobText::Words("Freier Platz am Ziel nicht bekannt: %1: %2", {path, destination.FreeSpace.Unknown}),
+            TJobText::Words("Freier Platz nicht bekannt")};
 }
 
 TSpaceBudget DiskBudget(const TJobSettings& settings, const TFreeSpace& freeSpace)

@@ -33,8 +33,8 @@ bool FillsFreeSpace(const TJobSettings& settings);
 
 // Why a destination cannot take a run: the warning, and the status after it.
 struct TRefusal {
-    std::string Warning;  // empty: the destination is usable
-    std::string Status;
+    TJobText Warning;  // empty: the destination is usable
+    TJobText Status;
 };
 
 // Opens the settings' destination into destination, and tries a write

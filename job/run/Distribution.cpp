@@ -35,7 +35,7 @@ void TDistribution::Run(TCandidatePool& pool, TCopyPipeline& pipeline, TJobHost&
         std::int32_t tracksInAlbum = 1;
         TSpaceBudget budget = DiskBudget(settings, m_destination.FreeSpace);
         const std::string diskFolder = DiskFolder(settings.DestinationPath, diskNo);
-        host.ShowStatus("Kopiere Files Disk " + std::to_string(diskNo));
+        host.ShowStatus(TJobText::Words("Kopiere Files Disk %1", {TJobText::Number(diskNo)}));
         host.RepaintWindow();
         ++diskNo;
         OpenFolder(diskFolder, settings.DestinationPath, budget, pipeline);

@@ -67,21 +67,24 @@ void ProbeAll(TSliceCrew& crew, const std::vector<std::string>& paths, const std
 
 }  // namespace
 
-std::string DeselectionText(const TGathered& gathered)
+TJobText DeselectionText(const TGathered& gathered)
 {
-    std::string text = std::to_string(gathered.Deselected) + " File(s) wieder deselektiert.";
+    TJobText text = TJobText::Words("%1 File(s) wieder deselektiert.", {TJobText::Number(gathered.Deselected)});
     for (const TDeselection& file : gathered.FirstDeselected)
-        text += "\n" + file.Name + ": " + file.Reason;
+        text += TJobText::Verbatim("\n" + file.Name + ": ") + file.Reason;
     // More were deselected than named: the unreadable folders and the
     // selected disk folders count too.
     const std::size_t named = gathered.FirstDeselected.size() + (gathered.FirstUnreadable.empty() ? 0 : 1)
         + (gathered.FirstDiskFolder.empty() ? 0 : 1);
     if (std::size_t(gathered.Deselected) > named)
-        text += "\n…";
+        text += TJobText::Verbatim("\n…");
     if (!gathered.FirstUnreadable.empty())
-        text += "\nOrdner nicht lesbar: " + gathered.FirstUnreadable;
+        text += TJobText::Verbatim("\n")
+            + TJobText::Words("Ordner nicht lesbar: %1", {TJobText::Verbatim(gathered.FirstUnreadable)});
     if (!gathered.FirstDiskFolder.empty())
-        text += "\nOrdner ist einer der Diskordner dieses Laufs: " + gathered.FirstDiskFolder;
+        text += TJobText::Verbatim("\n")
+            + TJobText::Words("Ordner ist einer der Diskordner dieses Laufs: %1",
+                              {TJobText::Verbatim(gathered.FirstDiskFolder)});
     return text;
 }
 
@@ -118,7 +121,7 @@ TGathering::~TGathering() = default;
 
 TGathered TGathering::Run()
 {
-    m_host.ShowStatus("Hole Fileinfos");
+    m_host.ShowStatus(TJobText::Words("Hole Fileinfos"));
     m_host.ShowPhase(TRunPhase::Gathering);
     m_host.RepaintWindow();
     const std::int32_t sourceCount = m_sources.SourceCount();
@@ -170,7 +173,7 @@ TGathered TGathering::Run()
 
 bool TGathering::TakeProbed(std::string& path, TProbe& probe, std::int32_t entry)
 {
-    if (std::string reason = Unplaceable(path, probe.Size); !reason.empty()) {
+    if (TJobText reason = Unplaceable(path, probe.Size); !reason.Empty()) {
         if (m_gathered.FirstDeselected.size() < kNamedDeselections)
             m_gathered.FirstDeselected.push_back({FileNameOf(path), std::move(reason)});
         return false;
@@ -183,18 +186,18 @@ bool TGathering::TakeProbed(std::string& path, TProbe& probe, std::int32_t entry
     return true;
 }
 
-std::string TGathering::Unplaceable(const std::string& path, std::int64_t size) const
+TJobText TGathering::Unplaceable(const std::string& path, std::int64_t size) const
 {
     if (size < 0)
-        return "nicht lesbar";
+        return TJobText::Words("nicht lesbar");
     if (size == 0)
-        return "leer";
+        return TJobText::Words("leer");
     // Compared in 64 bits: a file of 4 GiB + 100 bytes is too large, not 100
     // bytes.
     if (size > m_destination.MaxFileBytes)
-        return "zu groß für das Dateisystem des Ziels";
+        return TJobText::Words("zu groß für das Dateisystem des Ziels");
     if (!m_emptyDisk.Fits(size, m_copyFolder, NumberPrefix(1) + FileNameOf(path)))
-        return "zu groß für das Medium";
+        return TJobText::Words("zu groß für das Medium");
     return {};
 }
 

@@ -33,8 +33,8 @@ struct TProbe {
 
 // A file that lost its selection, and why, for the box that names the first few.
 struct TDeselection {
-    std::string Name;    // the file's name
-    std::string Reason;  // "leer", "nicht lesbar", "zu groß für das Medium"
+    std::string Name;  // the file's name
+    TJobText Reason;   // "leer", "nicht lesbar", "zu groß für das Medium"
 };
 
 // What the gathering hands on to the copying.
@@ -55,7 +55,7 @@ inline constexpr std::size_t kNamedDeselections = 3;
 // The information box after a run whose gathering deselected files: their
 // count, the first few by name with the reason, the first unreadable folder
 // and the first selected disk folder of the run.
-std::string DeselectionText(const TGathered& gathered);
+TJobText DeselectionText(const TGathered& gathered);
 
 class TGathering {
 public:
@@ -76,7 +76,7 @@ private:
     // among the first deselected, when it cannot be placed.
     bool TakeProbed(std::string& path, TProbe& probe, std::int32_t entry);
     // Why a file of size cannot be placed; empty when it can.
-    std::string Unplaceable(const std::string& path, std::int64_t size) const;
+    TJobText Unplaceable(const std::string& path, std::int64_t size) const;
     void GatherFolder(std::int32_t entry, const std::string& folder);
     // Takes every file that is no music out of files, counted; the rest keep their order.
     std::int32_t LeaveOutNotMusic(std::vector<std::string>& files);

@@ -21,7 +21,7 @@ TReadBack::TReadBack(const TJobSettings& settings, int readers, std::shared_ptr<
 void TReadBack::Run(std::vector<TCopyOrder> copies, TJobHost& host, TRunMeter& meter, TRunReport& report)
 {
     TRunSummary& summary = report.Summary();
-    host.ShowStatus("Prüfe die Kopien");
+    host.ShowStatus(TJobText::Words("Prüfe die Kopien"));
     host.ShowPhase(TRunPhase::Checking);
     host.RepaintWindow();
     std::int64_t total = 0;
@@ -53,7 +53,7 @@ void TReadBack::Run(std::vector<TCopyOrder> copies, TJobHost& host, TRunMeter& m
             std::int64_t bytes = 0;
             TFsResult result = ReadBackHash(order.Target, proceed, hash, bytes);
             if (result.ok && (bytes != order.Bytes || hash != order.ContentHash)) {
-                result = TFsResult::Failed(TFsError::Other, "Inhalt auf dem Medium weicht ab");
+                result = TFsResult::Failed(TFsError::Other, TJobText::Words("Inhalt auf dem Medium weicht ab"));
             }
             return result;
         },
@@ -96,7 +96,7 @@ void TReadBack::Run(std::vector<TCopyOrder> copies, TJobHost& host, TRunMeter& m
             --summary.Albums;
         ++summary.Failed;
         ++summary.Differing;
-        report.NoteFailure(done.Order.Target, result.error);
+        report.NoteFailure(done.Order.Target, result.Reason());
     };
     for (const TCopyOrder& copy : copies) {
         if (StopRequested())

@@ -174,16 +174,19 @@ bool RemoveFolderIfEmpty(const std::string& folder)
     return fs::remove(path, error) && !error;
 }
 
-std::string CapacityQuestion(std::int64_t freeBytes, std::int64_t capacity)
+TJobText CapacityQuestion(std::int64_t freeBytes, std::int64_t capacity)
 {
-    return "Am Ziel sind nur " + Megabytes(freeBytes) + " frei, das Medium fasst " + Megabytes(capacity)
-        + ".\nMit \"Free space at destination\" wird nur der freie Platz gefüllt.\nTrotzdem kopieren?";
+    return TJobText::Words(
+        "Am Ziel sind nur %1 frei, das Medium fasst %2.\nMit \"Free space at destination\" wird "
+        "nur der freie Platz gefüllt.\nTrotzdem kopieren?",
+        {TJobText::Verbatim(Megabytes(freeBytes)), TJobText::Verbatim(Megabytes(capacity))});
 }
 
-std::string DiskFoldersQuestion(std::int64_t files, std::int32_t copies)
+TJobText DiskFoldersQuestion(std::int64_t files, std::int32_t copies)
 {
-    return "Am Ziel liegen schon " + std::to_string(files) + " File(s) in Disk-Ordnern (Disk001 …), davon "
-        + std::to_string(copies)
-        + " Kopien früherer Läufe.\nErsetzen: diese Kopien zuerst löschen; andere Files bleiben."
-          "\nHinzufügen: die neuen Kopien daneben wieder ab 001 nummerieren.\nTrotzdem kopieren?";
+    return TJobText::Words(
+        "Am Ziel liegen schon %1 File(s) in Disk-Ordnern (Disk001 …), davon %2 Kopien früherer "
+        "Läufe.\nErsetzen: diese Kopien zuerst löschen; andere Files bleiben.\nHinzufügen: die "
+        "neuen Kopien daneben wieder ab 001 nummerieren.\nTrotzdem kopieren?",
+        {TJobText::Number(files), TJobText::Number(copies)});
 }

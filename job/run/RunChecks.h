@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "text/JobText.h"
+
 class TFolderHandle;
 
 // What earlier runs left below the disk folders (Disk001, Disk002, ...:
@@ -40,5 +42,5 @@ bool RemoveFolderIfEmpty(const std::string& folder);
 
 // The questions before copying. The capacity question ends in "Trotzdem
 // kopieren?"; the disk folders' one offers Ersetzen, Hinzufügen and Abbrechen.
-std::string CapacityQuestion(std::int64_t freeBytes, std::int64_t capacity);
-std::string DiskFoldersQuestion(std::int64_t files, std::int32_t copies);
+TJobText CapacityQuestion(std::int64_t freeBytes, std::int64_t capacity);
+TJobText DiskFoldersQuestion(std::int64_t files, std::int32_t copies);

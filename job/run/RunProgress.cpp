@@ -7,11 +7,6 @@
 
 namespace {
 
-std::string Counted(std::int64_t count, const char* one, const char* many)
-{
-    return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
 std::int64_t RoundUp(std::int64_t value, std::int64_t step)
 {
     return (value + step - 1) / step * step;
@@ -47,35 +42,37 @@ std::int64_t TTimeLeft::Update(double elapsedSeconds, std::int64_t bytesDone, st
     return m_shown;
 }
 
-std::string TimeLeftText(std::int64_t seconds)
+TJobText TimeLeftText(std::int64_t seconds)
 {
     if (seconds < 0)
         return {};
     if (seconds < 60)
-        return "noch " + std::to_string(seconds) + " s";
+        return TJobText::Words("noch %1 s", {TJobText::Number(seconds)});
     if (seconds < 3600)
-        return "noch " + std::to_string(seconds / 60) + " min";
-    std::string text = "noch " + std::to_string(seconds / 3600) + " h";
-    if (seconds % 3600 >= 60)
-        text += " " + std::to_string(seconds % 3600 / 60) + " min";
-    return text;
+        return TJobText::Words("noch %1 min", {TJobText::Number(seconds / 60)});
+    if (seconds % 3600 < 60)
+        return TJobText::Words("noch %1 h", {TJobText::Number(seconds / 3600)});
+    return TJobText::Words("noch %1 h %2 min",
+                           {TJobText::Number(seconds / 3600), TJobText::Number(seconds % 3600 / 60)});
 }
 
-std::string ProgressText(std::int32_t filesDone, std::int32_t filesAll, std::int64_t bytesDone, std::int64_t bytesAll,
-                         std::int64_t secondsLeft)
-{
-    constexpr std::int64_t kMB = 1048576;
-    std::string text = std::to_string(filesDone) + "/" + std::to_string(filesAll) + " Files, "
-        + std::to_string((std::max<std::int64_t>(bytesDone, 0) + kMB / 2) / kMB) + "/" + Megabytes(bytesAll);
-    if (secondsLeft >= 0)
-        text += ", " + TimeLeftText(secondsLeft);
-    return text;
-}
-
-std::string CheckText(std::int32_t filesDone, std::int32_t filesAll, std::int64_t bytesDone, std::int64_t bytesAll,
+TJobText ProgressText(std::int32_t filesDone, std::int32_t filesAll, std::int64_t bytesDone, std::int64_t bytesAll,
                       std::int64_t secondsLeft)
 {
-    return "Prüfe " + ProgressText(filesDone, filesAll, bytesDone, bytesAll, secondsLeft);
+    constexpr std::int64_t kMB = 1048576;
+    const std::int64_t megabytesDone = (std::max<std::int64_t>(bytesDone, 0) + kMB / 2) / kMB;
+    TJobText text = TJobText::Words("%1/%2 Files, %3/%4",
+                                    {TJobText::Number(filesDone), TJobText::Number(filesAll),
+                                     TJobText::Number(megabytesDone), TJobText::Verbatim(Megabytes(bytesAll))});
+    if (secondsLeft >= 0)
+        text += TJobText::Verbatim(", ") + TimeLeftText(secondsLeft);
+    return text;
+}
+
+TJobText CheckText(std::int32_t filesDone, std::int32_t filesAll, std::int64_t bytesDone, std::int64_t bytesAll,
+                   std::int64_t secondsLeft)
+{
+    return TJobText::Words("Prüfe %1", {ProgressText(filesDone, filesAll, bytesDone, bytesAll, secondsLeft)});
 }
 
 namespace {
@@ -145,26 +142,39 @@ void TRunMeter::MoveTo(double fraction)
     m_host.SetProgressPosition(position);
 }
 
-std::string ResultText(const TRunResult& result)
+TJobText ResultText(const TRunResult& result)
 {
-    std::string text = Counted(result.Files, "File", "Files") + ", " + Counted(result.Disks, "Disk", "Disks");
-    if (result.Albums > 0)
-        text += ", " + Counted(result.Albums, "Album", "Alben");
-    text += ", " + Megabytes(result.Bytes) + " kopiert";
+    // Each count as words of its own, one or many, so a catalogue may say
+    // each as its language does; the separators are the same in every one.
+    const TJobText comma = TJobText::Verbatim(", ");
+    const TJobText semicolon = TJobText::Verbatim("; ");
+    const TJobText files = TJobText::Number(result.Files);
+    const TJobText disks = TJobText::Number(result.Disks);
+    TJobText text = (result.Files == 1 ? TJobText::Words("%1 File", {files}) : TJobText::Words("%1 Files", {files}))
+        + comma + (result.Disks == 1 ? TJobText::Words("%1 Disk", {disks}) : TJobText::Words("%1 Disks", {disks}));
+    if (result.Albums > 0) {
+        const TJobText albums = TJobText::Number(result.Albums);
+        text += comma
+            + (result.Albums == 1 ? TJobText::Words("%1 Album", {albums}) : TJobText::Words("%1 Alben", {albums}));
+    }
+    text += comma + TJobText::Words("%1 kopiert", {TJobText::Verbatim(Megabytes(result.Bytes))});
     if (result.Failed > 0)
-        text += ", " + std::to_string(result.Failed) + " nicht";
+        text += comma + TJobText::Words("%1 nicht", {TJobText::Number(result.Failed)});
     if (result.NotFitting > 0)
-        text += ", " + std::to_string(result.NotFitting) + " passen nicht";
+        text += comma + TJobText::Words("%1 passen nicht", {TJobText::Number(result.NotFitting)});
     if (result.FreeBytes >= 0)
-        text += "; " + Megabytes(result.FreeBytes) + " frei";
+        text += semicolon + TJobText::Words("%1 frei", {TJobText::Verbatim(Megabytes(result.FreeBytes))});
     if (result.NotMusic > 0)
-        text += "; " + NotMusicText(result.NotMusic);
+        text += semicolon + NotMusicText(result.NotMusic);
     if (result.ComparedWithCache)
-        text += "; verglichen mit dem Zwischenspeicher des Systems, nicht vom Medium gelesen";
+        text +=
+            semicolon + TJobText::Words("verglichen mit dem Zwischenspeicher des Systems, nicht vom Medium gelesen");
     return text;
 }
 
-std::string NotMusicText(std::int32_t files)
+TJobText NotMusicText(std::int32_t files)
 {
-    return Counted(files, "anderes File", "andere Files") + " übergangen";
+    const TJobText count = TJobText::Number(files);
+    return files == 1 ? TJobText::Words("%1 anderes File übergangen", {count})
+                      : TJobText::Words("%1 andere Files übergangen", {count});
 }

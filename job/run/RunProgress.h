@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "text/JobText.h"
+
 class TJobHost;
 
 // Bytes as the medium list counts them: 1 MB = 1,048,576 bytes, rounded.
@@ -26,15 +28,15 @@ private:
 };
 
 // "noch 40 s", "noch 3 min", "noch 1 h 25 min"; empty for a negative count.
-std::string TimeLeftText(std::int64_t seconds);
+TJobText TimeLeftText(std::int64_t seconds);
 
 // "12/340 Files, 45/650 MB, noch 2 min": files and bytes done of all, and
 // the time left where known.
-std::string ProgressText(std::int32_t filesDone, std::int32_t filesAll, std::int64_t bytesDone, std::int64_t bytesAll,
-                         std::int64_t secondsLeft);
-// The same while the copies are read back: "Prüfe 12/340 Files, ...".
-std::string CheckText(std::int32_t filesDone, std::int32_t filesAll, std::int64_t bytesDone, std::int64_t bytesAll,
+TJobText ProgressText(std::int32_t filesDone, std::int32_t filesAll, std::int64_t bytesDone, std::int64_t bytesAll,
                       std::int64_t secondsLeft);
+// The same while the copies are read back: "Prüfe 12/340 Files, ...".
+TJobText CheckText(std::int32_t filesDone, std::int32_t filesAll, std::int64_t bytesDone, std::int64_t bytesAll,
+                   std::int64_t secondsLeft);
 
 // The bar of one run, which goes from 0 to kSteps once: the gathering takes
 // a small share by entries, the rest is the bytes the medium moves, the
@@ -88,8 +90,8 @@ struct TRunResult {
     std::int32_t NotFitting = 0;     // left when the free space was filled
     bool ComparedWithCache = false;  // the copies were read back from the system's cache, not from the medium
 };
-std::string ResultText(const TRunResult& result);
+TJobText ResultText(const TRunResult& result);
 
 // "39 andere Files übergangen": the files below selected folders that a run
 // of music only left out.
-std::string NotMusicText(std::int32_t files);
+TJobText NotMusicText(std::int32_t files);

@@ -1,47 +1,62 @@
 #include "run/RunReport.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "run/Destination.h"
 
-void TRunReport::NoteFailure(const std::string& what, const std::string& reason)
+namespace {
+
+TJobText NewLine()
 {
-    if (m_firstFailure.empty())
-        m_firstFailure = what + ": " + reason;
+    return TJobText::Verbatim("\n");
 }
 
-std::string TRunReport::Warning(const TJobSettings& settings, const TEnd& end) const
+TJobText NotCopiedLine(std::int32_t files)
 {
-    std::string report;
+    return TJobText::Words("%1 File(s) nicht kopiert.", {TJobText::Number(files)});
+}
+
+}  // namespace
+
+void TRunReport::NoteFailure(const std::string& what, const TJobText& reason)
+{
+    if (m_firstFailure.Empty())
+        m_firstFailure = TJobText::Verbatim(what + ": ") + reason;
+}
+
+TJobText TRunReport::Warning(const TJobSettings& settings, const TEnd& end) const
+{
+    const TJobText destination = TJobText::Verbatim(settings.DestinationPath);
+    TJobText report;
     if (end.Lost) {
-        report = "Das Ziel ist nicht mehr erreichbar: " + settings.DestinationPath + ": " + end.LostReason;
+        report = TJobText::Words("Das Ziel ist nicht mehr erreichbar: %1: %2", {destination, end.LostReason});
         if (end.NotCopied > 0)
-            report += "\n" + std::to_string(end.NotCopied) + " File(s) nicht kopiert.";
+            report += NewLine() + NotCopiedLine(end.NotCopied);
     } else if (end.Full) {
         // Every later disk folder would be on the same full medium.
         report =
-            "Das Medium ist voll: " + end.FullReason + "\n" + std::to_string(end.NotCopied) + " File(s) nicht kopiert.";
+            TJobText::Words("Das Medium ist voll: %1", {end.FullReason}) + NewLine() + NotCopiedLine(end.NotCopied);
     }
     if (m_summary.Failed > 0) {
-        if (!report.empty())
-            report += "\n";
-        report += std::to_string(m_summary.Failed) + " File(s) konnten nicht kopiert werden.\n" + m_firstFailure;
+        if (!report.Empty())
+            report += NewLine();
+        report += TJobText::Words("%1 File(s) konnten nicht kopiert werden.", {TJobText::Number(m_summary.Failed)})
+            + NewLine() + m_firstFailure;
     }
     if (m_summary.DataLostAfter >= 0)
-        report += "\n" + MediumHoldsLessLine(m_summary.DataLostAfter);
+        report += NewLine() + MediumHoldsLessLine(m_summary.DataLostAfter);
     if (!end.Flushed.ok) {
-        if (!report.empty())
-            report += "\n";
-        report += "Schreiben auf das Medium fehlgeschlagen: " + settings.DestinationPath + ": " + end.Flushed.error;
+        if (!report.Empty())
+            report += NewLine();
+        report +=
+            TJobText::Words("Schreiben auf das Medium fehlgeschlagen: %1: %2", {destination, end.Flushed.Reason()});
     }
     return report;
 }
 
-void TRunReport::Show(TJobHost& host, const TJobSettings& settings, const TEnd& end,
-                      const std::string& information) const
+void TRunReport::Show(TJobHost& host, const TJobSettings& settings, const TEnd& end, const TJobText& information) const
 {
-    const std::string warning = Warning(settings, end);
+    const TJobText warning = Warning(settings, end);
     TRunResult result = MadeResult(m_summary);
     result.Failed += end.Full ? end.NotCopied : 0;
     result.NotFitting = end.NotFitting;
@@ -49,15 +64,15 @@ void TRunReport::Show(TJobHost& host, const TJobSettings& settings, const TEnd& 
     if (FillsFreeSpace(settings) && !end.Lost)
         result.FreeBytes = FreeSpaceOf(settings.DestinationPath).FreeBytes;
     host.ShowResult(ResultText(result));
-    if (!warning.empty()) {
-        host.ShowStatus(end.Lost ? "Ziel verloren" : "Fertig mit Fehlern");
+    if (!warning.Empty()) {
+        host.ShowStatus(end.Lost ? TJobText::Words("Ziel verloren") : TJobText::Words("Fertig mit Fehlern"));
     } else {
         m_summary.Finished = true;
-        host.ShowStatus("Fertig");
+        host.ShowStatus(TJobText::Words("Fertig"));
     }
-    if (!information.empty())
+    if (!information.Empty())
         host.ShowInformation(information);
-    if (!warning.empty())
+    if (!warning.Empty())
         host.ShowWarning(warning);
     host.ShowPhase(TRunPhase::Done);
     host.EnableCopy(true);
@@ -76,17 +91,21 @@ TRunResult MadeResult(const TRunSummary& summary)
     return result;
 }
 
-std::string MediumHoldsLessLine(std::int64_t bytes)
+TJobText MediumHoldsLessLine(std::int64_t bytes)
 {
-    // In the units of the medium list, with a decimal comma.
+    // In the units of the medium list, with one decimal: its comma is the
+    // words' own, so a catalogue gives the point of its language.
     constexpr double kMega = 1024.0 * 1024.0;
+    const bool megabytes = static_cast<double>(bytes) < 1024 * kMega;
     char amount[32];
-    if (static_cast<double>(bytes) < 1024 * kMega)
-        std::snprintf(amount, sizeof amount, "%.1f MB", static_cast<double>(bytes) / kMega);
-    else
-        std::snprintf(amount, sizeof amount, "%.1f GB", static_cast<double>(bytes) / (1024 * kMega));
-    std::string text = amount;
-    std::replace(text.begin(), text.end(), '.', ',');
-    return "Das Medium fasst vermutlich weniger, als es angibt: nach etwa " + text
-        + " dieses Laufs hat es keine Daten mehr behalten.";
+    std::snprintf(amount, sizeof amount, "%.1f", static_cast<double>(bytes) / (megabytes ? kMega : 1024 * kMega));
+    const std::string digits = amount;
+    const std::size_t point = digits.find('.');
+    const std::vector<TJobText> parts = {TJobText::Verbatim(digits.substr(0, point)),
+                                         TJobText::Verbatim(digits.substr(point + 1))};
+    const TJobText size = megabytes ? TJobText::Words("%1,%2 MB", parts) : TJobText::Words("%1,%2 GB", parts);
+    return TJobText::Words(
+        "Das Medium fasst vermutlich weniger, als es angibt: nach etwa %1 dieses Laufs hat es keine Daten mehr "
+        "behalten.",
+        {size});
 }

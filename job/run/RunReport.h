@@ -18,14 +18,14 @@ public:
 
     // Keeps what failed first, and why, for the warning; later failures are
     // only counted.
-    void NoteFailure(const std::string& what, const std::string& reason);
+    void NoteFailure(const std::string& what, const TJobText& reason);
 
     // How the copying ended.
     struct TEnd {
         bool Lost = false;            // the destination went away
-        std::string LostReason;       // why, where it did
+        TJobText LostReason;          // why, where it did
         bool Full = false;            // the medium refused a copy for lack of space
-        std::string FullReason;       // what it refused, and its words
+        TJobText FullReason;          // what it refused, and its words
         std::int32_t NotCopied = 0;   // candidates left when it went or was full
         std::int32_t NotFitting = 0;  // candidates left when the free space was filled
         TFsResult Flushed;            // the final flush
@@ -33,13 +33,13 @@ public:
     // Shows the result and the last status, then the boxes: information
     // (when not empty, the gathering's) and the warning (when something went
     // wrong), so a run that needs no answer ends without one. Gives Copy back.
-    void Show(TJobHost& host, const TJobSettings& settings, const TEnd& end, const std::string& information) const;
+    void Show(TJobHost& host, const TJobSettings& settings, const TEnd& end, const TJobText& information) const;
 
 private:
-    std::string Warning(const TJobSettings& settings, const TEnd& end) const;  // empty: all went well
+    TJobText Warning(const TJobSettings& settings, const TEnd& end) const;  // empty: all went well
 
     TRunSummary& m_summary;
-    std::string m_firstFailure;  // path, ": " and the reason
+    TJobText m_firstFailure;  // path, ": " and the reason
 };
 
 // What summary says the run made, for the result on the bar.
@@ -47,4 +47,4 @@ TRunResult MadeResult(const TRunSummary& summary);
 
 // The warning's line when the read-back found the medium losing data after
 // bytes of the run, in the units of the medium list.
-std::string MediumHoldsLessLine(std::int64_t bytes);
+TJobText MediumHoldsLessLine(std::int64_t bytes);

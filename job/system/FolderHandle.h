@@ -23,7 +23,12 @@ TFsResult CheckFolder(const std::string& path);
 // mount point that stays).
 // Why a folder the run makes is not used: a link there would put the copies
 // wherever it leads, over the files there.
-inline constexpr const char* kFolderIsLink = "ist ein Link; Disk- und Albumordner werden nie über einen Link benutzt";
+inline TJobText FolderIsLink()
+{
+    return TJobText::Words("ist ein Link; Disk- und Albumordner werden nie über einen Link benutzt");
+}
+// The same words, as TFsResult::error gives them.
+inline const char* const kFolderIsLink = FolderIsLink().Pieces().front().Words;
 
 class TFolderHandle;
 using TFolderRef = std::shared_ptr<const TFolderHandle>;

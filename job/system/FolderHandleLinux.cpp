@@ -74,7 +74,7 @@ TFolderRef TFolderHandle::Create(const TFolderHandle& parent, const std::string&
     }
     struct stat st {};
     if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
-        why = TFsResult::Failed(TFsError::Other, kFolderIsLink);
+        why = TFsResult::Failed(TFsError::Other, FolderIsLink());
         return nullptr;
     }
     // Not followed either should a link have taken the folder's place since.
@@ -161,7 +161,8 @@ TFsResult TFolderHandle::StillInPlace() const
     if (::stat(m_path.c_str(), &st) != 0)
         return SystemFailure(errno);
     if (static_cast<std::uint64_t>(st.st_dev) != m_id.Device || static_cast<std::uint64_t>(st.st_ino) != m_id.Inode) {
-        return TFsResult::Failed(TFsError::Other, "leads to another folder now (medium removed or unmounted?)");
+        return TFsResult::Failed(TFsError::Other,
+                                 TJobText::Words("leads to another folder now (medium removed or unmounted?)"));
     }
     return {};
 }

@@ -111,7 +111,7 @@ TFolderRef TFolderHandle::Create(const TFolderHandle& parent, const std::string&
         return nullptr;
     if (link) {
         ::CloseHandle(handle);
-        why = TFsResult::Failed(TFsError::Other, kFolderIsLink);
+        why = TFsResult::Failed(TFsError::Other, FolderIsLink());
         return nullptr;
     }
     TFolderRef folder(new TFolderHandle(path, reinterpret_cast<std::intptr_t>(handle), id));
@@ -197,7 +197,7 @@ TFsResult TFolderHandle::StillInPlace() const
     if (!now.Valid() || !FolderIdOf(now.Get(), id))
         return Failure(::GetLastError());
     if (id != m_id) {
-        return TFsResult::Failed(TFsError::Other, "leads to another folder now (medium removed?)");
+        return TFsResult::Failed(TFsError::Other, TJobText::Words("leads to another folder now (medium removed?)"));
     }
     return {};
 }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "text/JobText.h"
+
 // Why an operation failed, alike on every system: shared code tests this,
 // never a system's error code (errno's ENOSPC is ERROR_OUT_OF_PAPER in
 // Win32's numbers).
@@ -21,6 +23,7 @@ struct TFsResult {
     bool ok = true;
     TFsError kind = TFsError::None;
     std::string error;              // the system's reason when !ok
+    TJobText words{};               // the file layer's own reason, where the system gives none (error says it too)
     int code = 0;                   // the system's error code where it gave one (errno; on Windows a Win32
                                     // error code): for the platform's twins and their tests alone
     std::uint64_t contentHash = 0;  // of the bytes copied, where the copy was asked to take one
@@ -33,9 +36,18 @@ struct TFsResult {
         result.error = std::move(error);
         return result;
     }
+    static TFsResult Failed(TFsError kind, TJobText words)
+    {
+        TFsResult result = Failed(kind, words.Text());
+        result.words = std::move(words);
+        return result;
+    }
     static TFsResult Refused() { return Failed(TFsError::Refused); }
     static TFsResult Changed() { return Failed(TFsError::Changed); }
     static TFsResult Stopped() { return Failed(TFsError::Stopped); }
+
+    // Why it failed, as the user reads it: the own words, or the system's.
+    TJobText Reason() const { return words.Empty() ? TJobText::Verbatim(error) : words; }
 };
 
 // The system's text for one of its error codes, as TFsResult::error gives it.

@@ -49,7 +49,7 @@ struct TFreeSpace {
     std::int64_t FreeBytes = -1;
     std::int64_t Unit = 1;
     TFolderCost Folders = TFolderCost::Linux;
-    std::string Unknown;
+    TJobText Unknown;                // the system's words, or the file layer's own
     std::int64_t FreeFiles = -1;     // files and folders it can still make; -1: it sets no such limit
     std::int64_t MaxEntryBytes = 0;  // of the entries naming a folder's files (TFolderCost::Fat); 0: no limit
 };

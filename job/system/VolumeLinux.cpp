@@ -103,7 +103,7 @@ TFreeSpace FreeSpaceOf(const std::string& folder)
     struct statfs fsInfo {};
     if (::statfs(folder.c_str(), &fsInfo) != 0) {
         TFreeSpace unknown;
-        unknown.Unknown = SystemErrorText(errno);
+        unknown.Unknown = TJobText::Verbatim(SystemErrorText(errno));
         return unknown;
     }
     auto unit = static_cast<std::int64_t>(fsInfo.f_frsize ? fsInfo.f_frsize : fsInfo.f_bsize);
@@ -114,7 +114,7 @@ TFreeSpace FreeSpaceOf(const std::string& folder)
     TFreeSpace space;
     space.Unit = unit;
     if (fsInfo.f_blocks == 0) {
-        space.Unknown = "das Dateisystem meldet keine Größe";
+        space.Unknown = TJobText::Words("das Dateisystem meldet keine Größe");
     } else {
         const auto blocks = static_cast<std::uint64_t>(fsInfo.f_bavail);
         space.FreeBytes = blocks > static_cast<std::uint64_t>(INT64_MAX / unit)

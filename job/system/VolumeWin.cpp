@@ -60,7 +60,7 @@ TFreeSpace FreeSpaceOf(const std::string& folder)
     ULARGE_INTEGER available{};
     if (!::GetDiskFreeSpaceExW(WidePath(folder).c_str(), &available, nullptr, nullptr)) {
         TFreeSpace unknown;
-        unknown.Unknown = SystemErrorText(static_cast<int>(::GetLastError()));
+        unknown.Unknown = TJobText::Verbatim(SystemErrorText(static_cast<int>(::GetLastError())));
         return unknown;
     }
     // What this user may fill: quotas included.

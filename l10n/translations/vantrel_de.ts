@@ -359,6 +359,305 @@ das Medium wählen; F1 öffnet dort die Hilfe.
     </message>
 </context>
 <context>
+    <name>TJobText</name>
+    <message>
+        <source>Ungültiges Medium: %1</source>
+        <translation>Ungültiges Medium: %1</translation>
+    </message>
+    <message>
+        <source>Ungültige Anzahl Tracks pro Album: %1 (5 bis 50)</source>
+        <translation>Ungültige Anzahl Tracks pro Album: %1 (5 bis 50)</translation>
+    </message>
+    <message>
+        <source>Unbekannter Fehler</source>
+        <translation>Unbekannter Fehler</translation>
+    </message>
+    <message>
+        <source>Abgebrochen</source>
+        <translation>Abgebrochen</translation>
+    </message>
+    <message>
+        <source>Init</source>
+        <translation>Init</translation>
+    </message>
+    <message>
+        <source>Ungültige Einstellungen</source>
+        <translation>Ungültige Einstellungen</translation>
+    </message>
+    <message>
+        <source>Zumindest ein File auswählen!</source>
+        <translation>Zumindest ein File auswählen!</translation>
+    </message>
+    <message>
+        <source>%1 (aus Ordnern nur Musik-Files).</source>
+        <translation>%1 (aus Ordnern nur Musik-Files).</translation>
+    </message>
+    <message>
+        <source>Kein File ausgewählt</source>
+        <translation>Kein File ausgewählt</translation>
+    </message>
+    <message>
+        <source>Init Filecopy</source>
+        <translation>Init Filecopy</translation>
+    </message>
+    <message>
+        <source>Schreibe auf das Medium</source>
+        <translation>Schreibe auf das Medium</translation>
+    </message>
+    <message>
+        <source>Lösche Kopien früherer Läufe</source>
+        <translation>Lösche Kopien früherer Läufe</translation>
+    </message>
+    <message>
+        <source>Kopien früherer Läufe nicht gelöscht, nichts kopiert:
+%1</source>
+        <translation>Kopien früherer Läufe nicht gelöscht, nichts kopiert:
+%1</translation>
+    </message>
+    <message>
+        <source>Nicht ersetzt</source>
+        <translation>Nicht ersetzt</translation>
+    </message>
+    <message>
+        <source>no folder</source>
+        <translation>kein Ordner</translation>
+    </message>
+    <message>
+        <source>Ziel ist eine der Quelldateien</source>
+        <translation>Ziel ist eine der Quelldateien</translation>
+    </message>
+    <message>
+        <source>Datei hat sich seit dem Einlesen geändert</source>
+        <translation>Datei hat sich seit dem Einlesen geändert</translation>
+    </message>
+    <message>
+        <source>kein absoluter Pfad</source>
+        <translation>kein absoluter Pfad</translation>
+    </message>
+    <message>
+        <source>Kein gültiger Zielordner: %1: %2</source>
+        <translation>Kein gültiger Zielordner: %1: %2</translation>
+    </message>
+    <message>
+        <source>Kein Zielordner</source>
+        <translation>Kein Zielordner</translation>
+    </message>
+    <message>
+        <source>Auf das Ziel kann nicht geschrieben werden: %1: %2</source>
+        <translation>Auf das Ziel kann nicht geschrieben werden: %1: %2</translation>
+    </message>
+    <message>
+        <source>Ziel schreibgeschützt</source>
+        <translation>Ziel schreibgeschützt</translation>
+    </message>
+    <message>
+        <source>Freier Platz am Ziel nicht bekannt: %1: %2</source>
+        <translation>Freier Platz am Ziel nicht bekannt: %1: %2</translation>
+    </message>
+    <message>
+        <source>Freier Platz nicht bekannt</source>
+        <translation>Freier Platz nicht bekannt</translation>
+    </message>
+    <message>
+        <source>Kopiere Files Disk %1</source>
+        <translation>Kopiere Files Disk %1</translation>
+    </message>
+    <message>
+        <source>%1 File(s) wieder deselektiert.</source>
+        <translation>%1 File(s) wieder deselektiert.</translation>
+    </message>
+    <message>
+        <source>Ordner nicht lesbar: %1</source>
+        <translation>Ordner nicht lesbar: %1</translation>
+    </message>
+    <message>
+        <source>Hole Fileinfos</source>
+        <translation>Hole Fileinfos</translation>
+    </message>
+    <message>
+        <source>nicht lesbar</source>
+        <translation>nicht lesbar</translation>
+    </message>
+    <message>
+        <source>leer</source>
+        <translation>leer</translation>
+    </message>
+    <message>
+        <source>zu groß für das Dateisystem des Ziels</source>
+        <translation>zu groß für das Dateisystem des Ziels</translation>
+    </message>
+    <message>
+        <source>zu groß für das Medium</source>
+        <translation>zu groß für das Medium</translation>
+    </message>
+    <message>
+        <source>Prüfe die Kopien</source>
+        <translation>Prüfe die Kopien</translation>
+    </message>
+    <message>
+        <source>Inhalt auf dem Medium weicht ab</source>
+        <translation>Inhalt auf dem Medium weicht ab</translation>
+    </message>
+    <message>
+        <source>Am Ziel sind nur %1 frei, das Medium fasst %2.
+Mit &quot;Free space at destination&quot; wird nur der freie Platz gefüllt.
+Trotzdem kopieren?</source>
+        <translation>Am Ziel sind nur %1 frei, das Medium fasst %2.
+Mit &quot;Freier Platz am Ziel&quot; wird nur der freie Platz gefüllt.
+Trotzdem kopieren?</translation>
+    </message>
+    <message>
+        <source>Am Ziel liegen schon %1 File(s) in Disk-Ordnern (Disk001 …), davon %2 Kopien früherer Läufe.
+Ersetzen: diese Kopien zuerst löschen; andere Files bleiben.
+Hinzufügen: die neuen Kopien daneben wieder ab 001 nummerieren.
+Trotzdem kopieren?</source>
+        <translation>Am Ziel liegen schon %1 File(s) in Disk-Ordnern (Disk001 …), davon %2 Kopien früherer Läufe.
+Ersetzen: diese Kopien zuerst löschen; andere Files bleiben.
+Hinzufügen: die neuen Kopien daneben wieder ab 001 nummerieren.
+Trotzdem kopieren?</translation>
+    </message>
+    <message>
+        <source>noch %1 s</source>
+        <translation>noch %1 s</translation>
+    </message>
+    <message>
+        <source>noch %1 min</source>
+        <translation>noch %1 min</translation>
+    </message>
+    <message>
+        <source>noch %1 h</source>
+        <translation>noch %1 h</translation>
+    </message>
+    <message>
+        <source>noch %1 h %2 min</source>
+        <translation>noch %1 h %2 min</translation>
+    </message>
+    <message>
+        <source>%1/%2 Files, %3/%4</source>
+        <translation>%1/%2 Files, %3/%4</translation>
+    </message>
+    <message>
+        <source>Prüfe %1</source>
+        <translation>Prüfe %1</translation>
+    </message>
+    <message>
+        <source>%1 File</source>
+        <translation>%1 File</translation>
+    </message>
+    <message>
+        <source>%1 Files</source>
+        <translation>%1 Files</translation>
+    </message>
+    <message>
+        <source>%1 Disk</source>
+        <translation>%1 Disk</translation>
+    </message>
+    <message>
+        <source>%1 Disks</source>
+        <translation>%1 Disks</translation>
+    </message>
+    <message>
+        <source>%1 Album</source>
+        <translation>%1 Album</translation>
+    </message>
+    <message>
+        <source>%1 Alben</source>
+        <translation>%1 Alben</translation>
+    </message>
+    <message>
+        <source>%1 kopiert</source>
+        <translation>%1 kopiert</translation>
+    </message>
+    <message>
+        <source>%1 nicht</source>
+        <translation>%1 nicht</translation>
+    </message>
+    <message>
+        <source>%1 passen nicht</source>
+        <translation>%1 passen nicht</translation>
+    </message>
+    <message>
+        <source>%1 frei</source>
+        <translation>%1 frei</translation>
+    </message>
+    <message>
+        <source>%1 anderes File übergangen</source>
+        <translation>%1 anderes File übergangen</translation>
+    </message>
+    <message>
+        <source>%1 andere Files übergangen</source>
+        <translation>%1 andere Files übergangen</translation>
+    </message>
+    <message>
+        <source>%1 File(s) nicht kopiert.</source>
+        <translation>%1 File(s) nicht kopiert.</translation>
+    </message>
+    <message>
+        <source>Das Ziel ist nicht mehr erreichbar: %1: %2</source>
+        <translation>Das Ziel ist nicht mehr erreichbar: %1: %2</translation>
+    </message>
+    <message>
+        <source>Das Medium ist voll: %1</source>
+        <translation>Das Medium ist voll: %1</translation>
+    </message>
+    <message>
+        <source>%1 File(s) konnten nicht kopiert werden.</source>
+        <translation>%1 File(s) konnten nicht kopiert werden.</translation>
+    </message>
+    <message>
+        <source>Schreiben auf das Medium fehlgeschlagen: %1: %2</source>
+        <translation>Schreiben auf das Medium fehlgeschlagen: %1: %2</translation>
+    </message>
+    <message>
+        <source>Ziel verloren</source>
+        <translation>Ziel verloren</translation>
+    </message>
+    <message>
+        <source>Fertig mit Fehlern</source>
+        <translation>Fertig mit Fehlern</translation>
+    </message>
+    <message>
+        <source>Fertig</source>
+        <translation>Fertig</translation>
+    </message>
+    <message>
+        <source>%1,%2 MB</source>
+        <translation>%1,%2 MB</translation>
+    </message>
+    <message>
+        <source>%1,%2 GB</source>
+        <translation>%1,%2 GB</translation>
+    </message>
+    <message>
+        <source>Das Medium fasst vermutlich weniger, als es angibt: nach etwa %1 dieses Laufs hat es keine Daten mehr behalten.</source>
+        <translation>Das Medium fasst vermutlich weniger, als es angibt: nach etwa %1 dieses Laufs hat es keine Daten mehr behalten.</translation>
+    </message>
+    <message>
+        <source>leads to another folder now (medium removed or unmounted?)</source>
+        <translation>führt jetzt zu einem anderen Ordner (Medium entfernt oder ausgehängt?)</translation>
+    </message>
+    <message>
+        <source>leads to another folder now (medium removed?)</source>
+        <translation>führt jetzt zu einem anderen Ordner (Medium entfernt?)</translation>
+    </message>
+    <message>
+        <source>das Dateisystem meldet keine Größe</source>
+        <translation>das Dateisystem meldet keine Größe</translation>
+    </message>
+    <message>
+        <source>verglichen mit dem Zwischenspeicher des Systems, nicht vom Medium gelesen</source>
+        <translation>verglichen mit dem Zwischenspeicher des Systems, nicht vom Medium gelesen</translation>
+    </message>
+    <message>
+        <source>Ordner ist einer der Diskordner dieses Laufs: %1</source>
+        <translation>Ordner ist einer der Diskordner dieses Laufs: %1</translation>
+    </message>
+    <message>
+        <source>ist ein Link; Disk- und Albumordner werden nie über einen Link benutzt</source>
+        <translation>ist ein Link; Disk- und Albumordner werden nie über einen Link benutzt</translation>
+    </message>
+</context>
+<context>
     <name>TMedium</name>
     <message>
         <source>74 min / 650 MB</source>

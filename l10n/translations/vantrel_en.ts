@@ -359,6 +359,305 @@ folder and the medium; F1 there opens the help.
     </message>
 </context>
 <context>
+    <name>TJobText</name>
+    <message>
+        <source>Ungültiges Medium: %1</source>
+        <translation>Invalid medium: %1</translation>
+    </message>
+    <message>
+        <source>Ungültige Anzahl Tracks pro Album: %1 (5 bis 50)</source>
+        <translation>Invalid number of tracks per album: %1 (5 to 50)</translation>
+    </message>
+    <message>
+        <source>Unbekannter Fehler</source>
+        <translation>Unknown error</translation>
+    </message>
+    <message>
+        <source>Abgebrochen</source>
+        <translation>Stopped</translation>
+    </message>
+    <message>
+        <source>Init</source>
+        <translation>Starting</translation>
+    </message>
+    <message>
+        <source>Ungültige Einstellungen</source>
+        <translation>Invalid settings</translation>
+    </message>
+    <message>
+        <source>Zumindest ein File auswählen!</source>
+        <translation>Select at least one file!</translation>
+    </message>
+    <message>
+        <source>%1 (aus Ordnern nur Musik-Files).</source>
+        <translation>%1 (only music files from folders).</translation>
+    </message>
+    <message>
+        <source>Kein File ausgewählt</source>
+        <translation>No file selected</translation>
+    </message>
+    <message>
+        <source>Init Filecopy</source>
+        <translation>Starting to copy</translation>
+    </message>
+    <message>
+        <source>Schreibe auf das Medium</source>
+        <translation>Writing to the medium</translation>
+    </message>
+    <message>
+        <source>Lösche Kopien früherer Läufe</source>
+        <translation>Removing copies of earlier runs</translation>
+    </message>
+    <message>
+        <source>Kopien früherer Läufe nicht gelöscht, nichts kopiert:
+%1</source>
+        <translation>Copies of earlier runs not removed, nothing copied:
+%1</translation>
+    </message>
+    <message>
+        <source>Nicht ersetzt</source>
+        <translation>Not replaced</translation>
+    </message>
+    <message>
+        <source>no folder</source>
+        <translation>no folder</translation>
+    </message>
+    <message>
+        <source>Ziel ist eine der Quelldateien</source>
+        <translation>the target is one of the source files</translation>
+    </message>
+    <message>
+        <source>Datei hat sich seit dem Einlesen geändert</source>
+        <translation>the file has changed since it was read</translation>
+    </message>
+    <message>
+        <source>kein absoluter Pfad</source>
+        <translation>no absolute path</translation>
+    </message>
+    <message>
+        <source>Kein gültiger Zielordner: %1: %2</source>
+        <translation>No valid destination folder: %1: %2</translation>
+    </message>
+    <message>
+        <source>Kein Zielordner</source>
+        <translation>No destination folder</translation>
+    </message>
+    <message>
+        <source>Auf das Ziel kann nicht geschrieben werden: %1: %2</source>
+        <translation>The destination cannot be written to: %1: %2</translation>
+    </message>
+    <message>
+        <source>Ziel schreibgeschützt</source>
+        <translation>Destination write-protected</translation>
+    </message>
+    <message>
+        <source>Freier Platz am Ziel nicht bekannt: %1: %2</source>
+        <translation>Free space at the destination not known: %1: %2</translation>
+    </message>
+    <message>
+        <source>Freier Platz nicht bekannt</source>
+        <translation>Free space not known</translation>
+    </message>
+    <message>
+        <source>Kopiere Files Disk %1</source>
+        <translation>Copying files, disk %1</translation>
+    </message>
+    <message>
+        <source>%1 File(s) wieder deselektiert.</source>
+        <translation>%1 file(s) deselected again.</translation>
+    </message>
+    <message>
+        <source>Ordner nicht lesbar: %1</source>
+        <translation>Folder not readable: %1</translation>
+    </message>
+    <message>
+        <source>Hole Fileinfos</source>
+        <translation>Getting file information</translation>
+    </message>
+    <message>
+        <source>nicht lesbar</source>
+        <translation>not readable</translation>
+    </message>
+    <message>
+        <source>leer</source>
+        <translation>empty</translation>
+    </message>
+    <message>
+        <source>zu groß für das Dateisystem des Ziels</source>
+        <translation>too large for the destination&apos;s file system</translation>
+    </message>
+    <message>
+        <source>zu groß für das Medium</source>
+        <translation>too large for the medium</translation>
+    </message>
+    <message>
+        <source>Prüfe die Kopien</source>
+        <translation>Checking the copies</translation>
+    </message>
+    <message>
+        <source>Inhalt auf dem Medium weicht ab</source>
+        <translation>content on the medium differs</translation>
+    </message>
+    <message>
+        <source>Am Ziel sind nur %1 frei, das Medium fasst %2.
+Mit &quot;Free space at destination&quot; wird nur der freie Platz gefüllt.
+Trotzdem kopieren?</source>
+        <translation>Only %1 are free at the destination; the medium holds %2.
+With &quot;Free space at destination&quot; only the free space is filled.
+Copy anyway?</translation>
+    </message>
+    <message>
+        <source>Am Ziel liegen schon %1 File(s) in Disk-Ordnern (Disk001 …), davon %2 Kopien früherer Läufe.
+Ersetzen: diese Kopien zuerst löschen; andere Files bleiben.
+Hinzufügen: die neuen Kopien daneben wieder ab 001 nummerieren.
+Trotzdem kopieren?</source>
+        <translation>The destination already holds %1 file(s) in disk folders (Disk001 …), %2 of them copies of earlier runs.
+Replace: remove these copies first; other files stay.
+Add: number the new copies beside them from 001 again.
+Copy anyway?</translation>
+    </message>
+    <message>
+        <source>noch %1 s</source>
+        <translation>%1 s left</translation>
+    </message>
+    <message>
+        <source>noch %1 min</source>
+        <translation>%1 min left</translation>
+    </message>
+    <message>
+        <source>noch %1 h</source>
+        <translation>%1 h left</translation>
+    </message>
+    <message>
+        <source>noch %1 h %2 min</source>
+        <translation>%1 h %2 min left</translation>
+    </message>
+    <message>
+        <source>%1/%2 Files, %3/%4</source>
+        <translation>%1/%2 files, %3/%4</translation>
+    </message>
+    <message>
+        <source>Prüfe %1</source>
+        <translation>Checking %1</translation>
+    </message>
+    <message>
+        <source>%1 File</source>
+        <translation>%1 file</translation>
+    </message>
+    <message>
+        <source>%1 Files</source>
+        <translation>%1 files</translation>
+    </message>
+    <message>
+        <source>%1 Disk</source>
+        <translation>%1 disk</translation>
+    </message>
+    <message>
+        <source>%1 Disks</source>
+        <translation>%1 disks</translation>
+    </message>
+    <message>
+        <source>%1 Album</source>
+        <translation>%1 album</translation>
+    </message>
+    <message>
+        <source>%1 Alben</source>
+        <translation>%1 albums</translation>
+    </message>
+    <message>
+        <source>%1 kopiert</source>
+        <translation>%1 copied</translation>
+    </message>
+    <message>
+        <source>%1 nicht</source>
+        <translation>%1 not copied</translation>
+    </message>
+    <message>
+        <source>%1 passen nicht</source>
+        <translation>%1 do not fit</translation>
+    </message>
+    <message>
+        <source>%1 frei</source>
+        <translation>%1 free</translation>
+    </message>
+    <message>
+        <source>%1 anderes File übergangen</source>
+        <translation>%1 other file passed over</translation>
+    </message>
+    <message>
+        <source>%1 andere Files übergangen</source>
+        <translation>%1 other files passed over</translation>
+    </message>
+    <message>
+        <source>%1 File(s) nicht kopiert.</source>
+        <translation>%1 file(s) not copied.</translation>
+    </message>
+    <message>
+        <source>Das Ziel ist nicht mehr erreichbar: %1: %2</source>
+        <translation>The destination can no longer be reached: %1: %2</translation>
+    </message>
+    <message>
+        <source>Das Medium ist voll: %1</source>
+        <translation>The medium is full: %1</translation>
+    </message>
+    <message>
+        <source>%1 File(s) konnten nicht kopiert werden.</source>
+        <translation>%1 file(s) could not be copied.</translation>
+    </message>
+    <message>
+        <source>Schreiben auf das Medium fehlgeschlagen: %1: %2</source>
+        <translation>Writing to the medium failed: %1: %2</translation>
+    </message>
+    <message>
+        <source>Ziel verloren</source>
+        <translation>Destination lost</translation>
+    </message>
+    <message>
+        <source>Fertig mit Fehlern</source>
+        <translation>Done with errors</translation>
+    </message>
+    <message>
+        <source>Fertig</source>
+        <translation>Done</translation>
+    </message>
+    <message>
+        <source>%1,%2 MB</source>
+        <translation>%1.%2 MB</translation>
+    </message>
+    <message>
+        <source>%1,%2 GB</source>
+        <translation>%1.%2 GB</translation>
+    </message>
+    <message>
+        <source>Das Medium fasst vermutlich weniger, als es angibt: nach etwa %1 dieses Laufs hat es keine Daten mehr behalten.</source>
+        <translation>The medium probably holds less than it claims: after about %1 of this run it kept no more data.</translation>
+    </message>
+    <message>
+        <source>leads to another folder now (medium removed or unmounted?)</source>
+        <translation>leads to another folder now (medium removed or unmounted?)</translation>
+    </message>
+    <message>
+        <source>leads to another folder now (medium removed?)</source>
+        <translation>leads to another folder now (medium removed?)</translation>
+    </message>
+    <message>
+        <source>das Dateisystem meldet keine Größe</source>
+        <translation>the file system reports no size</translation>
+    </message>
+    <message>
+        <source>verglichen mit dem Zwischenspeicher des Systems, nicht vom Medium gelesen</source>
+        <translation>compared with the system&apos;s cache, not read from the medium</translation>
+    </message>
+    <message>
+        <source>Ordner ist einer der Diskordner dieses Laufs: %1</source>
+        <translation>Folder is one of this run&apos;s disk folders: %1</translation>
+    </message>
+    <message>
+        <source>ist ein Link; Disk- und Albumordner werden nie über einen Link benutzt</source>
+        <translation>is a link; disk and album folders are never used through a link</translation>
+    </message>
+</context>
+<context>
     <name>TMedium</name>
     <message>
         <source>74 min / 650 MB</source>

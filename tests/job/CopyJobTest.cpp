@@ -82,7 +82,7 @@ public:
         Throw(atPath);
         return RecordingHost::SourcePath(index);
     }
-    void ShowStatus(const std::string& text) override
+    void ShowStatus(const TJobText& text) override
     {
         if (failEverything)
             throw std::runtime_error("window gone");

@@ -342,10 +342,10 @@ TEST_F(VerifyMediaTest, ChangeOnTheDeviceUnderExfatFuseIsSeen)
     class Damaging : public RecordingHost {
     public:
         using RecordingHost::RecordingHost;
-        void ShowStatus(const std::string& text) override
+        void ShowStatus(const TJobText& text) override
         {
             RecordingHost::ShowStatus(text);
-            if (text != "Prüfe die Kopien")
+            if (text.Text() != "Prüfe die Kopien")
                 return;
             // The copy's bytes in the image, found by their content; one byte
             // of them changed on the "device".

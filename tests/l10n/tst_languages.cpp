@@ -17,6 +17,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -25,6 +27,7 @@
 
 #include <clocale>
 #include <functional>
+#include <utility>
 
 #include "Application.h"
 #include "BoxRecorder.h"
@@ -76,6 +79,28 @@ TCatalogue ReadCatalogue(const QString& path)
     }
     return catalogue;
 }
+
+// Calls once, with the first message box shown while it lives, before the
+// box is answered.
+class TBoxWatch : public QObject {
+public:
+    explicit TBoxWatch(std::function<void(QMessageBox&)> once) : m_once(std::move(once))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~TBoxWatch() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (auto* box = qobject_cast<QMessageBox*>(watched); box && m_once && event->type() == QEvent::Show)
+            std::exchange(m_once, nullptr)(*box);
+        return false;
+    }
+
+private:
+    std::function<void(QMessageBox&)> m_once;
+};
 
 // One text the user sees, and where.
 struct TSeen {
@@ -257,6 +282,7 @@ private slots:
     void boxesShowTheLanguagesTexts();
     void propertiesDialogShowsTheLanguagesTexts();
     void everyWindowTextIsOfTheLanguage();
+    void runShowsTheLanguagesTexts();
     void f1OpensTheHelpOfTheLanguage();
 
 private:
@@ -381,6 +407,113 @@ void TestLanguages::everyWindowTextIsOfTheLanguage()
         QSKIP("the source texts are of two languages by design");
     QList<TSeen> seen = WindowTexts(*m_form);
     QVERIFY(seen.size() > 40);
+    CheckSeen(seen);
+}
+
+// Two real runs, as the user follows them: the first copies two files and
+// deselects an empty one (its box comes at the end); the second finds the
+// first one's disk folder, is answered Hinzufügen, and meanwhile the
+// destination is put aside and another folder made at its path, so the run
+// ends with the box that names the destination and the reason, the file
+// layer's own words among them: each in one language.
+void TestLanguages::runShowsTheLanguagesTexts()
+{
+    const bool english = m_language == u"en";
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    QVERIFY(QDir(root.path()).mkdir(QStringLiteral("src")) && QDir(root.path()).mkdir(QStringLiteral("out")));
+    QVERIFY(MakeFile(root.filePath(QStringLiteral("src/a.mp3")), 100));
+    QVERIFY(MakeFile(root.filePath(QStringLiteral("src/b.mp3")), 100));
+    QVERIFY(MakeFile(root.filePath(QStringLiteral("src/empty.mp3")), 0));
+    const QString out = root.filePath(QStringLiteral("out"));
+    QVERIFY(OpenSourceFolder(*m_form, root.filePath(QStringLiteral("src")), 3));
+    m_form->DestDirs->SelectPath(out);
+    QTRY_COMPARE(m_form->DestDirs->SelectedPath(), out);
+    QStringList statuses;
+    connect(m_form->Status, &QLineEdit::textChanged, this, [&statuses](const QString& text) { statuses << text; });
+
+    {
+        TBoxRecorder boxes;
+        m_form->SourceFiles->SelectAllEntries();
+        m_form->GoClick();
+        QTRY_VERIFY(!m_form->JobRunning());
+        QTRY_COMPARE(boxes.Boxes.size(), 1);
+        const QStringList expected = english ? QStringList{"Starting",
+                                                           "Getting file information",
+                                                           "Starting to copy",
+                                                           "Copying files, disk 1",
+                                                           "Writing to the medium",
+                                                           "Checking the copies",
+                                                           "Done"}
+                                             : QStringList{"Init",
+                                                           "Hole Fileinfos",
+                                                           "Init Filecopy",
+                                                           "Kopiere Files Disk 1",
+                                                           "Schreibe auf das Medium",
+                                                           "Prüfe die Kopien",
+                                                           "Fertig"};
+        QCOMPARE(statuses, expected);
+        QCOMPARE(m_form->MyDone->text(),
+                 english ? QStringLiteral("2 files, 1 disk, 1 album, 0 MB copied")
+                         : QStringLiteral("2 Files, 1 Disk, 1 Album, 0 MB kopiert"));
+        QCOMPARE(boxes.Boxes[0].caption, english ? QStringLiteral("Information") : QStringLiteral("Informationen"));
+        QCOMPARE(boxes.Boxes[0].text,
+                 english ? QStringLiteral("1 file(s) deselected again.\nempty.mp3: empty")
+                         : QStringLiteral("1 File(s) wieder deselektiert.\nempty.mp3: leer"));
+    }
+
+    statuses.clear();
+    // The boxes are read; the question is answered below, the others close
+    // unanswered (no key of theirs).
+    TBoxRecorder boxes(Qt::Key_F13);
+    // While the question is open, the destination goes aside and another
+    // folder takes its path: the run must not write into that one.
+    TBoxWatch answer([&root, english](QMessageBox& box) {
+        QDir(root.path()).rename(QStringLiteral("out"), QStringLiteral("aside"));
+        QDir(root.path()).mkdir(QStringLiteral("out"));
+        const QString add = english ? QStringLiteral("&Add") : QStringLiteral("&Hinzufügen");
+        for (QAbstractButton* button : box.buttons())
+            if (button->text() == add)
+                QTimer::singleShot(0, button, &QAbstractButton::click);
+    });
+    m_form->SourceFiles->SelectAllEntries();
+    m_form->GoClick();
+    QTRY_VERIFY(!m_form->JobRunning());
+    QTRY_COMPARE(boxes.Boxes.size(), 3);
+    QCOMPARE(boxes.Boxes[0].caption, english ? QStringLiteral("Confirm") : QStringLiteral("Bestätigen"));
+    QCOMPARE(boxes.Boxes[0].buttons,
+             english ? QStringList({"&Replace", "&Add", "&Cancel"})
+                     : QStringList({"&Ersetzen", "&Hinzufügen", "&Abbrechen"}));
+    QCOMPARE(boxes.Boxes[0].text,
+             english ? QStringLiteral("The destination already holds 2 file(s) in disk folders (Disk001 …), 2 of "
+                                      "them copies of earlier runs.\nReplace: remove these copies first; other files "
+                                      "stay.\nAdd: number the new copies beside them from 001 again.\nCopy anyway?")
+                     : QStringLiteral("Am Ziel liegen schon 2 File(s) in Disk-Ordnern (Disk001 …), davon 2 Kopien "
+                                      "früherer Läufe.\nErsetzen: diese Kopien zuerst löschen; andere Files bleiben."
+                                      "\nHinzufügen: die neuen Kopien daneben wieder ab 001 nummerieren.\nTrotzdem "
+                                      "kopieren?"));
+    QCOMPARE(boxes.Boxes[2].caption, english ? QStringLiteral("Warning") : QStringLiteral("Warnung"));
+    const QString reason = english || m_language.isEmpty()
+        ? QStringLiteral("leads to another folder now (medium removed or unmounted?)")
+        : QStringLiteral("führt jetzt zu einem anderen Ordner (Medium entfernt oder ausgehängt?)");
+    QCOMPARE(
+        boxes.Boxes[2].text,
+        english
+            ? QStringLiteral("The destination can no longer be reached: %1: %2\n2 file(s) not copied.").arg(out, reason)
+            : QStringLiteral("Das Ziel ist nicht mehr erreichbar: %1: %2\n2 File(s) nicht kopiert.").arg(out, reason));
+    QCOMPARE(statuses.last(), english ? QStringLiteral("Destination lost") : QStringLiteral("Ziel verloren"));
+    QVERIFY(QDir(out).isEmpty());
+    if (m_language.isEmpty())
+        return;
+    // What the catalogue has whole: every status and the boxes' captions and buttons.
+    QList<TSeen> seen;
+    for (const QString& status : std::as_const(statuses))
+        seen.append({QStringLiteral("status"), status});
+    for (const TShownBox& box : std::as_const(boxes.Boxes)) {
+        seen.append({QStringLiteral("box caption"), box.caption});
+        for (const QString& button : box.buttons)
+            seen.append({QStringLiteral("box button"), button});
+    }
     CheckSeen(seen);
 }
 

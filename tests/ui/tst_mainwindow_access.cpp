@@ -249,7 +249,7 @@ void TestMainWindowAccess::resultFitsTheBar()
         QStringLiteral("12345 Files, 183 Disks, 2469 Alben, 123456 MB kopiert, 12 nicht"),
     };
     for (const QString& result : results) {
-        form->ShowResult(result.toStdString());
+        form->ShowResult(TJobText::Verbatim(result.toStdString()));
         QStyleOptionProgressBar option;
         option.initFrom(form->MyDone);
         option.rect = form->MyDone->rect();

@@ -97,7 +97,7 @@ private slots:
                 QTest::keyClick(box.focusWidget() ? box.focusWidget() : &box, Qt::Key_Escape);
             });
         });
-        form->ShowWarning("Zumindest ein File auswählen!");
+        form->ShowWarning(TJobText::Words("Zumindest ein File auswählen!"));
         SetBoxObserver({});
         QVERIFY(pressed);
         QCOMPARE(m_recorder->requests, std::vector<TControlRequest>{});

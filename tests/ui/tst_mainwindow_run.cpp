@@ -147,9 +147,9 @@ bool TestFormRun::HoldRun(THeldWindow& held)
     held.form->JobRunner()->SetJobBody(
         [&gate = held.gate](TCopyJob&, const TJobSettings&, const TJobSources&, TJobHost& host) {
             host.EnableCopy(false);
-            host.ShowStatus("Init");
+            host.ShowStatus(TJobText::Words("Init"));
             gate.Pass();
-            host.ShowStatus("Fertig");
+            host.ShowStatus(TJobText::Words("Fertig"));
             host.EnableCopy(true);
         });
     return true;
@@ -200,9 +200,9 @@ void TestFormRun::boxesHoldTheJob()
     QVERIFY(form);
     std::atomic<int> passed{0};
     form->JobRunner()->SetJobBody([&passed](TCopyJob&, const TJobSettings&, const TJobSources&, TJobHost& host) {
-        host.ShowInformation("eins");
+        host.ShowInformation(TJobText::Verbatim("eins"));
         passed = 1;
-        host.ShowWarning("zwei");
+        host.ShowWarning(TJobText::Verbatim("zwei"));
         passed = 2;
     });
     // Each box notes how far the job had got when it opened and once more
@@ -484,9 +484,9 @@ void TestFormRun::endProgramClosesTheRunsBox()
     QVERIFY(form);
     std::atomic<bool> returned{false};
     form->JobRunner()->SetJobBody([&returned](TCopyJob&, const TJobSettings&, const TJobSources&, TJobHost& host) {
-        host.ShowInformation("offen");
+        host.ShowInformation(TJobText::Verbatim("offen"));
         returned = true;
-        host.ShowWarning("nie gezeigt");  // the run was asked to stop: no further box
+        host.ShowWarning(TJobText::Verbatim("nie gezeigt"));  // the run was asked to stop: no further box
     });
     QStringList shown;
     SetBoxObserver([&](QMessageBox& box) {

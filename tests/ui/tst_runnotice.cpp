@@ -168,11 +168,11 @@ std::unique_ptr<TForm1> HeldForm(std::atomic<bool>& go)
         return nullptr;
     form->JobRunner()->SetJobBody([&go](TCopyJob&, const TJobSettings&, const TJobSources&, TJobHost& host) {
         host.EnableCopy(false);
-        host.ShowStatus("Init");
+        host.ShowStatus(TJobText::Words("Init"));
         while (!go)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        host.ShowResult("3 Files, 1 Disk, 1 Album, 1 MB kopiert");
-        host.ShowStatus("Fertig");
+        host.ShowResult(TJobText::Verbatim("3 Files, 1 Disk, 1 Album, 1 MB kopiert"));
+        host.ShowStatus(TJobText::Words("Fertig"));
         host.EnableCopy(true);
     });
     return form;

@@ -181,10 +181,13 @@ int main(int argc, char* argv[])
     form.SourceFiles->setFocus(Qt::OtherFocusReason);
 
     // A Copy under way, as the job shows it.
-    form.ShowStatus("Kopiere Files Disk 2");
+    form.ShowStatus(TJobText::Words("Kopiere Files Disk %1", {TJobText::Number(2)}));
     form.SetProgressMax(100);
     form.SetProgressPosition(37);
-    form.ShowProgressText("126/340 Files, 412/1300 MB, noch 2 min", "");
+    const TJobText done = TJobText::Words(
+        "%1/%2 Files, %3/%4",
+        {TJobText::Number(126), TJobText::Number(340), TJobText::Number(412), TJobText::Verbatim("1300 MB")});
+    form.ShowProgressText(done + TJobText::Verbatim(", ") + TJobText::Words("noch %1 min", {TJobText::Number(2)}), "");
     QTest::qWait(50);
 
     QImage image = form.grab().toImage();

@@ -99,10 +99,10 @@ class GrowingHost : public RecordingHost {
 public:
     using RecordingHost::RecordingHost;
     std::string grows;
-    void ShowStatus(const std::string& text) override
+    void ShowStatus(const TJobText& text) override
     {
         RecordingHost::ShowStatus(text);
-        if (text == "Init Filecopy")
+        if (text.Text() == "Init Filecopy")
             std::ofstream(grows, std::ios::app) << std::string(1000, 'x');
     }
 };

@@ -209,10 +209,10 @@ TEST(CopyWorkers, OneWorkerCopiesOnTheCallersThreadAsItIsHandedIn)
 class InjectingHost : public RecordingHost {
 public:
     std::function<void()> atCopyStart;
-    void ShowStatus(const std::string& text) override
+    void ShowStatus(const TJobText& text) override
     {
         RecordingHost::ShowStatus(text);
-        if (text == "Init Filecopy" && atCopyStart)
+        if (text.Text() == "Init Filecopy" && atCopyStart)
             atCopyStart();
     }
 };

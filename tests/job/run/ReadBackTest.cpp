@@ -18,10 +18,10 @@ namespace {
 class ReadBackHost : public RecordingHost {
 public:
     using RecordingHost::RecordingHost;
-    void ShowStatus(const std::string& text) override
+    void ShowStatus(const TJobText& text) override
     {
         RecordingHost::ShowStatus(text);
-        if (text == "Prüfe die Kopien" && atReadBack)
+        if (text.Text() == "Prüfe die Kopien" && atReadBack)
             atReadBack();
     }
     void SetProgressPosition(std::int32_t position) override

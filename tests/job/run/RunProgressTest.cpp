@@ -58,17 +58,17 @@ TEST(RunTextsTest, ProgressAndResult)
     TRunResult freeSpace{12, 0, 1, 3, 40 * kMiB, 12 * kMiB + 1};
     TRunResult fromCache{12, 0, 1, 3, 40 * kMiB, 12 * kMiB + 1, 0, 0, true};
     const Case cases[] = {
-        {ProgressText(0, 4, 0, 4 * kMiB, -1), "0/4 Files, 0/4 MB"},
-        {ProgressText(12, 340, 45 * kMiB + 10, 650 * kMiB, 120), "12/340 Files, 45/650 MB, noch 2 min"},
-        {ProgressText(1, 2, 1, 2, 40), "1/2 Files, 0/0 MB, noch 40 s"},
-        {TimeLeftText(3600 + 20 * 60), "noch 1 h 20 min"},
-        {TimeLeftText(2 * 3600), "noch 2 h"},
-        {TimeLeftText(-1), ""},
-        {ResultText(albums), "340 Files, 2 Disks, 68 Alben, 680 MB kopiert"},
-        {ResultText(one), "1 File, 1 Disk, 1 MB kopiert"},
-        {ResultText(failed), "7 Files, 1 Disk, 3 MB kopiert, 2 nicht"},
-        {ResultText(freeSpace), "12 Files, 1 Disk, 3 Alben, 40 MB kopiert; 12 MB frei"},
-        {ResultText(fromCache),
+        {ProgressText(0, 4, 0, 4 * kMiB, -1).Text(), "0/4 Files, 0/4 MB"},
+        {ProgressText(12, 340, 45 * kMiB + 10, 650 * kMiB, 120).Text(), "12/340 Files, 45/650 MB, noch 2 min"},
+        {ProgressText(1, 2, 1, 2, 40).Text(), "1/2 Files, 0/0 MB, noch 40 s"},
+        {TimeLeftText(3600 + 20 * 60).Text(), "noch 1 h 20 min"},
+        {TimeLeftText(2 * 3600).Text(), "noch 2 h"},
+        {TimeLeftText(-1).Text(), ""},
+        {ResultText(albums).Text(), "340 Files, 2 Disks, 68 Alben, 680 MB kopiert"},
+        {ResultText(one).Text(), "1 File, 1 Disk, 1 MB kopiert"},
+        {ResultText(failed).Text(), "7 Files, 1 Disk, 3 MB kopiert, 2 nicht"},
+        {ResultText(freeSpace).Text(), "12 Files, 1 Disk, 3 Alben, 40 MB kopiert; 12 MB frei"},
+        {ResultText(fromCache).Text(),
          "12 Files, 1 Disk, 3 Alben, 40 MB kopiert; 12 MB frei; verglichen mit dem "
          "Zwischenspeicher des Systems, nicht vom Medium gelesen"},
     };

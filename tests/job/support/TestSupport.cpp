@@ -97,9 +97,9 @@ void RecordingHost::EnableCopy(bool enabled)
     calls.push_back(enabled ? "EnableCopy(true)" : "EnableCopy(false)");
 }
 
-void RecordingHost::ShowStatus(const std::string& text)
+void RecordingHost::ShowStatus(const TJobText& text)
 {
-    calls.push_back("ShowStatus(" + text + ")");
+    calls.push_back("ShowStatus(" + text.Text() + ")");
 }
 
 void RecordingHost::ShowPhase(TRunPhase phase)
@@ -130,36 +130,36 @@ void RecordingHost::SetProgressPosition(std::int32_t position)
     progressPositions.push_back(position);
 }
 
-void RecordingHost::ShowInformation(const std::string& text)
+void RecordingHost::ShowInformation(const TJobText& text)
 {
-    calls.push_back("ShowInformation(" + text + ")");
+    calls.push_back("ShowInformation(" + text.Text() + ")");
 }
 
-void RecordingHost::ShowWarning(const std::string& text)
+void RecordingHost::ShowWarning(const TJobText& text)
 {
-    calls.push_back("ShowWarning(" + text + ")");
+    calls.push_back("ShowWarning(" + text.Text() + ")");
 }
 
-bool RecordingHost::AskConfirmation(const std::string& text)
+bool RecordingHost::AskConfirmation(const TJobText& text)
 {
-    calls.push_back("AskConfirmation(" + text + ")");
+    calls.push_back("AskConfirmation(" + text.Text() + ")");
     return answer;
 }
 
-TRefillAnswer RecordingHost::AskReplaceOrAdd(const std::string& text)
+TRefillAnswer RecordingHost::AskReplaceOrAdd(const TJobText& text)
 {
-    calls.push_back("AskReplaceOrAdd(" + text + ")");
+    calls.push_back("AskReplaceOrAdd(" + text.Text() + ")");
     return refill;
 }
 
-void RecordingHost::ShowProgressText(const std::string& text, const std::string& copyInProgress)
+void RecordingHost::ShowProgressText(const TJobText& text, const std::string& copyInProgress)
 {
-    progressTexts.push_back(text + "|" + copyInProgress);
+    progressTexts.push_back(text.Text() + "|" + copyInProgress);
 }
 
-void RecordingHost::ShowResult(const std::string& text)
+void RecordingHost::ShowResult(const TJobText& text)
 {
-    calls.push_back("ShowResult(" + text + ")");
+    calls.push_back("ShowResult(" + text.Text() + ")");
 }
 
 std::int32_t RecordingHost::SourceCount() const

@@ -171,23 +171,24 @@ std::vector<std::string> ListTree(const std::string& root);
 std::vector<std::string> LeftoverTemps(const std::string& root);
 
 // The sources and the view of a run at once: records every call of the
-// view, in order, as one text each, and answers the sources from entries.
+// view, in order, as one text each (the job's own words: Text()), and
+// answers the sources from entries.
 class RecordingHost : public TJobSources, public TJobHost {
 public:
     explicit RecordingHost(std::vector<TSourceEntry> sourceEntries = {}) : entries(std::move(sourceEntries)) {}
 
     void EnableCopy(bool enabled) override;
-    void ShowStatus(const std::string& text) override;
+    void ShowStatus(const TJobText& text) override;
     void ShowPhase(TRunPhase phase) override;  // into phases, not calls
     void RepaintWindow() override;
     void SetProgressMax(std::int32_t count) override;
     void SetProgressPosition(std::int32_t position) override;
-    void ShowInformation(const std::string& text) override;
-    void ShowWarning(const std::string& text) override;
-    bool AskConfirmation(const std::string& text) override;           // records, answers answer
-    TRefillAnswer AskReplaceOrAdd(const std::string& text) override;  // records, answers refill
-    void ShowProgressText(const std::string& text, const std::string& copyInProgress) override;
-    void ShowResult(const std::string& text) override;
+    void ShowInformation(const TJobText& text) override;
+    void ShowWarning(const TJobText& text) override;
+    bool AskConfirmation(const TJobText& text) override;           // records, answers answer
+    TRefillAnswer AskReplaceOrAdd(const TJobText& text) override;  // records, answers refill
+    void ShowProgressText(const TJobText& text, const std::string& copyInProgress) override;
+    void ShowResult(const TJobText& text) override;
     std::int32_t SourceCount() const override;
     bool IsSourceSelected(std::int32_t index) const override;
     std::string SourcePath(std::int32_t index) const override;
