@@ -34,6 +34,7 @@
 #include "Languages.h"
 #include "MainWindow.h"
 #include "ShellViews.h"
+#include "UDisks.h"  // the tool runs on the build machine, Linux
 
 namespace {
 
@@ -88,15 +89,23 @@ void Callout(QPainter& p, QPoint at, int number)
 }
 
 // Where a control's number goes: inside the lower right corner of a tall
-// control, to the right of what a flat one shows (a check box's text may end
-// well before its box does, and the next control follows there).
-QPoint CalloutPlace(const QWidget& form, const QWidget& control, bool inside)
+// control; inside the right end of a flat one that reaches the window's
+// edge (the status and the bar); before one in the window's corner; else to
+// the right of what a flat one shows (a check box's text may end well before
+// its box does, and the next control follows there).
+enum class TPlace { InsideCorner, InsideEnd, Before, After };
+
+QPoint CalloutPlace(const QWidget& form, const QWidget& control, TPlace place)
 {
     const QRect r(control.mapTo(&form, QPoint(0, 0)), control.size());
-    if (inside)
-        return {r.right() - 14, r.bottom() - 14};
     const bool checkBox = qobject_cast<const QCheckBox*>(&control) != nullptr;
     const int shown = checkBox ? std::min(r.width(), control.sizeHint().width()) : r.width();
+    switch (place) {
+    case TPlace::InsideCorner: return {r.right() - 14, r.bottom() - 14};
+    case TPlace::InsideEnd: return {r.right() - 14, r.center().y()};
+    case TPlace::Before: return {r.left() - 14, r.center().y()};
+    case TPlace::After: break;
+    }
     return {r.left() + shown + 14, r.center().y()};
 }
 
@@ -173,6 +182,12 @@ int main(int argc, char* argv[])
     // The type column is filled by the model's own thread.
     const QAbstractItemModel* list = form.SourceFiles->model();
     Wait([&] { return !list->index(0, 2, form.SourceFiles->rootIndex()).data().toString().isEmpty(); });
+    // The drives are named by the disk service once it has answered (here:
+    // by their folders, as it cannot be asked); the picture's made-up
+    // computer keeps the names it was given.
+    Wait([] { return TUDisks::Instance()->Answered(); });
+    form.SourceDirs->ComputerModel()->SetPlaces(places);
+    form.DestDirs->ComputerModel()->SetPlaces(places);
     form.SourceFiles->SelectAllEntries();
     for (int i = 0; i < tracks; ++i)
         if (!kTracks[i].selected)
@@ -193,16 +208,17 @@ int main(int argc, char* argv[])
     QImage image = form.grab().toImage();
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    Callout(p, CalloutPlace(form, *form.SourceDirs, true), 1);
-    Callout(p, CalloutPlace(form, *form.SourceFiles, true), 2);
-    Callout(p, CalloutPlace(form, *form.DestDirs, true), 3);
-    Callout(p, CalloutPlace(form, *form.Size, false), 4);
-    Callout(p, CalloutPlace(form, *form.Go, false), 5);
-    Callout(p, CalloutPlace(form, *form.Status, false), 6);
-    Callout(p, CalloutPlace(form, *form.MyDone, false), 7);
-    Callout(p, CalloutPlace(form, *form.lTracks, false), 8);
-    Callout(p, CalloutPlace(form, *form.Verify, false), 9);
-    Callout(p, CalloutPlace(form, *form.MusicOnly, false), 10);
+    Callout(p, CalloutPlace(form, *form.SourceDirs, TPlace::InsideCorner), 1);
+    Callout(p, CalloutPlace(form, *form.SourceFiles, TPlace::InsideCorner), 2);
+    Callout(p, CalloutPlace(form, *form.DestDirs, TPlace::InsideCorner), 3);
+    Callout(p, CalloutPlace(form, *form.Size, TPlace::After), 4);
+    Callout(p, CalloutPlace(form, *form.Go, TPlace::After), 5);
+    Callout(p, CalloutPlace(form, *form.Status, TPlace::InsideEnd), 6);
+    Callout(p, CalloutPlace(form, *form.MyDone, TPlace::InsideEnd), 7);
+    Callout(p, CalloutPlace(form, *form.lTracks, TPlace::After), 8);
+    Callout(p, CalloutPlace(form, *form.Verify, TPlace::After), 9);
+    Callout(p, CalloutPlace(form, *form.MusicOnly, TPlace::After), 10);
+    Callout(p, CalloutPlace(form, *form.Eject, TPlace::Before), 11);
     p.end();
     if (!image.save(QString::fromLocal8Bit(argv[3]))) {
         std::fprintf(stderr, "window-picture: cannot write %s\n", argv[3]);
