@@ -1,9 +1,11 @@
 #include "MediumImage.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <string_view>
 
 namespace {
 
@@ -48,11 +50,7 @@ std::string Utf8Of(const std::vector<std::uint32_t>& units)
 
 class Image {
 public:
-    explicit Image(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        m_bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    explicit Image(std::string_view bytes) : m_bytes(bytes) {}
     bool Has(std::uint64_t offset, std::uint64_t length) const { return offset + length <= m_bytes.size(); }
     const unsigned char* At(std::uint64_t offset) const
     {
@@ -60,7 +58,7 @@ public:
     }
 
 private:
-    std::string m_bytes;
+    std::string_view m_bytes;
 };
 
 // What both file systems share: clusters numbered from 2 in a heap, and a
@@ -77,7 +75,8 @@ struct Layout {
 struct Reader {
     const Image& image;
     Layout layout;
-    std::string why;
+    bool contents = false;
+    std::string bitmap;  // exFAT: the allocation bitmap; empty for FAT32
 
     std::uint32_t Next(std::uint32_t cluster) const
     {
@@ -113,20 +112,32 @@ struct Reader {
         return bytes;
     }
 
-    void Measure(TImageEntry& entry, std::uint32_t first, bool noFatChain) const
+    bool Used(std::uint32_t cluster) const
+    {
+        const std::uint64_t bit = std::uint64_t{cluster} - 2;
+        return bitmap.empty()
+            || (bit / 8 < bitmap.size() && (static_cast<unsigned char>(bitmap[bit / 8]) >> (bit % 8)) & 1);
+    }
+
+    // validBytes: what the file holds; past it a driver reads zeros.
+    void Measure(TImageEntry& entry, std::uint32_t first, bool noFatChain, std::uint64_t validBytes) const
     {
         entry.NoFatChain = noFatChain;
         const auto want = static_cast<std::uint32_t>((entry.Bytes + layout.ClusterBytes - 1) / layout.ClusterBytes);
-        if (entry.Bytes == 0 || noFatChain) {
-            entry.Clusters = entry.Bytes == 0 ? 0 : want;
-            entry.OnePiece = true;
-            return;
-        }
-        const auto clusters = Chain(first, false, 0);
-        entry.Clusters = static_cast<std::uint32_t>(clusters.size());
+        if (entry.Bytes > 0)
+            entry.ClusterList = Chain(first, noFatChain, want);
+        entry.Clusters = noFatChain ? want : static_cast<std::uint32_t>(entry.ClusterList.size());
         entry.OnePiece = true;
-        for (std::size_t i = 1; i < clusters.size(); ++i)
-            entry.OnePiece = entry.OnePiece && clusters[i] == clusters[i - 1] + 1;
+        for (std::size_t i = 1; i < entry.ClusterList.size(); ++i)
+            entry.OnePiece = entry.OnePiece && entry.ClusterList[i] == entry.ClusterList[i - 1] + 1;
+        for (std::uint32_t c : entry.ClusterList)
+            entry.Allocated = entry.Allocated && Valid(c) && Used(c);
+        if (!contents)
+            return;
+        entry.Content = Read(entry.ClusterList);
+        entry.Content.resize(std::min<std::uint64_t>(entry.Content.size(), entry.Bytes));
+        if (validBytes < entry.Content.size())
+            std::fill(entry.Content.begin() + static_cast<std::ptrdiff_t>(validBytes), entry.Content.end(), '\0');
     }
 
     // ---- FAT32 --------------------------------------------------------------
@@ -182,13 +193,42 @@ struct Reader {
                 if (depth < 8 && Valid(cluster))
                     FatFolder(entry, cluster, depth + 1);
             } else {
-                Measure(entry, cluster, false);
+                Measure(entry, cluster, false, entry.Bytes);
             }
             folder.Entries.push_back(std::move(entry));
         }
     }
 
     // ---- exFAT --------------------------------------------------------------
+
+    static bool SetChecksumHolds(const unsigned char* set, unsigned secondaries)
+    {
+        std::uint16_t sum = 0;
+        for (unsigned i = 0; i < 32 * (secondaries + 1); ++i) {
+            if (i == 2 || i == 3)
+                continue;
+            sum = static_cast<std::uint16_t>(((sum & 1) ? 0x8000 : 0) + (sum >> 1) + set[i]);
+        }
+        return sum == U16(set + 2);
+    }
+
+    // The allocation bitmap, named by an entry of the root folder.
+    void ReadBitmap(const std::vector<std::uint32_t>& rootClusters)
+    {
+        const std::string bytes = Read(rootClusters);
+        for (std::size_t at = 0; at + 32 <= bytes.size(); at += 32) {
+            const auto* e = reinterpret_cast<const unsigned char*>(bytes.data()) + at;
+            if (e[0] == 0x00)
+                break;
+            if (e[0] != 0x81)
+                continue;
+            const auto length = U64(e + 24);
+            const auto count = static_cast<std::uint32_t>((length + layout.ClusterBytes - 1) / layout.ClusterBytes);
+            bitmap = Read(Chain(U32(e + 20), false, count));
+            bitmap.resize(std::min<std::uint64_t>(bitmap.size(), length));
+            return;
+        }
+    }
 
     void ExfatFolder(TImageEntry& folder, const std::vector<std::uint32_t>& clusters, int depth) const
     {
@@ -204,6 +244,8 @@ struct Reader {
             if (at + 32 * (secondaries + 1) > bytes.size() || secondaries < 2 || base[at + 32] != 0xC0)
                 continue;
             const unsigned char* stream = base + at + 32;
+            if (!SetChecksumHolds(base + at, secondaries))
+                continue;  // a set half written or half removed: no driver shows it
             TImageEntry entry;
             entry.Folder = (U16(base + at + 4) & 0x10) != 0;
             const bool noFatChain = (stream[1] & 0x02) != 0;
@@ -227,7 +269,7 @@ struct Reader {
                     ExfatFolder(entry, Chain(first, noFatChain, count), depth + 1);
                 entry.NoFatChain = noFatChain;
             } else {
-                Measure(entry, first, noFatChain);
+                Measure(entry, first, noFatChain, U64(stream + 8));
             }
             folder.Entries.push_back(std::move(entry));
             at += 32 * secondaries;
@@ -239,13 +281,28 @@ struct Reader {
 
 bool ReadImageTree(const std::string& path, TImageEntry& root, std::string& why)
 {
-    const Image image(path);
-    if (!image.Has(0, 512)) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.size() < 512) {
         why = "cannot read " + path;
         return false;
     }
+    if (!ReadImageBytes(bytes, root, why)) {
+        why = path + ": " + why;
+        return false;
+    }
+    return true;
+}
+
+bool ReadImageBytes(const std::string& bytes, TImageEntry& root, std::string& why, bool contents)
+{
+    const Image image(bytes);
+    if (!image.Has(0, 512)) {
+        why = "no boot sector";
+        return false;
+    }
     const unsigned char* boot = image.At(0);
-    Reader reader{image, {}, {}};
+    Reader reader{image, {}, contents, {}};
     Layout& layout = reader.layout;
     root = {};
     root.Folder = true;
@@ -256,7 +313,9 @@ bool ReadImageTree(const std::string& path, TImageEntry& root, std::string& why)
         layout.ClusterBytes = sector << boot[109];
         layout.ClusterCount = U32(boot + 92);
         layout.EndMark = 0xFFFFFFF7;
-        reader.ExfatFolder(root, reader.Chain(U32(boot + 96), false, 0), 0);
+        const auto rootClusters = reader.Chain(U32(boot + 96), false, 0);
+        reader.ReadBitmap(rootClusters);
+        reader.ExfatFolder(root, rootClusters, 0);
         return true;
     }
     if (std::memcmp(boot + 82, "FAT32   ", 8) == 0) {
@@ -275,7 +334,7 @@ bool ReadImageTree(const std::string& path, TImageEntry& root, std::string& why)
         reader.FatFolder(root, U32(boot + 44), 0);
         return true;
     }
-    why = path + " holds neither FAT32 nor exFAT";
+    why = "neither FAT32 nor exFAT";
     return false;
 }
 

@@ -2,7 +2,7 @@
 """A medium in memory, mounted through FUSE, that can misbehave like real ones.
 
   faulty_medium.py MOUNTPOINT [--lose-after BYTES] [--flip TEXT]
-  faulty_medium.py MOUNTPOINT --device BYTES [--flip TEXT]
+  faulty_medium.py MOUNTPOINT --device BYTES [--flip TEXT] [--journal FILE]
 
 --lose-after  acknowledges every write, but keeps only the first BYTES written
               to the whole medium; what comes after reads back as zeros (a
@@ -21,12 +21,19 @@ what the medium kept.
               of a stick reaches the stick. With --flip, the byte after TEXT in
               every 512-byte sector that begins with TEXT is inverted whenever
               it is read.
+--journal     with --device: each write, as it is taken, is appended to FILE
+              before it is acknowledged (8 bytes offset, 4 bytes length,
+              little-endian, and the bytes). Calls are served one at a time,
+              so the device as a pull (or a power loss) after the first n
+              writes leaves it is BYTES of zeros with those n records applied:
+              every later write lost.
 Runs in the foreground until unmounted.
 """
 import argparse
 import errno
 import os
 import stat
+import struct
 import time
 
 import fusepy as fuse
@@ -174,10 +181,11 @@ class FaultyDevice(fuse.Operations):
     name = '/device'
     sector = 512
 
-    def __init__(self, size, flip):
+    def __init__(self, size, flip, journal):
         self.data = bytearray(size)
         self.flip = flip.encode() if flip else None
         self.time = time.time_ns()
+        self.journal = open(journal, 'ab', buffering=0) if journal else None
 
     def getattr(self, path, fi=None):
         if path == '/':
@@ -209,6 +217,8 @@ class FaultyDevice(fuse.Operations):
         if offset + len(data) > len(self.data):
             raise fuse.FuseOSError(errno.ENOSPC)
         self.data[offset:offset + len(data)] = data
+        if self.journal:
+            self.journal.write(struct.pack('<QI', offset, len(data)) + bytes(data))
         return len(data)
 
     def truncate(self, path, length, fi=None):
@@ -231,13 +241,18 @@ def main():
     parser.add_argument('--lose-after', type=int)
     parser.add_argument('--flip')
     parser.add_argument('--device', type=int, metavar='BYTES')
+    parser.add_argument('--journal')
     args = parser.parse_args()
     if args.device is not None and args.lose_after is not None:
         parser.error('--lose-after is for the medium of files, not --device')
-    operations = (FaultyDevice(args.device, args.flip) if args.device is not None
+    if args.device is None and args.journal:
+        parser.error('--journal is for --device')
+    operations = (FaultyDevice(args.device, args.flip, args.journal) if args.device is not None
                   else FaultyMedium(args.lose_after, args.flip))
+    # A device takes the loop device's writes as they come, up to 128 KiB each.
+    device = {'big_writes': True, 'max_write': 131072} if args.device is not None else {}
     fuse.FUSE(operations, args.mountpoint, raw_fi=True, foreground=True, nothreads=True,
-              fsname='faultydevice' if args.device is not None else 'faultymedium')
+              fsname='faultydevice' if args.device is not None else 'faultymedium', **device)
 
 
 if __name__ == '__main__':
