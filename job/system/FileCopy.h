@@ -65,6 +65,11 @@ struct TCopyRequest {
     // Where set, the copy is written whole into this staging and left there
     // for PlaceStagedCopy; target only names it in reasons.
     TStagedCopy* stageIn = nullptr;
+    // Where set, PlaceStagedCopy first moves a file in the copy's way into
+    // this staging (SetAside) instead of replacing it: a file replaced gives
+    // up its room at once, and FAT and exFAT may write that change to the
+    // medium before the new name, leaving the old name on freed room.
+    TStagedCopy* setAside = nullptr;
     // Where set, held while the copy's file is made and its data written:
     // one writer at a time gives each copy contiguous clusters on FAT and
     // exFAT.
@@ -86,11 +91,17 @@ TFsResult CopyFileReplacing(const std::string& source, const std::string& target
 // atomically, and a failure leaves nothing at target and nothing staged.
 TFsResult PlaceStagedCopy(TStagedCopy& staged, const std::string& target, const TCopyRequest& request);
 
+// Moves the file name of folder into aside's staging folder under a
+// temporary name, where it keeps its room until aside is dropped: on FAT
+// and exFAT its name can leave the medium before its room is freed.
+TFsResult SetAside(const TFolderHandle& folder, const std::string& name, TStagedCopy& aside);
+
 // A copy written whole under a temporary name in a staging folder on the
-// target's file system, waiting to be moved to its name; the file is
-// removed when the copy is dropped without being placed. Only a written
-// copy keeps the staging folder: a copy left behind by a stop, still
-// waiting for its source, does not keep it from going with the run.
+// target's file system, waiting to be moved to its name, or a file set
+// aside there; the file is removed when it is dropped without being placed.
+// Only a written copy keeps the staging folder: a copy left behind by a
+// stop, still waiting for its source, does not keep it from going with the
+// run.
 class TStagedCopy {
 public:
     explicit TStagedCopy(const TFolderRef& staging) : m_staging(staging) {}
@@ -113,6 +124,7 @@ public:
 
 private:
     friend TFsResult PlaceStagedCopy(TStagedCopy&, const std::string&, const TCopyRequest&);
+    friend TFsResult SetAside(const TFolderHandle&, const std::string&, TStagedCopy&);
     std::weak_ptr<const TFolderHandle> m_staging;
     TFolderRef m_holding;        // the staging folder while a written copy waits in it
     std::string m_name;          // the temporary's name in the staging folder

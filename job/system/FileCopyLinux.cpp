@@ -379,14 +379,36 @@ struct TTempName {
 TFsResult CopyUnderTempName(const std::string& source, const std::string& target, const TCopyRequest& request,
                             TTempName& temp);
 
+// Whether request's check says a copy may not replace the file existing.
+bool MayNotReplace(const struct stat& existing, const TCopyRequest& request)
+{
+    return request.mayReplace
+        && !request.mayReplace(
+            TFileId{static_cast<std::uint64_t>(existing.st_dev), static_cast<std::uint64_t>(existing.st_ino)});
+}
+
 // Whether a file stands under name in to that request's check says a copy
 // may not replace; false where there is none or no check.
 bool MayNotReplace(const TAt& to, const std::string& name, const TCopyRequest& request)
 {
     struct stat existing {};
-    return request.mayReplace && ::fstatat(to.Dir, name.c_str(), &existing, 0) == 0
-        && !request.mayReplace(
-            TFileId{static_cast<std::uint64_t>(existing.st_dev), static_cast<std::uint64_t>(existing.st_ino)});
+    return request.mayReplace && ::fstatat(to.Dir, name.c_str(), &existing, 0) == 0 && MayNotReplace(existing, request);
+}
+
+// Moves the file name in folder, if there is one, into aside's staging
+// folder under a temporary name; ok when there is none.
+TFsResult MoveAside(const TAt& folder, const std::string& name, TStagedCopy& aside)
+{
+    const TFolderRef staging = aside.Folder();
+    if (!staging)
+        return TFsResult::Stopped();  // the run it was for has ended
+    aside.Drop();
+    // A name of this process's own, in a staging folder of this run.
+    const std::string temp = NextTempName(static_cast<unsigned long>(::getpid()));
+    if (::renameat(folder.Dir, name.c_str(), static_cast<int>(staging->Native()), temp.c_str()) != 0)
+        return errno == ENOENT ? TFsResult() : Failure(errno);
+    aside.Keep(staging, temp, 0, 0);
+    return {};
 }
 
 // Gives the closed file named in from the name name in to, replacing a file
@@ -411,9 +433,18 @@ TFsResult PlaceNamed(const TAt& from, const std::string& named, const TAt& to, c
                 memo->NoRenameNoReplace.store(true, std::memory_order_relaxed);
         }
         // On FAT and exFAT the look costs a search of the whole folder.
-        if (!request.targetFolderNew && MayNotReplace(to, name, request)) {
+        struct stat existing {};
+        const bool taken = !request.targetFolderNew && (request.mayReplace || request.setAside)
+            && ::fstatat(to.Dir, name.c_str(), &existing, 0) == 0;
+        if (taken && MayNotReplace(existing, request)) {
             fail(EEXIST);  // takes the copy away
             return TFsResult::Refused();
+        }
+        if (taken && request.setAside) {
+            if (const TFsResult moved = MoveAside(to, name, *request.setAside); !moved.ok) {
+                ::unlinkat(from.Dir, named.c_str(), 0);
+                return moved;
+            }
         }
         if (::renameat(from.Dir, named.c_str(), to.Dir, name.c_str()) != 0)
             return fail(errno);
@@ -603,6 +634,11 @@ TFsResult PlaceStagedCopy(TStagedCopy& staged, const std::string& target, const 
     times[1].tv_sec = static_cast<time_t>(staged.m_seconds);
     times[1].tv_nsec = static_cast<long>(staged.m_nanoseconds);
     return PlaceNamed(from, named, to, request.folder ? FileNameOf(target) : target, times, request);
+}
+
+TFsResult SetAside(const TFolderHandle& folder, const std::string& name, TStagedCopy& aside)
+{
+    return MoveAside(AtOf(&folder, folder.Path()), name, aside);
 }
 
 void TStagedCopy::Drop()

@@ -98,6 +98,7 @@ bool ExistingFileId(const std::string& path, TFileId& id)
 }
 
 TFsResult PlaceNamed(const std::string& named, const std::string& target, const TCopyRequest& request);
+TFsResult MoveAside(const std::string& path, TStagedCopy& aside);
 
 }  // namespace
 
@@ -195,6 +196,11 @@ TFsResult PlaceStagedCopy(TStagedCopy& staged, const std::string& target, const 
     return PlaceNamed(named, target, request);
 }
 
+TFsResult SetAside(const TFolderHandle& folder, const std::string& name, TStagedCopy& aside)
+{
+    return MoveAside(JoinPath(folder.Path(), name), aside);
+}
+
 void TStagedCopy::Drop()
 {
     if (m_name.empty())
@@ -205,6 +211,24 @@ void TStagedCopy::Drop()
 }
 
 namespace {
+
+// Moves the file at path, if there is one, into aside's staging folder
+// under a temporary name; ok when there is none.
+TFsResult MoveAside(const std::string& path, TStagedCopy& aside)
+{
+    const TFolderRef staging = aside.Folder();
+    if (!staging)
+        return TFsResult::Stopped();  // the run it was for has ended
+    aside.Drop();
+    const std::string temp = NextTempName(::GetCurrentProcessId());
+    if (!::MoveFileExW(WidePath(path).c_str(), WidePath(JoinPath(staging->Path(), temp)).c_str(),
+                       MOVEFILE_WRITE_THROUGH)) {
+        const DWORD code = ::GetLastError();
+        return code == ERROR_FILE_NOT_FOUND ? TFsResult() : Failure(code);
+    }
+    aside.Keep(staging, temp, 0, 0);
+    return {};
+}
 
 // Gives the closed copy named the name target, replacing a file there only
 // where request's check allows it. Removes named when it fails.
@@ -227,6 +251,15 @@ TFsResult PlaceNamed(const std::string& named, const std::string& target, const 
     if (request.mayReplace && ExistingFileId(target, existing) && !request.mayReplace(existing)) {
         fail(ERROR_FILE_EXISTS);  // takes the copy away
         return TFsResult::Refused();
+    }
+    if (request.setAside) {
+        if (const TFsResult moved = MoveAside(target, *request.setAside); !moved.ok) {
+            ::DeleteFileW(wideNamed.c_str());
+            return moved;
+        }
+        if (!::MoveFileExW(wideNamed.c_str(), wideTarget.c_str(), MOVEFILE_WRITE_THROUGH))
+            return fail(::GetLastError());
+        return {};
     }
     if (!::MoveFileExW(wideNamed.c_str(), wideTarget.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return fail(::GetLastError());

@@ -344,7 +344,9 @@ TEST_F(FileCopyTest, SourceRewrittenInPlaceDuringAHashedCopyFailsIt)
 // A staged copy waits whole under a temporary name in the staging folder,
 // then takes its name with the rules of a direct copy: never in place of a
 // file it may not replace, nothing left behind when it fails or is dropped,
-// and the staging folder goes with the last copy that holds it.
+// and the staging folder goes with the last copy that holds it. A file it
+// replaces may be set aside into the staging folder instead, and goes when
+// that is dropped.
 TEST_F(FileCopyTest, StagedCopiesArePlacedWithTheRulesOfADirectCopy)
 {
     WriteFile(dir / "song.mp3", "the song");
@@ -366,18 +368,24 @@ TEST_F(FileCopyTest, StagedCopiesArePlacedWithTheRulesOfADirectCopy)
     const TFileId source{StatOf(dir / "keep.mp3").st_dev, StatOf(dir / "keep.mp3").st_ino};
     struct Case {
         const char* name;
+        bool setAside;  // a file in the way is set aside, not replaced
         bool ok;
         bool refused;
         std::string content;
+        std::string aside;  // what waits in the staging folder until the aside is dropped
     };
     ::link((dir / "keep.mp3").c_str(), (dir / "Disk001/003_song.mp3").c_str());  // a source in the way
+    WriteFile(dir / "Disk001/005_song.mp3", "another earlier copy");
     const Case cases[] = {
-        {"001_song.mp3", true, false, "the song"},  // a free name
-        {"002_song.mp3", true, false, "the song"},  // replaces an earlier copy
-        {"003_song.mp3", false, true, "a source"},  // a source stays
+        {"001_song.mp3", false, true, false, "the song", ""},                     // a free name
+        {"002_song.mp3", false, true, false, "the song", ""},                     // replaces an earlier copy
+        {"003_song.mp3", true, false, true, "a source", ""},                      // a source stays
+        {"004_song.mp3", true, true, false, "the song", ""},                      // a free name, nothing set aside
+        {"005_song.mp3", true, true, false, "the song", "another earlier copy"},  // the earlier copy waits aside
     };
     for (const auto& c : cases) {
         TStagedCopy staged(staging);
+        TStagedCopy aside(staging);
         TCopyRequest request;
         request.mayReplace = [&](const TFileId& existing) { return existing != source; };
         request.stageIn = &staged;
@@ -387,11 +395,19 @@ TEST_F(FileCopyTest, StagedCopiesArePlacedWithTheRulesOfADirectCopy)
         EXPECT_TRUE(staged.Holds());
         EXPECT_EQ(ListTree(staging->Path()).size(), 1u) << "the copy waits in the staging folder";
         request.stageIn = nullptr;
+        request.setAside = c.setAside ? &aside : nullptr;
         const TFsResult placed = PlaceStagedCopy(staged, target, request);
         EXPECT_EQ(placed.ok, c.ok) << c.name;
         EXPECT_EQ((placed.kind == TFsError::Refused), c.refused) << c.name;
         EXPECT_EQ(ReadFile(dir / "Disk001/" + c.name), c.content) << c.name;
         EXPECT_FALSE(staged.Holds());
+        EXPECT_EQ(aside.Holds(), !c.aside.empty()) << c.name;
+        const auto waiting = ListTree(staging->Path());
+        ASSERT_EQ(waiting.size(), c.aside.empty() ? 0u : 1u) << c.name;
+        if (!c.aside.empty()) {
+            EXPECT_EQ(ReadFile(staging->Path() + "/" + waiting[0]), c.aside) << c.name;
+        }
+        aside.Drop();
         EXPECT_EQ(ListTree(staging->Path()), std::vector<std::string>{}) << c.name;
     }
     {
@@ -399,10 +415,10 @@ TEST_F(FileCopyTest, StagedCopiesArePlacedWithTheRulesOfADirectCopy)
         TCopyRequest request;
         request.stageIn = &dropped;
         request.folder = disk.get();
-        ASSERT_TRUE(CopyFileReplacing(dir / "song.mp3", disk->Path() + "/004_song.mp3", request).ok);
+        ASSERT_TRUE(CopyFileReplacing(dir / "song.mp3", disk->Path() + "/006_song.mp3", request).ok);
     }
     EXPECT_EQ(ListTree(staging->Path()), std::vector<std::string>{}) << "a dropped copy leaves nothing";
-    EXPECT_FALSE(std::filesystem::exists(dir / "Disk001/004_song.mp3"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "Disk001/006_song.mp3"));
     staging.reset();
     EXPECT_FALSE(std::filesystem::exists(dir / stagingName)) << "the staging folder went with its last holder";
 }
