@@ -136,15 +136,21 @@ void TCopyJob::RunSteps(const TJobSettings& settings, const TJobSources& sources
     TRunReport report(m_summary);
     TCopyPipeline pipeline(settings, destination,
                            {std::move(gathered.SourceFiles), std::move(gathered.SourceKeys), pool.Count(), bytesAll},
-                           host, report, meter, *m_steps, CopyWorkers(), m_chunkObserver, m_stopRequested,
+                           host, report, meter, *m_steps, flush, CopyWorkers(), m_chunkObserver, m_stopRequested,
                            m_pauseRequested);
-    // The staging folder takes a cluster of the free space.
-    if (pipeline.Stages() && FillsFreeSpace(settings))
+    // The staging folder takes a cluster of the free space, and more while
+    // copies wait in it for their names.
+    if (pipeline.Stages() && FillsFreeSpace(settings)) {
         destination.FreeSpace = FreeSpaceOf(settings.DestinationPath);
+        if (destination.FreeSpace.FreeBytes >= 0)
+            destination.FreeSpace.FreeBytes = std::max<std::int64_t>(
+                destination.FreeSpace.FreeBytes - pipeline.StagingRoom(destination.FreeSpace), 0);
+    }
     distribution.Run(pool, pipeline, host);
     pipeline.Finish();
 
     if (StopRequested()) {
+        pipeline.NameStagedCopies();
         EndStopped({pipeline.NewFolders().begin(), pipeline.NewFolders().end()}, true, host);
         return;
     }
@@ -171,7 +177,10 @@ void TCopyJob::RunSteps(const TJobSettings& settings, const TJobSources& sources
     host.ShowPhase(TRunPhase::Flushing);
     host.RepaintWindow();
     writeBehind.Finish();
+    pipeline.NameStagedCopies();
     end.Flushed = flush.Flush();
+    if (!pipeline.FlushFailure().ok)
+        end.Flushed = pipeline.FlushFailure();
     m_summary.FlushFailed = !end.Flushed.ok;
     meter.Flushed();
     // Also after a failed flush: the read-back names the copies it cost.
@@ -219,7 +228,12 @@ bool TCopyJob::EarlierCopiesRemoved(const TJobSettings& settings, TDestination& 
 {
     host.ShowStatus(TJobText::Words("Lösche Kopien früherer Läufe"));
     host.RepaintWindow();
-    const TRemoval removal = RemoveEarlierCopies(*destination.Folder, *m_stopRequested);
+    // On FAT and exFAT the copies are set aside first: their names leave
+    // the medium before their room is freed, so a pull never leaves an old
+    // name on freed room, nor on a new copy's data.
+    TFsResult why;
+    TFolderRef aside = destination.OneWriter ? TFolderHandle::CreateStaging(destination.Folder, why) : nullptr;
+    TRemoval removal = RemoveEarlierCopies(*destination.Folder, *m_stopRequested, aside);
     m_summary.Replaced = removal.Removed;
     if (StopRequested()) {
         EndStopped({}, false, host);
@@ -231,6 +245,22 @@ bool TCopyJob::EarlierCopiesRemoved(const TJobSettings& settings, TDestination& 
         EndEarly(host,
                  TJobText::Words("Kopien früherer Läufe nicht gelöscht, nichts kopiert:\n%1",
                                  {TJobText::Verbatim(removal.Failed)}),
+                 TJobText::Words("Nicht ersetzt"));
+        return false;
+    }
+    // On the medium before the copies take the room it freed.
+    TFileSystemFlush flush(*destination.Folder);
+    TFsResult flushed = flush.Flush();
+    if (flushed.ok && !removal.SetAside.empty()) {
+        removal.SetAside.clear();
+        aside.reset();  // the folder goes with the last copy in it
+        flushed = flush.Flush();
+    }
+    if (!flushed.ok) {
+        m_summary.ReplaceFailed = true;
+        EndEarly(host,
+                 TJobText::Words("Kopien früherer Läufe nicht gelöscht, nichts kopiert:\n%1",
+                                 {TJobText::Verbatim(settings.DestinationPath + ": " + flushed.error)}),
                  TJobText::Words("Nicht ersetzt"));
         return false;
     }

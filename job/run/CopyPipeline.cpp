@@ -30,7 +30,7 @@ struct TCopyPipeline::TCopyEnvironment {
 
 TCopyPipeline::TCopyPipeline(const TJobSettings& settings, const TDestination& destination, TInputs inputs,
                              TJobHost& host, TRunReport& report, TRunMeter& meter, std::atomic<std::uint64_t>& steps,
-                             int workers, TCopyJob::TChunkObserver observer,
+                             TFileSystemFlush& flush, int workers, TCopyJob::TChunkObserver observer,
                              std::shared_ptr<const std::atomic<bool>> stop,
                              std::shared_ptr<const std::atomic<bool>> pause)
     : m_settings(settings),
@@ -39,6 +39,7 @@ TCopyPipeline::TCopyPipeline(const TJobSettings& settings, const TDestination& d
       m_report(report),
       m_meter(meter),
       m_steps(steps),
+      m_flush(flush),
       m_observer(std::move(observer)),
       m_stop(std::move(stop)),
       m_sourceKeys(std::move(inputs.SourceKeys)),
@@ -65,6 +66,9 @@ TCopyPipeline::TCopyPipeline(const TJobSettings& settings, const TDestination& d
         // gains entries at its end and players play 001 first. Where it
         // cannot be made, they are written in place, out of order at worst.
         RemoveLeftoverTemps(*destination.Folder);
+        // What a killed run left goes from the medium before the copies take
+        // its room, which the leftovers would otherwise still name.
+        FlushMedium();
         TFsResult why;
         m_staging = TFolderHandle::CreateStaging(destination.Folder, why);
     }
@@ -89,6 +93,14 @@ TCopyPipeline::TCopyPipeline(const TJobSettings& settings, const TDestination& d
 }
 
 TCopyPipeline::~TCopyPipeline() = default;
+
+std::int64_t TCopyPipeline::StagingRoom(const TFreeSpace& space) const
+{
+    // The copies waiting for their names and those handed to the workers,
+    // each under a temporary name as long as a process and count make it.
+    const auto entries = static_cast<std::int64_t>(kBatchCopies + m_workers->Limit());
+    return FolderRoomFor(entries, ".vantrel-4194304-9999999", space);
+}
 
 void TCopyPipeline::ReportProgress()
 {
@@ -186,7 +198,7 @@ void TCopyPipeline::NoteFull(const std::string& what, const TJobText& reason)
         m_fullReason = TJobText::Verbatim(what + ": ") + reason;
 }
 
-TFsResult TCopyPipeline::PlaceCopy(const TCopyOrder& order)
+TFsResult TCopyPipeline::PlaceCopy(const TCopyOrder& order, TStagedCopy& aside)
 {
     const TCopyEnvironment& environment = *m_environment;
     TCopyRequest request;
@@ -196,11 +208,7 @@ TFsResult TCopyPipeline::PlaceCopy(const TCopyOrder& order)
     request.memo = &environment.Memo;
     request.targetFolderNew = order.FolderNew;
     request.folder = order.Folder.get();
-    // A new entry may take a cluster, which must not land between those of
-    // a copy being written.
-    const auto writer = LockWriter();
-    if (!writer)
-        return TFsResult::Stopped();
+    request.setAside = &aside;
     return PlaceStagedCopy(*order.Staged, order.Target, request);
 }
 
@@ -222,12 +230,13 @@ bool TCopyPipeline::DestinationLost(bool always)
     return true;
 }
 
-std::optional<std::unique_lock<std::mutex>> TCopyPipeline::LockWriter()
+std::optional<std::unique_lock<std::mutex>> TCopyPipeline::LockWriter(bool afterStop)
 {
     std::unique_lock<std::mutex> lock;
     if (!m_destination.OneWriter)
         return lock;
     lock = std::unique_lock<std::mutex>(m_environment->WriterLock, std::defer_lock);
+    std::optional<std::chrono::steady_clock::time_point> giveUp;
     // A copy that holds the lock may wait for its chunk note to be seen
     // here: the notes are passed on while the job waits. It may also wait
     // for a source that stopped answering, which a stop does not wait for.
@@ -237,8 +246,17 @@ std::optional<std::unique_lock<std::mutex>> TCopyPipeline::LockWriter()
     // unlock as a fault. The workers ask for the lock only for orders this
     // thread handed in, so it is free again once they are done.
     while (!lock.try_lock()) {
-        if (StopRequested())
-            return std::nullopt;
+        if (StopRequested()) {
+            // The copies under way stop at their next chunk; one blocked in
+            // its source is waited for no longer than the workers wait.
+            if (!afterStop)
+                return std::nullopt;
+            const auto now = std::chrono::steady_clock::now();
+            if (!giveUp)
+                giveUp = now + TCopyWorkers::kStopGrace;
+            if (now > *giveUp)
+                return std::nullopt;
+        }
         if (passNotes)
             m_workers->OldestDone();
         std::this_thread::sleep_for(std::chrono::milliseconds(passNotes ? 1 : 5));
@@ -269,15 +287,63 @@ void TCopyPipeline::EndDisk()
 void TCopyPipeline::Finish()
 {
     EndDisk();
-    m_staging.reset();  // the staging folder goes before the flush
+}
+
+void TCopyPipeline::NameStagedCopies()
+{
+    NameWaiting();
+    m_staging.reset();  // the staging folder goes before the final flush
     m_steps.fetch_add(1, std::memory_order_relaxed);
+}
+
+void TCopyPipeline::NameWaiting()
+{
+    if (m_waiting.empty())
+        return;
+    std::vector<TCopyWorkers::TDone> waiting = std::exchange(m_waiting, {});
+    m_waitingBytes = 0;
+    // The data first: a name that reaches the medium before its copy's data
+    // shows, after a pull, whatever those sectors held before.
+    const TFsResult data = FlushMedium();
+    {
+        // A new entry may take a cluster, which must not land between those
+        // of a copy being written. After a stop too: the copies made stay.
+        const auto writer = LockWriter(true);
+        if (!writer)
+            return;  // they go with the staging folder
+        // A file a copy replaces waits aside, its room kept, until the new
+        // name is on the medium: replaced at once, its room could be freed on
+        // the medium first, under a name that still stands.
+        std::vector<std::unique_ptr<TStagedCopy>> replaced;
+        for (TCopyWorkers::TDone& done : waiting) {
+            TFsResult& result = done.Outcome;
+            if (result.ok && done.Order.Staged) {
+                // The hash was taken while the copy was written to its staging.
+                const std::uint64_t contentHash = result.contentHash;
+                auto aside = std::make_unique<TStagedCopy>(m_staging);
+                result = data.ok ? PlaceCopy(done.Order, *aside) : data;
+                result.contentHash = contentHash;
+                if (aside->Holds())
+                    replaced.push_back(std::move(aside));
+                m_steps.fetch_add(1, std::memory_order_relaxed);
+            }
+            Count(done);
+        }
+        if (!replaced.empty()) {
+            // The writers wait: the room freed must not take a new copy's
+            // data before the names that left it are on the medium.
+            FlushMedium();
+            replaced.clear();
+            FlushMedium();
+        }
+    }
+    ReportProgress();
 }
 
 void TCopyPipeline::Retire(TCopyWorkers::TDone done)
 {
     m_steps.fetch_add(1, std::memory_order_relaxed);
     TFsResult& result = done.Outcome;
-    TRunSummary& summary = m_report.Summary();
     if (!MediumFull() && !StopRequested()) {
         // Copies made at the same time may have held the space this one
         // needed. Made alone, after those drawn before it, as a copy made one
@@ -297,17 +363,36 @@ void TCopyPipeline::Retire(TCopyWorkers::TDone done)
         ++m_notCopied;
         return;
     }
-    if (result.ok && done.Order.Staged) {
-        // The hash was taken while the copy was written to its staging.
-        const std::uint64_t contentHash = result.contentHash;
-        result = PlaceCopy(done.Order);
-        result.contentHash = contentHash;
-    }
     if (result.kind == TFsError::Stopped)
         return;
     ++m_filesDone;
     m_bytesDone += done.Order.Bytes;
     m_meter.Copied(m_bytesDone);
+    if ((result.ok && done.Order.Staged) || !m_waiting.empty()) {
+        // Named with the next batch; the outcomes drawn after it wait with it,
+        // so every copy is counted in the order of the draws.
+        m_waitingBytes += result.ok ? done.Order.Bytes : 0;
+        m_waiting.push_back(std::move(done));
+        if (m_waitingBytes >= kBatchBytes || m_waiting.size() >= kBatchCopies)
+            NameWaiting();
+    } else {
+        Count(done);
+    }
+    ReportProgress();
+}
+
+TFsResult TCopyPipeline::FlushMedium()
+{
+    const TFsResult flushed = m_flush.Flush();
+    if (!flushed.ok && m_flushFailure.ok)
+        m_flushFailure = flushed;
+    return flushed;
+}
+
+void TCopyPipeline::Count(TCopyWorkers::TDone& done)
+{
+    const TFsResult& result = done.Outcome;
+    TRunSummary& summary = m_report.Summary();
     if (result.ok) {
         ++summary.Copied;
         summary.BytesCopied += done.Order.Bytes;
@@ -340,7 +425,6 @@ void TCopyPipeline::Retire(TCopyWorkers::TDone done)
         else
             m_report.NoteFailure(done.Order.Target, result.Reason());
     }
-    ReportProgress();
 }
 
 void TCopyPipeline::OpenFolder(const std::string& folder, const std::string& parent)

@@ -79,6 +79,8 @@ public:
     void WaitForAll();
 
     int Count() const { return m_count; }
+    // How many copies may be handed in and not taken back at most.
+    std::size_t Limit() const { return m_limit; }
 
 private:
     struct TSlot {

@@ -86,14 +86,20 @@ template <typename TVisit> void ForEachDiskFolder(const TFolderHandle& destinati
 // Removes the numbered copies among entries of folder; false at a stop, or
 // with failed set at the first that cannot be removed.
 bool RemoveCopiesIn(const TFolderHandle& folder, const std::vector<TFolderEntry>& entries,
-                    const std::atomic<bool>& stop, TRemoval& removal)
+                    const std::atomic<bool>& stop, const TFolderRef& aside, TRemoval& removal)
 {
     for (const TFolderEntry& entry : entries) {
         if (stop.load(std::memory_order_relaxed))
             return false;
         if (entry.Kind != TFolderEntry::TKind::File || !IsRunCopyName(entry.Name))
             continue;
-        if (const TFsResult removed = RemoveFileIn(folder, entry.Name); !removed.ok) {
+        TFsResult removed;
+        if (aside)
+            removed =
+                SetAside(folder, entry.Name, *removal.SetAside.emplace_back(std::make_unique<TStagedCopy>(aside)));
+        else
+            removed = RemoveFileIn(folder, entry.Name);
+        if (!removed.ok) {
             removal.Failed = JoinPath(folder.Path(), entry.Name) + ": " + removed.error;
             return false;
         }
@@ -145,7 +151,7 @@ TEarlierCopies FindEarlierCopies(const TFolderHandle& destination, std::int64_t 
     return earlier;
 }
 
-TRemoval RemoveEarlierCopies(const TFolderHandle& destination, const std::atomic<bool>& stop)
+TRemoval RemoveEarlierCopies(const TFolderHandle& destination, const std::atomic<bool>& stop, const TFolderRef& aside)
 {
     TRemoval removal;
     ForEachDiskFolder(destination, [&](const std::string& diskName, TFolderRef& disk) {
@@ -156,11 +162,12 @@ TRemoval RemoveEarlierCopies(const TFolderHandle& destination, const std::atomic
                 continue;
             TFolderRef album = Subfolder(*disk, entry);
             if (album
-                && (!RemoveCopiesIn(*album, EntriesOf(*album), stop, removal)
+                && (!RemoveCopiesIn(*album, EntriesOf(*album), stop, aside, removal)
                     || !RemoveIfEmptyIn(*disk, entry.Name, album, removal)))
                 return false;
         }
-        return RemoveCopiesIn(*disk, entries, stop, removal) && RemoveIfEmptyIn(destination, diskName, disk, removal);
+        return RemoveCopiesIn(*disk, entries, stop, aside, removal)
+            && RemoveIfEmptyIn(destination, diskName, disk, removal);
     });
     return removal;
 }

@@ -5,11 +5,13 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "system/FileCopy.h"
+#include "system/FolderHandle.h"
 #include "text/JobText.h"
-
-class TFolderHandle;
 
 // What earlier runs left below the disk folders (Disk001, Disk002, ...:
 // "Disk" and three or more digits) of a destination. Links are never
@@ -29,12 +31,17 @@ bool IsRunCopyName(const std::string& name);
 // Removes the numbered copies (IsRunCopyName) in the disk folders of
 // destination and in their album folders (Album001, ...), then those album
 // and disk folders that are empty; nothing else, ever. Stops at the first
-// copy or folder it cannot remove, or at a stop request.
+// copy or folder it cannot remove, or at a stop request. Where aside is a
+// staging folder, the copies are set aside into it (SetAside) instead, and
+// go when SetAside is dropped: FAT and exFAT may write a freed room to the
+// medium before the removal of the name on it.
 struct TRemoval {
     std::int32_t Removed = 0;  // copies
     std::string Failed;        // the first that could not be removed, "path: reason"; empty: none
+    std::vector<std::unique_ptr<TStagedCopy>> SetAside;
 };
-TRemoval RemoveEarlierCopies(const TFolderHandle& destination, const std::atomic<bool>& stop);
+TRemoval RemoveEarlierCopies(const TFolderHandle& destination, const std::atomic<bool>& stop,
+                             const TFolderRef& aside = nullptr);
 
 // Removes folder when it is empty; returns
 // whether it is gone (false: it holds something, or it could not be removed).

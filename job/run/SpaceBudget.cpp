@@ -128,3 +128,10 @@ void TSpaceBudget::Charge(const std::string& folder, const TCost& cost)
     entries.EntryBytes = cost.EntryBytes;
     entries.Units += cost.MoreUnits;
 }
+
+std::int64_t FolderRoomFor(std::int64_t entries, const std::string& name, const TFreeSpace& space)
+{
+    const std::int64_t unit = space.Unit > 0 ? space.Unit : 1;
+    const std::int64_t units = UnitsFor(entries * EntryBytesOf(name, space.Folders), unit);
+    return units > 1 ? (units - 1) * unit : 0;
+}

@@ -56,3 +56,7 @@ private:
     std::int64_t m_maxEntryBytes = 0;
     std::map<std::string, TFolder> m_folders;
 };
+
+// The room a folder takes beyond its first unit to name entries files whose
+// names are as long as name, on the file system space tells of.
+std::int64_t FolderRoomFor(std::int64_t entries, const std::string& name, const TFreeSpace& space);

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <random>
 #include <set>
 #include <system_error>
@@ -410,6 +411,44 @@ TEST(MediaSignal, EndsTheDriverWithNothingPartialOrTemporaryLeft)
         EXPECT_EQ(LeftoverTemps(medium->Path()), std::vector<std::string>{}) << "signal " << signal;
         // Nothing was whole yet: the disk folder the run made goes with the copies.
         EXPECT_EQ(ListTree(medium->Path()), std::vector<std::string>{}) << "signal " << signal;
+    }
+}
+
+// ---- A stop in the middle of a run ------------------------------------------------
+
+// On FAT and exFAT the copies wait for their names until a flush has put a
+// batch of them on the medium; a stop names those made before it.
+TEST(MediaStop, KeepsTheCopiesMadeWholeUnderTheirNames)
+{
+    for (const auto kind : {TestMedium::Exfat, TestMedium::Fat32}) {
+        std::string why;
+        const auto medium = TestMedium::Mount(kind, 64, why);
+        if (!medium) {
+            std::printf("skipped %s: %s\n", TestMedium::Name(kind), why.c_str());
+            continue;
+        }
+        TempDir src;
+        RecordingHost host;
+        for (int i = 0; i < 6; ++i)
+            host.entries.push_back(
+                TSourceEntry{MakeFile(src / ("track " + std::to_string(i) + ".mp3"), 3 << 19, 30 + i), true});
+        TCopyJob job;
+        job.SetCopyWorkers(1);
+        std::set<std::string> begun;
+        job.SetChunkObserver([&](const std::string& target, std::int64_t) {
+            if (begun.insert(target).second && begun.size() == 4)
+                job.RequestStop();
+        });
+        job.Run(TJobSettings{medium->Path(), kMb32, false, 5}, host, host);
+
+        const char* name = TestMedium::Name(kind);
+        EXPECT_EQ(host.LastStatus(), "Abgebrochen") << name;
+        EXPECT_EQ(job.LastRun().Copied, 3) << name;
+        std::map<std::string, std::string> byName;
+        for (const auto& entry : host.entries)
+            byName[FileNameOf(entry.Path)] = entry.Path;
+        EXPECT_EQ(CheckCopies(medium->Path(), byName).size(), 3u) << name;
+        EXPECT_EQ(LeftoverTemps(medium->Path()), std::vector<std::string>{}) << name;
     }
 }
 

@@ -193,6 +193,40 @@ TEST(RunChecksTest, RemovesTheCopiesOfEarlierRunsAndNothingElse)
     EXPECT_EQ(FindEarlierCopies(*Held(dest), 1).Copies, 0);
 }
 
+// Set aside into a staging folder, the copies leave their folders at once
+// and are removed only when they are let go.
+TEST(RunChecksTest, CopiesSetAsideGoWhenLetGo)
+{
+    TempDir dest;
+    MakeTree(dest, {"Disk001/001_a.mp3", "Disk001/Album001/002_b.mp3", "Disk001/notes.txt"});
+    TFsResult why;
+    const TFolderRef held = Held(dest);
+    TFolderRef staging = TFolderHandle::CreateStaging(held, why);
+    ASSERT_TRUE(staging) << why.error;
+    const std::string stagingName = FileNameOf(staging->Path());
+
+    const std::atomic<bool> stop{false};
+    TRemoval removal = RemoveEarlierCopies(*held, stop, staging);
+    EXPECT_EQ(removal.Removed, 2);
+    EXPECT_EQ(removal.Failed, "");
+    ASSERT_EQ(removal.SetAside.size(), 2u);
+    for (const auto& aside : removal.SetAside)
+        EXPECT_TRUE(aside->Holds());
+    const std::vector<std::string> staged = ListTree(staging->Path());
+    EXPECT_EQ(std::count_if(staged.begin(), staged.end(),
+                            [&](const std::string& name) { return ReadFile(staging->Path() + "/" + name) == "x"; }),
+              2)
+        << "both wait in the staging folder";
+    std::vector<std::string> left = ListTree(dest.Path());
+    std::erase_if(left, [&](const std::string& name) { return name.starts_with(stagingName); });
+    const std::vector<std::string> kept{"Disk001/", "Disk001/notes.txt"};
+    EXPECT_EQ(left, kept);
+    staging.reset();
+    removal.SetAside.clear();
+    EXPECT_EQ(ListTree(dest.Path()), kept);
+    EXPECT_FALSE(fs::exists(PathOf(dest / stagingName)));
+}
+
 TEST(RunChecksTest, AStopRemovesNoMore)
 {
     TempDir dest;

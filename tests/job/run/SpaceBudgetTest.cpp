@@ -91,4 +91,31 @@ TEST(SpaceBudget, FitsTakesNothing)
     EXPECT_FALSE(budget.Fits(1, "d", "b"));
 }
 
+// A staging folder's room beyond its first unit for its temporary names
+// (".vantrel-4194304-9999999": 24 UTF-16 units, 128 bytes of FAT entries).
+TEST(SpaceBudget, FolderRoomBeyondItsFirstUnit)
+{
+    struct RoomCase {
+        std::int64_t entries;
+        std::int64_t unit;
+        TFolderCost folders;
+        std::int64_t room;
+    };
+    const RoomCase cases[] = {
+        {176, 32768, TFolderCost::Fat, 0},        // 22,528 bytes: the first unit holds them
+        {312, 32768, TFolderCost::Fat, 32768},    // 39,936 bytes: one unit more
+        {176, 4096, TFolderCost::Fat, 5 * 4096},  // six units in all
+        {32, 4096, TFolderCost::Fat, 0},         {33, 4096, TFolderCost::Fat, 4096},
+        {176, 4096, TFolderCost::None, 0},  // tmpfs
+    };
+    for (const RoomCase& c : cases) {
+        TFreeSpace space;
+        space.FreeBytes = 1 << 30;
+        space.Unit = c.unit;
+        space.Folders = c.folders;
+        EXPECT_EQ(FolderRoomFor(c.entries, ".vantrel-4194304-9999999", space), c.room)
+            << c.entries << " entries, units of " << c.unit;
+    }
+}
+
 }  // namespace
