@@ -6,13 +6,15 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "system/FolderHandle.h"
 #include "system/FsResult.h"
 
 // Writes everything still cached for the file system that holds a folder to
-// the medium (with TFlushMethod::EachCopy also everything the system caches). Made before the first copy: the flush then reports every
-// write-back error the file system met from that moment on.
+// the medium (with TFlushMethod::EachCopy also what the system caches of the
+// device the driver writes to). Made before the first copy: the flush then
+// reports every write-back error the file system met from that moment on.
 class TFileSystemFlush {
 public:
     explicit TFileSystemFlush(const TFolderHandle& folder);
@@ -25,7 +27,10 @@ private:
     std::intptr_t m_handle;  // a file descriptor, or on Windows a HANDLE
     int m_openError;
     std::string m_folder;    // where a platform needs it again at the flush
-    bool m_syncAll = false;  // the system-wide sync too
+    bool m_syncAll = false;  // the device too, which the file system's flush does not reach
+    // That device, or the image, a FUSE driver of its own writes to; where
+    // none is known, the system-wide sync stands in for its flush.
+    std::vector<std::string> m_devices;
 };
 
 // While a run copies, has the file system that holds a folder write what it

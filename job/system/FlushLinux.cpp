@@ -7,8 +7,11 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "system/FuseMediaLinux.h"
+#include "system/MountTable.h"
 #include "system/Volume.h"
 #include "threads/QuietThread.h"
 
@@ -84,12 +87,38 @@ void TWriteBehind::End(bool wait)
         m_thread.join();
 }
 
+namespace {
+
+// Whether each of the devices (or images) was flushed; false for none.
+bool SyncedEach(const std::vector<std::string>& devices)
+{
+    for (const std::string& device : devices) {
+        const int fd = ::open(device.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        const bool synced = fd >= 0 && ::fsync(fd) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        if (!synced)
+            return false;
+    }
+    return !devices.empty();
+}
+
+}  // namespace
+
 TFileSystemFlush::TFileSystemFlush(const TFolderHandle& folder)
     : m_handle(::openat(static_cast<int>(folder.Native()), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)),
       m_openError(m_handle < 0 ? errno : 0),
       m_folder(folder.Path()),
       m_syncAll(FlushMethodOf(folder.Path()) == TFlushMethod::EachCopy)
-{}
+{
+    struct stat st {};
+    if (!m_syncAll || ::fstat(static_cast<int>(folder.Native()), &st) != 0)
+        return;
+    if (const std::optional<TMount> mount = MountOfDevice(static_cast<std::uint64_t>(st.st_dev))) {
+        if (std::optional<std::vector<std::string>> devices = MediaOfFuseMount(*mount))
+            m_devices = std::move(*devices);
+    }
+}
 
 TFileSystemFlush::~TFileSystemFlush()
 {
@@ -112,10 +141,11 @@ TFsResult TFileSystemFlush::Flush()
     if (::fsync(static_cast<int>(m_handle)) != 0 && errno != EINVAL && errno != ENOSYS && errno != EROFS
         && errno != EBADF && errno != ENOTSUP)
         return SystemFailure(errno);
-    // The device a FUSE driver writes to (a loop device, an image file) is
-    // flushed only by the system-wide sync; it reports no errors, which the
-    // per-copy flushes have.
-    if (m_syncAll)
+    // The device a FUSE driver of its own writes to (a stick, a loop
+    // device, an image file) is flushed by itself, or by the system-wide
+    // sync, which also waits for every other disk. Neither reports the
+    // driver's errors, which the per-copy flushes have.
+    if (m_syncAll && !SyncedEach(m_devices))
         ::sync();
     return {};
 }
