@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "CopyJob.h"
+#include "DriverProcess.h"
 #include "FaultFs.h"
 #include "system/Leftovers.h"
 #include "system/Volume.h"
@@ -198,36 +199,20 @@ TEST(FaultFsStop, ASlowCleanUpAfterASignalIsNotCutShort)
     TempDir src;
     const std::string source = src / "a.mp3";
     WriteFile(source, PatternBytes(2 << 20, 3));
-    int out[2];
-    ASSERT_EQ(::pipe(out), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::dup2(out[1], 1);
-        ::dup2(out[1], 2);
-        ::close(out[0]);
-        ::execl(VANTREL_DRIVE, "vantrel-drive", "--dest", fs->Path().c_str(), "--medium", "2", "--albums", "5",
-                "--workers", "1", "--pause-at", "262144", source.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    ::close(out[1]);
-    FILE* output = ::fdopen(out[0], "r");
-    std::string lines;
-    char line[512];
-    while (std::fgets(line, sizeof line, output) && std::string(line) != "Paused\n")
-        lines += line;
+    TDriverProcess drive(
+        VANTREL_DRIVE,
+        {"--dest", fs->Path(), "--medium", "2", "--albums", "5", "--workers", "1", "--pause-at", "262144", source});
+    ASSERT_TRUE(drive.Started());
+    drive.ReadUntil("Paused\n");
     // The copy under a temporary name in Album001 of Disk001: three removals.
     const std::vector<std::string> made = ListTree(fs->Path());
-    EXPECT_EQ(made.size(), 3u) << testing::PrintToString(made) << "\n" << lines;
+    EXPECT_EQ(made.size(), 3u) << testing::PrintToString(made) << "\n" << drive.Output();
     fs->Set("slow-remove", true);
-    ::kill(child, SIGINT);
-    while (std::fgets(line, sizeof line, output))
-        lines += line;
-    std::fclose(output);
-    int status = 0;
-    ::waitpid(child, &status, 0);
+    drive.Signal(SIGINT);
+    const int status = drive.Finish();
     fs->Set("slow-remove", false);
 
+    const std::string& lines = drive.Output();
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << lines;
     EXPECT_NE(lines.find("Status: Abgebrochen\n"), std::string::npos) << lines;
     EXPECT_EQ(lines.find("did not end"), std::string::npos) << lines;

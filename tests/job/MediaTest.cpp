@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include "CopyJob.h"
+#include "DriverProcess.h"
 #include "system/FileCopy.h"
 #include "system/FsResult.h"
 #include "system/Paths.h"
@@ -374,37 +375,20 @@ TEST(MediaSignal, EndsTheDriverWithNothingPartialOrTemporaryLeft)
     const std::string b = MakeFile(src / "b.bin", 5 << 20, 12);
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
         std::filesystem::remove_all(*medium / "Disk001");
-        int out[2];
-        ASSERT_EQ(::pipe(out), 0);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::dup2(out[1], 1);
-            ::close(out[0]);
-            ::execl(VANTREL_DRIVE, "vantrel-drive", "--dest", medium->Path().c_str(), "--medium", "2", "--pause-at",
-                    "1048576", a.c_str(), b.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(out[1]);
-        FILE* output = ::fdopen(out[0], "r");
-        std::string lines;
-        char line[512];
-        while (std::fgets(line, sizeof line, output) && std::string(line) != "Paused\n")
-            lines += line;
+        TDriverProcess drive(VANTREL_DRIVE, {"--dest", medium->Path(), "--medium", "2", "--pause-at", "1048576", a, b});
+        ASSERT_TRUE(drive.Started());
+        drive.ReadUntil("Paused\n");
         // Both copies may be under way; each is under a temporary name, and
         // no target name exists yet.
         const auto tree = ListTree(medium->Path());
         const auto temps = std::count_if(tree.begin(), tree.end(), [](const std::string& name) {
             return name.starts_with(".vantrel-") && name.find("/.vantrel-") != std::string::npos;
         });
-        EXPECT_GE(temps, 1) << "the copy in progress is not under a temporary name:\n" << lines;
+        EXPECT_GE(temps, 1) << "the copy in progress is not under a temporary name:\n" << drive.Output();
         EXPECT_EQ(tree.size(), 2u + temps) << testing::PrintToString(tree);  // Disk001 and the staging folder
-        ::kill(child, signal);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        while (std::fgets(line, sizeof line, output))
-            lines += line;
-        std::fclose(output);
+        drive.Signal(signal);
+        const int status = drive.Finish();
+        const std::string& lines = drive.Output();
 
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "signal " << signal << ":\n" << lines;
         EXPECT_NE(lines.find("Status: Abgebrochen\n"), std::string::npos) << lines;

@@ -1,9 +1,23 @@
 #include "MainWindowFixture.h"
 
 #include <QByteArray>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
+
+QMap<QString, QByteArray> FilesBelow(const QString& root, QDir::Filters filters)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(root, filters, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            files.insert(QDir(root).relativeFilePath(path), file.readAll());
+    }
+    return files;
+}
 
 bool MakeFile(const QString& path, qint64 size)
 {

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QString>
 #include <QTest>
 
@@ -14,6 +15,10 @@
 
 #include "ShellViews.h"
 #include "MainWindow.h"
+
+// Reads each file below root that filters admit (QDir::Hidden takes in
+// hidden files and folders too), as "relative/path" → content.
+QMap<QString, QByteArray> FilesBelow(const QString& root, QDir::Filters filters = QDir::Files);
 
 // Writes a file of size bytes whose content tells it apart from the others.
 bool MakeFile(const QString& path, qint64 size);

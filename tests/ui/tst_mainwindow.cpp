@@ -6,7 +6,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
-#include <QDirIterator>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -399,18 +398,10 @@ struct TPopupProbe {
     }
 };
 
-// Reads each of the files below root, as "relative/path" → content.
+// Each of the files below root, hidden ones too, as "relative/path" → content.
 QMap<QString, QByteArray> Tree(const QString& root)
 {
-    QMap<QString, QByteArray> files;
-    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly))
-            files.insert(QDir(root).relativeFilePath(path), file.readAll());
-    }
-    return files;
+    return FilesBelow(root, QDir::Files | QDir::Hidden);
 }
 
 QByteArray Content(const QString& path)

@@ -5,7 +5,6 @@
 // of the test's own (dbus-run-session) for the launcher entry.
 #include <QComboBox>
 #include <QDBusConnection>
-#include <QDirIterator>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -37,18 +36,6 @@ public slots:
 };
 
 // The copies below folder, by their path below it, with their bytes.
-QMap<QString, QByteArray> Copies(const QString& folder)
-{
-    QMap<QString, QByteArray> copies;
-    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly))
-            copies.insert(QDir(folder).relativeFilePath(path), file.readAll());
-    }
-    return copies;
-}
 
 int PercentOf(const QString& title)
 {
@@ -138,7 +125,7 @@ void TestFormProgress::freeSpaceRunNeedsNoClick()
     QTRY_VERIFY(!form->JobRunning());
 
     QCOMPARE(boxes.Boxes.size(), 0);
-    const int copied = Copies(stick).size();
+    const int copied = FilesBelow(stick).size();
     QVERIFY(copied > 0 && copied < 40);
     QVERIFY2(form->MyDone->format().contains(QStringLiteral(" kopiert, %1 passen nicht; ").arg(40 - copied)),
              qPrintable(form->MyDone->format()));
@@ -198,7 +185,7 @@ void TestFormProgress::escapeHoldsTheRunAndNeinGoesOn()
         QPointer<QMessageBox> question;
         QString otherBox;
         if (ask) {
-            QTRY_VERIFY_WITH_TIMEOUT(Copies(out).size() >= 3, 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(FilesBelow(out).size() >= 3, 10000);
             look.setInterval(20);
             connect(&look, &QTimer::timeout, form.get(), [&] {
                 auto* open = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -210,9 +197,9 @@ void TestFormProgress::escapeHoldsTheRunAndNeinGoesOn()
                     return;
                 }
                 question = open;
-                before = int(Copies(out).size());
+                before = int(FilesBelow(out).size());
                 QTimer::singleShot(2000, open, [&, open] {
-                    after = int(Copies(out).size());
+                    after = int(FilesBelow(out).size());
                     QTest::keyClick(open, Qt::Key_Escape);  // Nein
                 });
             });
@@ -230,9 +217,9 @@ void TestFormProgress::escapeHoldsTheRunAndNeinGoesOn()
     QVERIFY2(after - before <= 2, qPrintable(QStringLiteral("%1 copies, then %2").arg(before).arg(after)));
     QVERIFY(before < 30);
     runInto(root.filePath("undisturbed"), false, unused, unused);
-    const auto asked = Copies(root.filePath("asked"));
+    const auto asked = FilesBelow(root.filePath("asked"));
     QCOMPARE(asked.size(), 30);
-    QCOMPARE(asked, Copies(root.filePath("undisturbed")));
+    QCOMPARE(asked, FilesBelow(root.filePath("undisturbed")));
 }
 
 // Stopped while the time left is shown: the bar tells what was made, and

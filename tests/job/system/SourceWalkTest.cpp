@@ -277,10 +277,12 @@ TEST(SourceWalkTest, BatchesGiveEveryFileOnceInTheWalksOrder)
             EXPECT_EQ(held, folders) << "each folder of the batch held, once";
             EXPECT_EQ(held.size(), batch.Held.size());
         }
-        if (files == 4096)
+        if (files == 4096) {
             EXPECT_EQ(batches.size(), 2u) << "32 folders with files: 24, then 8";
-        if (files == 7)
+        }
+        if (files == 7) {
             EXPECT_EQ(batches.size(), 15u) << "101 files in sevens, a folder's files in two batches";
+        }
     }
 
     // What keep takes out is never drawn.
